@@ -1,0 +1,251 @@
+/* tandra.h -- the double-double value type and its core arithmetic.
+ *
+ * A value is the unevaluated sum hi + lo of two binary64 numbers held in one
+ * SSE2 register (lane 0 = hi, lane 1 = lo).  The results of add, sub, mul and
+ * div are in normal form: hi = fl(hi + lo), lo = the remainder.
+ *
+ * Everything here is header-defined and must be compiled without contraction
+ * of multiply-add pairs; see tandra_fp_begin.h.  Valid C11 and C++17.
+ */
+#ifndef TANDRA_H
+#define TANDRA_H
+
+#include <emmintrin.h>
+#include <float.h>
+#include <math.h>
+
+#include "tandra_fp_begin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef __m128d tandra;
+
+/* ---- construction and access ------------------------------------------ */
+
+TANDRA_INLINE tandra tandra_from_hi_lo(double hi, double lo)
+{
+    return _mm_set_pd(lo, hi);
+}
+
+TANDRA_INLINE tandra tandra_from_double(double d)
+{
+    return _mm_set_pd(0.0, d);
+}
+
+TANDRA_INLINE void tandra_extract(tandra x, double *hi, double *lo)
+{
+    *hi = _mm_cvtsd_f64(x);
+    *lo = _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
+}
+
+/* A double is infinite for the library when |x| > DBL_MAX (false for NaN). */
+TANDRA_INLINE int _tandra_dbl_isinf(double x)
+{
+    return fabs(x) > DBL_MAX;
+}
+
+/* ---- error-free product ------------------------------------------------ */
+
+/* Dekker's product error with 27-bit halves.  Returns a*b - p exactly, p
+ * being the caller's rounded product, provided no partial product overflows
+ * or underflows.
+ *
+ * 134217729*a overflows once |a| > DBL_MAX/134217729 ~ 1.34e300.  A factor
+ * above 6.7e299 (0x1.001e0e03dbf70p+996) is therefore rescaled by 2^-28:
+ *  - against a factor below 1 the two factors trade a power of two, which
+ *    keeps the exact product (and so p) unchanged;
+ *  - against a factor of at least 1 (the product is then finite only for a
+ *    small partner) the big factor and p are scaled by 2^-28 alone and the
+ *    error scaled back by 2^28.  Every step is exact, so where the unscaled
+ *    split also works the returned error is the same number.  */
+TANDRA_NOINLINE double _tandra_exact_mul_err_band(double big, double other, double p);
+
+TANDRA_INLINE double _tandra_dekker_err(double a, double b, double p)
+{
+    const double split = 134217729.0; /* 2^27 + 1 */
+    double c, ahi, alo, bhi, blo;
+    c = split * a;
+    ahi = c - (c - a);
+    alo = a - ahi;
+    c = split * b;
+    bhi = c - (c - b);
+    blo = b - bhi;
+    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+}
+
+TANDRA_INLINE double tandra_exact_mul_err(double a, double b, double p)
+{
+    const double guard = 0x1.001e0e03dbf70p+996; /* 6.7e299 */
+    if (fabs(a) > guard) {
+        if (fabs(b) < 1.0) {
+            a = a * 0x1p-28;
+            b = b * 0x1p28;
+        } else {
+            return _tandra_exact_mul_err_band(a, b, p);
+        }
+    } else if (fabs(b) > guard) {
+        if (fabs(a) < 1.0) {
+            b = b * 0x1p-28;
+            a = a * 0x1p28;
+        } else {
+            return _tandra_exact_mul_err_band(b, a, p);
+        }
+    }
+    return _tandra_dekker_err(a, b, p);
+}
+
+TANDRA_NOINLINE double _tandra_exact_mul_err_band(double big, double other, double p)
+{
+    /* |big| > 6.7e299 and |other| >= 1 (or NaN): big*2^-28 splits safely, p*2^-28
+     * is exact since |p| >= 6.7e299, and the error, a multiple of ulp(p)*2^-28
+     * well above the subnormal range, scales back exactly. */
+    return _tandra_dekker_err(big * 0x1p-28, other, p * 0x1p-28) * 0x1p28;
+}
+
+/* ---- negation and the four operations -------------------------------- */
+
+TANDRA_INLINE tandra tandra_neg(tandra x)
+{
+    return _mm_xor_pd(x, _mm_set_pd(-0.0, -0.0));
+}
+
+TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, s, v, e, t, final_hi, final_lo;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    s = ahi + bhi;
+    if (_tandra_dbl_isinf(s))
+        return tandra_from_hi_lo(s, 0.0);
+    /* two-sum of the high words; the low words enter as one rounded sum */
+    v = s - ahi;
+    e = (ahi - (s - v)) + (bhi - v);
+    t = e + (alo + blo);
+    final_hi = s + t;
+    final_lo = t - (final_hi - s);
+    return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+TANDRA_INLINE tandra tandra_sub(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, s, v, e, t, final_hi, final_lo;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    s = ahi - bhi;
+    if (_tandra_dbl_isinf(s))
+        return tandra_from_hi_lo(s, 0.0);
+    v = s - ahi;
+    e = (ahi - (s - v)) - (bhi + v);
+    t = e + (alo - blo);
+    final_hi = s + t;
+    final_lo = t - (final_hi - s);
+    return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+TANDRA_INLINE tandra tandra_mul(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, p, e, final_hi, final_lo;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    p = ahi * bhi;
+    if (_tandra_dbl_isinf(p))
+        return tandra_from_hi_lo(p, 0.0);
+    /* alo*blo is below the precision kept and is not formed */
+    e = tandra_exact_mul_err(ahi, bhi, p) + (ahi * blo + alo * bhi);
+    final_hi = p + e;
+    final_lo = e - (final_hi - p);
+    return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+TANDRA_INLINE tandra tandra_div(tandra a, tandra b)
+{
+    const double nan_val = __builtin_nan("");
+    double ahi, alo, bhi, blo, q1, p1, p2, s, v, e, t, rh, rl, q2, final_hi, final_lo;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    if (bhi == 0.0 && blo == 0.0) {
+        if (ahi == 0.0 && alo == 0.0)
+            return tandra_from_hi_lo(nan_val, 0.0);
+        return tandra_from_hi_lo(ahi / bhi, 0.0);
+    }
+    if (_tandra_dbl_isinf(bhi)) {
+        if (_tandra_dbl_isinf(ahi) || ahi != ahi)
+            return tandra_from_hi_lo(nan_val, 0.0);
+        return tandra_from_hi_lo(signbit(ahi) != signbit(bhi) ? -0.0 : 0.0, 0.0);
+    }
+    q1 = ahi / bhi;
+    if (_tandra_dbl_isinf(q1))
+        return tandra_from_hi_lo(q1, 0.0);
+    /* (p1, p2) = q1 * b; the remainder a - q1*b in double-double; one correction */
+    p1 = q1 * bhi;
+    p2 = tandra_exact_mul_err(q1, bhi, p1) + q1 * blo;
+    s = ahi - p1;
+    v = s - ahi;
+    e = (ahi - (s - v)) + (-p1 - v);
+    t = e + (alo - p2);
+    rh = s + t;
+    rl = t - (rh - s);
+    q2 = rh / bhi;
+    final_hi = q1 + q2;
+    final_lo = (q2 - (final_hi - q1)) + rl / bhi;
+    return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+/* ---- square root ------------------------------------------------------- */
+
+TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo);
+
+/* One Newton step from the double reciprocal square root of hi: about
+ * 2^-104 relative for normal arguments; fewer digits once lo or the
+ * correction fall into the subnormals (near 1e-310, about 2^-53). */
+TANDRA_INLINE tandra tandra_sqrt(tandra x)
+{
+    const double nan_val = __builtin_nan("");
+    double xhi, xlo, y, z, zlo, est, estlo, err, c, t, final_hi, final_lo;
+    tandra_extract(x, &xhi, &xlo);
+    if (xhi < 0.0)
+        return tandra_from_hi_lo(nan_val, 0.0);
+    if (xhi == 0.0) {
+        if (xlo < 0.0)
+            return tandra_from_hi_lo(nan_val, 0.0);
+        return x;
+    }
+    if (xhi >= 0x1p1022)
+        return _tandra_sqrt_top(xhi, xlo);
+    y = 1.0 / sqrt(xhi);
+    z = xhi * y;
+    zlo = tandra_exact_mul_err(xhi, y, z) + xlo * y;
+    est = z * z;
+    estlo = tandra_exact_mul_err(z, z, est) + zlo * (z + z);
+    err = ((xhi - est) - estlo) + xlo;
+    c = (err * 0.5) * y;
+    t = zlo + c;
+    final_hi = z + t;
+    final_lo = t - (final_hi - z);
+    return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+/* Arguments from 2^1022 up: +inf maps to itself; the rest is computed as
+ * 2 * sqrt(x / 4).  Every step of the general path is exact under a scaling
+ * by 4 (no word of these arguments is near the subnormals), so below the two
+ * largest doubles this gives the same bits as the direct path, and for them,
+ * where z*z would overflow, a finite and accurate root.  x/4 is below 2^1022,
+ * so the inner call takes the direct path. */
+TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo)
+{
+    tandra r;
+    if (_tandra_dbl_isinf(xhi))
+        return tandra_from_hi_lo(xhi, 0.0);
+    r = tandra_sqrt(tandra_from_hi_lo(xhi * 0.25, xlo * 0.25));
+    return _mm_mul_pd(r, _mm_set1_pd(2.0));
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#include "tandra_fp_end.h"
+
+#endif /* TANDRA_H */
