@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test of tandra on a fresh machine: installs what is missing,
+# builds the library and its tests in three configurations (default,
+# -march=native without the -ffp-contract=off flag, AddressSanitizer +
+# UndefinedBehaviorSanitizer), runs them under CTest, builds the Python
+# module into .venv with pip and runs pytest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+./scripts/setup.sh
+export PATH=$ROOT/.venv/bin:$PATH
+JOBS=${JOBS:-$(nproc)}
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+configure_and_build() { # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_TESTS=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$JOBS"
+}
+
+stage "default build"
+configure_and_build build/default -DTANDRA_BUILD_BENCH=ON
+(cd build/default && ctest --output-on-failure -j "$JOBS") > build/default-ctest.log 2>&1 \
+    || { cat build/default-ctest.log; exit 1; }
+tail -n 3 build/default-ctest.log
+
+stage "native build: headers alone keep contraction off"
+configure_and_build build/native -DCMAKE_C_FLAGS=-march=native -DCMAKE_CXX_FLAGS=-march=native \
+    -DTANDRA_CONTRACT_FLAG=OFF -DTANDRA_BUILD_APPS=OFF
+(cd build/native && ctest --output-on-failure -j "$JOBS") > build/native-ctest.log 2>&1 \
+    || { cat build/native-ctest.log; exit 1; }
+tail -n 3 build/native-ctest.log
+if [ -x build/default/tests/tandra_digest ]; then
+    build/default/tests/tandra_digest > build/digest-default.txt
+    build/native/tests/tandra_digest > build/digest-native.txt
+    diff build/digest-default.txt build/digest-native.txt
+    echo "result digests of the default and native builds agree"
+fi
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer"
+SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$SAN" \
+    -DCMAKE_CXX_FLAGS="$SAN" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN"
+(cd build/asan && ctest --output-on-failure -j "$JOBS") > build/asan-ctest.log 2>&1 \
+    || { cat build/asan-ctest.log; exit 1; }
+tail -n 3 build/asan-ctest.log
+
+if [ -f pyproject.toml ]; then
+    stage "Python module"
+    python -m pip install -q --no-build-isolation . >/dev/null
+    python -m pytest -q tests/python
+else
+    stage "all C++ tests"
+    cd build/default && ctest -j "$JOBS"
+fi
