@@ -10,7 +10,7 @@ ROOT=$PWD
 log() { printf '[setup] %s\n' "$*" >&2; }
 
 # ---- Debian packages --------------------------------------------------------
-APT_PACKAGES=(build-essential g++ libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev
+APT_PACKAGES=(build-essential g++ libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev libedit-dev
               libqd-dev clang libclang-rt-14-dev llvm)
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
