@@ -45,8 +45,11 @@ void register_float128(py::module_ &m)
     cls.def(py::init<double>());
     cls.def(py::init([](const std::string &s) { return float128(tandra_from_string(s.c_str())); }));
 
-    cls.def("to_string", &float128::to_string);
-    cls.def("__str__", &float128::to_string);
+    // Members take self by reference, never through a member pointer: a
+    // member pointer is called through a `const float128 *`, which the
+    // converting round lets None through as a null pointer.
+    cls.def("to_string", [](const float128 &x) { return x.to_string(); });
+    cls.def("__str__", [](const float128 &x) { return x.to_string(); });
     cls.def("__repr__", [](const float128 &x) { return "Float128('" + x.to_string() + "')"; });
 
     // Registered as operators: a foreign operand gives NotImplemented, so
