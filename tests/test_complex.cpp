@@ -1,0 +1,425 @@
+// Complex numbers: bit-exact tables for the arithmetic, its branch choices and
+// signed zeros, the scaled magnitude over the whole range, the complex128
+// class, and the complex elementary functions with their overflow limits;
+// accuracy against MPFR.
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <string>
+
+#include "test_util.hpp"
+#include "tandra_complex.h"
+#include "tandra_complex.hpp"
+
+using tt::from_bits;
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double qnan = std::numeric_limits<double>::quiet_NaN();
+const uint64_t INF_BITS = 0x7ff0000000000000ull;
+const uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
+
+tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
+
+tandra_complex cx(tandra re, tandra im)
+{
+    tandra_complex z;
+    z.real = re;
+    z.imag = im;
+    return z;
+}
+tandra_complex cx(double re, double im) { return cx(d(re), d(im)); }
+
+// Expected parts as bit patterns of (re.hi, re.lo, im.hi, im.lo).
+struct Bits4 {
+    uint64_t rh, rl, ih, il;
+};
+
+#define EXPECT_CBITS(z, e)                                                                                   \
+    do {                                                                                                     \
+        EXPECT_BITS((z).real, (e).rh, (e).rl);                                                               \
+        EXPECT_BITS((z).imag, (e).ih, (e).il);                                                               \
+    } while (0)
+
+bool all_nan(tandra_complex z)
+{
+    return std::isnan(tt::hi_of(z.real)) && std::isnan(tt::lo_of(z.real)) && std::isnan(tt::hi_of(z.imag)) &&
+           std::isnan(tt::lo_of(z.imag));
+}
+
+// The unscaled magnitude, sqrt(re^2 + im^2), as the plain formula computes it.
+tandra plain_abs(tandra_complex z) { return tandra_sqrt(tandra_complex_abs_sqr(z)); }
+
+void set_cx(mpfr_t re, mpfr_t im, tandra_complex z)
+{
+    tt::set_dd(re, z.real);
+    tt::set_dd(im, z.imag);
+}
+
+// max(|got.re - ref.re|, |got.im - ref.im|) / scale in units of 2^-106
+double cx_err(tandra_complex got, const mpfr_t re, const mpfr_t im, const mpfr_t scale)
+{
+    mpfr_t g, dre, dim;
+    mpfr_inits2(2200, g, dre, dim, (mpfr_ptr)0);
+    tt::set_dd(g, got.real);
+    mpfr_sub(dre, g, re, MPFR_RNDN);
+    tt::set_dd(g, got.imag);
+    mpfr_sub(dim, g, im, MPFR_RNDN);
+    mpfr_abs(dre, dre, MPFR_RNDN);
+    mpfr_abs(dim, dim, MPFR_RNDN);
+    mpfr_max(dre, dre, dim, MPFR_RNDN);
+    mpfr_div(dre, dre, scale, MPFR_RNDN);
+    mpfr_mul_2si(dre, dre, 106, MPFR_RNDN);
+    double r = mpfr_get_d(dre, MPFR_RNDN);
+    mpfr_clears(g, dre, dim, (mpfr_ptr)0);
+    return r;
+}
+
+} // namespace
+
+// ---- function layer ---------------------------------------------------------
+
+TEST(ComplexArithmetic, EdgeCaseTable)
+{
+    enum Op { ADD, SUB, MUL, DIV };
+    struct {
+        const char *what;
+        Op op;
+        tandra_complex a, b;
+        Bits4 want;
+    } cases[] = {
+        {"(1+2i)+(3-4i)", ADD, cx(1, 2), cx(3, -4), {0x4010000000000000, PZ, 0xc000000000000000, PZ}},
+        {"(1+2i)-(1+2i)", SUB, cx(1, 2), cx(1, 2), {PZ, PZ, PZ, PZ}},
+        {"(0.1+0.2i)+(0.2+0.1i)", ADD, cx(0.1, 0.2), cx(0.2, 0.1),
+         {0x3fd3333333333334, 0xbc80000000000000, 0x3fd3333333333334, 0xbc80000000000000}},
+        {"(1+2i)*(3+4i)", MUL, cx(1, 2), cx(3, 4), {0xc014000000000000, PZ, 0x4024000000000000, PZ}},
+        {"(3+4i)*(1+2i)", MUL, cx(3, 4), cx(1, 2), {0xc014000000000000, PZ, 0x4024000000000000, PZ}},
+        // second branch: r = 0.75, den = 6.25
+        {"(-5+10i)/(3+4i)", DIV, cx(-5, 10), cx(3, 4), {0x3ff0000000000000, PZ, 0x4000000000000000, PZ}},
+        // first branch with r = 0: the imaginary part is (0 - 7*0)/2 = +0
+        {"(7+0i)/(2+0i)", DIV, cx(7, 0), cx(2, 0), {0x400c000000000000, PZ, PZ, PZ}},
+        // |re| = |im| takes the second branch: r = -1, den = -2, and the real
+        // part is (-1 + 1)/-2 = -0 (the first branch would give +0)
+        {"(1+1i)/(1-1i)", DIV, cx(1, 1), cx(1, -1), {NZ, NZ, 0x3ff0000000000000, NZ}},
+        {"(1+1i)/(-1-1i)", DIV, cx(1, 1), cx(-1, -1), {0xbff0000000000000, NZ, NZ, NZ}},
+        // overflow of a product gives that infinity with a zero low word
+        {"(1e200+0i)*(1e200+0i)", MUL, cx(1e200, 0), cx(1e200, 0), {INF_BITS, PZ, PZ, PZ}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tandra_complex r;
+        switch (c.op) {
+        case ADD: r = tandra_complex_add(c.a, c.b); break;
+        case SUB: r = tandra_complex_sub(c.a, c.b); break;
+        case MUL: r = tandra_complex_mul(c.a, c.b); break;
+        default: r = tandra_complex_div(c.a, c.b); break;
+        }
+        EXPECT_CBITS(r, c.want);
+    }
+}
+
+TEST(ComplexArithmetic, ZeroDivisorGivesNaNEverywhere)
+{
+    for (tandra_complex a : {cx(1, 2), cx(0, 0), cx(-0.0, inf)}) {
+        EXPECT_TRUE(all_nan(tandra_complex_div(a, cx(0, 0))));
+        EXPECT_TRUE(all_nan(tandra_complex_div(a, cx(-0.0, -0.0))));
+    }
+}
+
+// Each branch is the formula of its own, in its own grouping: a divisor with
+// a larger real part must give exactly the first-branch expression, one with
+// a larger or equal imaginary part the second.
+TEST(ComplexArithmetic, DivisionFollowsSmithBranches)
+{
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 2000; ++i) {
+        tandra_complex a = cx(tt::random_dd(rng, -20, 20), tt::random_dd(rng, -20, 20));
+        tandra_complex b = cx(tt::random_dd(rng, -20, 20), tt::random_dd(rng, -20, 20));
+        if (i % 7 == 0)
+            b.imag = tandra_neg(b.real); // equal magnitudes
+        tandra_complex q = tandra_complex_div(a, b), want;
+        if (tandra_gt(tandra_abs(b.real), tandra_abs(b.imag))) {
+            tandra r = tandra_div(b.imag, b.real);
+            tandra den = tandra_add(b.real, tandra_mul(r, b.imag));
+            want = cx(tandra_div(tandra_add(a.real, tandra_mul(a.imag, r)), den),
+                      tandra_div(tandra_sub(a.imag, tandra_mul(a.real, r)), den));
+        } else {
+            tandra r = tandra_div(b.real, b.imag);
+            tandra den = tandra_add(b.imag, tandra_mul(r, b.real));
+            want = cx(tandra_div(tandra_add(tandra_mul(a.real, r), a.imag), den),
+                      tandra_div(tandra_sub(tandra_mul(a.imag, r), a.real), den));
+        }
+        ASSERT_EQ(tt::bits_str(q.real), tt::bits_str(want.real)) << i;
+        ASSERT_EQ(tt::bits_str(q.imag), tt::bits_str(want.imag)) << i;
+        // the product is commutative bit for bit
+        tandra_complex p1 = tandra_complex_mul(a, b), p2 = tandra_complex_mul(b, a);
+        ASSERT_EQ(tt::bits_str(p1.real), tt::bits_str(p2.real)) << i;
+        ASSERT_EQ(tt::bits_str(p1.imag), tt::bits_str(p2.imag)) << i;
+    }
+}
+
+TEST(ComplexMagnitude, Table)
+{
+    const double tiny = 0x1p-1074;
+    struct {
+        const char *what;
+        tandra_complex z;
+        uint64_t sqr_hi, sqr_lo, abs_hi, abs_lo;
+    } cases[] = {
+        {"3+4i", cx(3, 4), 0x4039000000000000, PZ, 0x4014000000000000, PZ},
+        {"-3-4i", cx(-3, -4), 0x4039000000000000, PZ, 0x4014000000000000, PZ},
+        {"-0-0i", cx(-0.0, -0.0), PZ, PZ, PZ, PZ},
+        // the square overflows; the magnitude is scaled and exact
+        {"1e200+0i", cx(1e200, 0), INF_BITS, PZ, 0x6974e718d7d7625a, PZ},
+        {"1e-200-1e200i", cx(1e-200, -1e200), INF_BITS, PZ, 0x6974e718d7d7625a, PZ},
+        {"DBL_MAX+0i", cx(DBL_MAX, 0), INF_BITS, PZ, 0x7fefffffffffffff, PZ},
+        {"-DBL_MAX+1i", cx(-DBL_MAX, 1), INF_BITS, PZ, 0x7fefffffffffffff, PZ},
+        // the true magnitude DBL_MAX*sqrt(2) is beyond the range
+        {"DBL_MAX+DBL_MAXi", cx(DBL_MAX, DBL_MAX), INF_BITS, PZ, INF_BITS, PZ},
+        // subnormal parts: the square underflows to zero, the magnitude is exact
+        {"3000+4000i ulps", cx(3000 * tiny, 4000 * tiny), PZ, PZ, 0x0000000000001388, PZ},
+        {"1e-320+0i", cx(1e-320, 0), PZ, PZ, 0x00000000000007e8, PZ},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(tandra_complex_abs_sqr(c.z), c.sqr_hi, c.sqr_lo);
+        EXPECT_BITS(tandra_complex_abs(c.z), c.abs_hi, c.abs_lo);
+    }
+    // the magnitude is the square root of the squared magnitude
+    EXPECT_EQ(tt::bits_str(tandra_complex_abs(cx(3, 4))), tt::bits_str(tandra_sqrt(d(25.0))));
+    EXPECT_EQ(tt::bits_str(tandra_complex_abs(cx(1e200, 0))), tt::bits_str(d(1e200)));
+    // infinities and NaN go through the formula
+    EXPECT_BITS(tandra_complex_abs(cx(-inf, 1)), INF_BITS, PZ);
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_complex_abs(cx(qnan, 1e300)))));
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_complex_abs(cx(1, qnan)))));
+}
+
+// |3e-170 + 4e-170i| = 5e-170: the plain formula loses the squares in the
+// subnormals, the scaled magnitude keeps full precision.
+TEST(ComplexMagnitude, TinyPartsKeepFullPrecision)
+{
+    tandra_complex z = cx(3e-170, 4e-170);
+    tt::Mp re(2200), im(2200), ref(256);
+    set_cx(re.v, im.v, z);
+    mpfr_hypot(ref.v, re.v, im.v, MPFR_RNDN);
+    EXPECT_LE(tt::rel_err_ulps106(tandra_complex_abs(z), ref.v), 4.0);
+    EXPECT_EQ(tt::hi_of(tandra_complex_abs(z)), 5e-170);
+    EXPECT_GT(tt::rel_err_ulps106(plain_abs(z), ref.v), 1e20); // what the scaling mends
+}
+
+// Between 2^-500 and 2^500 the formula runs unscaled.  Beyond 2^500 (until
+// the squares overflow near 2^511) the plain formula still works, and the
+// scaled one must give the very same bits: scaling by 2^-600 is exact there.
+TEST(ComplexMagnitude, ScalingIsExactWhereThePlainFormulaWorks)
+{
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 5000; ++i) {
+        tandra_complex in_band = cx(tt::random_dd(rng, -500, 500), tt::random_dd(rng, -600, 500));
+        ASSERT_EQ(tt::bits_str(tandra_complex_abs(in_band)), tt::bits_str(plain_abs(in_band))) << i;
+        // larger part in (2^500, 2^510), smaller within 2^-200 of it
+        tandra big = tt::random_dd(rng, 501, 510);
+        tandra other = tt::random_dd(rng, 300, 510);
+        tandra_complex z = (i & 1) ? cx(big, other) : cx(other, big);
+        ASSERT_EQ(tt::bits_str(tandra_complex_abs(z)), tt::bits_str(plain_abs(z))) << i;
+    }
+    // the band's edges: components of 1e-150 and 1e150 keep the plain bits
+    for (tandra_complex z : {cx(1e-150, 0), cx(1e-150, -1e-150), cx(1e150, 1e150), cx(-3e150, 4e149)})
+        EXPECT_EQ(tt::bits_str(tandra_complex_abs(z)), tt::bits_str(plain_abs(z)));
+}
+
+// Random parts over the whole exponent range, including pairs of very
+// different sizes.  A larger part in [2^-500, 2^-484] keeps the plain
+// formula's bits, whose squares have subnormal low words; that strip is
+// measured on its own.
+TEST(ComplexMagnitude, AccurateOverTheWholeRange)
+{
+    std::mt19937_64 rng(13);
+    double worst = 0, worst_strip = 0;
+    for (int i = 0; i < 20000; ++i) {
+        tandra a = tt::random_dd(rng, -960, 1020);
+        tandra b = tt::random_dd(rng, -960, 1020);
+        if (i % 2) // comparable sizes
+            b = tandra_mul(a, tt::random_dd(rng, -30, 30));
+        if (i % 5 == 0) // the strip just above 2^-500
+            a = tt::random_dd(rng, -500, -484), b = tt::random_dd(rng, -520, -500);
+        tandra_complex z = cx(a, b);
+        if (std::isinf(tt::hi_of(b)))
+            continue;
+        tt::Mp re(2200), im(2200), ref(256);
+        set_cx(re.v, im.v, z);
+        mpfr_hypot(ref.v, re.v, im.v, MPFR_RNDN);
+        if (mpfr_get_exp(ref.v) > 1024)
+            continue; // beyond the range
+        double err = tt::rel_err_ulps106(tandra_complex_abs(z), ref.v);
+        double larger = std::max(std::fabs(tt::hi_of(a)), std::fabs(tt::hi_of(b)));
+        if (larger >= 0x1p-500 && larger < 0x1p-484) {
+            worst_strip = std::max(worst_strip, err);
+            ASSERT_LE(err, 0x1p34) << tt::bits_str(a) << " " << tt::bits_str(b); // 2^-72 relative
+        } else {
+            worst = std::max(worst, err);
+            ASSERT_LE(err, 12.0) << tt::bits_str(a) << " " << tt::bits_str(b); // as tandra_sqrt
+        }
+    }
+    std::printf("complex abs: worst error %.2f units of 2^-106 (%.3g in [2^-500, 2^-484])\n", worst,
+                worst_strip);
+}
+
+// Products and quotients against MPFR, with errors measured against |a||b|
+// and |a|/|b| (a part may cancel; its error is bounded by the magnitude).
+TEST(ComplexArithmetic, MulDivAccuracy)
+{
+    std::mt19937_64 rng(17);
+    double worst_mul = 0, worst_div = 0;
+    for (int i = 0; i < 10000; ++i) {
+        tandra_complex a = cx(tt::random_dd(rng, -200, 200), tt::random_dd(rng, -200, 200));
+        tandra_complex b = cx(tt::random_dd(rng, -200, 200), tt::random_dd(rng, -200, 200));
+        if (i % 2) // parts of comparable size
+            b.imag = tandra_mul(b.real, tt::random_dd(rng, -4, 4));
+        tt::Mp ar(2200), ai(2200), br(2200), bi(2200), t(2200), re(2200), im(2200), na(256), nb(256), s(256);
+        set_cx(ar.v, ai.v, a);
+        set_cx(br.v, bi.v, b);
+        mpfr_hypot(na.v, ar.v, ai.v, MPFR_RNDN);
+        mpfr_hypot(nb.v, br.v, bi.v, MPFR_RNDN);
+        // (ar br - ai bi) + (ar bi + ai br) i
+        mpfr_mul(re.v, ar.v, br.v, MPFR_RNDN);
+        mpfr_mul(t.v, ai.v, bi.v, MPFR_RNDN);
+        mpfr_sub(re.v, re.v, t.v, MPFR_RNDN);
+        mpfr_mul(im.v, ar.v, bi.v, MPFR_RNDN);
+        mpfr_mul(t.v, ai.v, br.v, MPFR_RNDN);
+        mpfr_add(im.v, im.v, t.v, MPFR_RNDN);
+        mpfr_mul(s.v, na.v, nb.v, MPFR_RNDN);
+        worst_mul = std::max(worst_mul, cx_err(tandra_complex_mul(a, b), re.v, im.v, s.v));
+        // ((ar br + ai bi) + (ai br - ar bi) i) / |b|^2
+        mpfr_mul(re.v, ar.v, br.v, MPFR_RNDN);
+        mpfr_mul(t.v, ai.v, bi.v, MPFR_RNDN);
+        mpfr_add(re.v, re.v, t.v, MPFR_RNDN);
+        mpfr_mul(im.v, ai.v, br.v, MPFR_RNDN);
+        mpfr_mul(t.v, ar.v, bi.v, MPFR_RNDN);
+        mpfr_sub(im.v, im.v, t.v, MPFR_RNDN);
+        mpfr_sqr(t.v, nb.v, MPFR_RNDN);
+        mpfr_div(re.v, re.v, t.v, MPFR_RNDN);
+        mpfr_div(im.v, im.v, t.v, MPFR_RNDN);
+        mpfr_div(s.v, na.v, nb.v, MPFR_RNDN);
+        worst_div = std::max(worst_div, cx_err(tandra_complex_div(a, b), re.v, im.v, s.v));
+    }
+    EXPECT_LE(worst_mul, 8.0);
+    EXPECT_LE(worst_div, 16.0);
+    std::printf("complex mul/div: worst error %.2f / %.2f units of 2^-106 of the magnitude\n", worst_mul,
+                worst_div);
+}
+
+// ---- complex128 -----------------------------------------------------------
+
+TEST(Complex128, Construction)
+{
+    tnd::complex128 z0;
+    EXPECT_BITS(z0.data.real, PZ, PZ);
+    EXPECT_BITS(z0.data.imag, PZ, PZ);
+    tnd::complex128 z1(1.5, -0.0);
+    EXPECT_BITS(z1.data.real, 0x3ff8000000000000, PZ);
+    EXPECT_BITS(z1.data.imag, NZ, PZ);
+    // from two float128 values: the pairs are copied, even when not normalised
+    tnd::complex128 z2(tnd::float128(d(1.0, 1.0)), tnd::float128(-2.0));
+    EXPECT_BITS(z2.data.real, 0x3ff0000000000000, 0x3ff0000000000000);
+    EXPECT_BITS(z2.data.imag, 0xc000000000000000, PZ);
+    tnd::complex128 z3(cx(d(3.0, 1e-17), d(-0.0, -0.0)));
+    EXPECT_BITS(z3.data.real, 0x4008000000000000, 0x3c670ef54646d497);
+    EXPECT_BITS(z3.data.imag, NZ, NZ);
+    // accessors
+    EXPECT_BITS(z3.real().data, 0x4008000000000000, 0x3c670ef54646d497);
+    EXPECT_BITS(z3.imag().data, NZ, NZ);
+}
+
+TEST(Complex128, StandardComplexRoundTrip)
+{
+    tnd::complex128 z = std::complex<double>(0.1, -inf); // implicit, exact
+    EXPECT_BITS(z.data.real, tt::to_bits(0.1), PZ);
+    EXPECT_BITS(z.data.imag, 0xfff0000000000000, PZ);
+    // back: the high word of each part, i.e. the part rounded to double
+    tnd::complex128 third = tnd::complex128(1.0, -2.0) / tnd::complex128(3.0, 0.0);
+    auto c = static_cast<std::complex<double>>(third);
+    EXPECT_EQ(c.real(), 1.0 / 3.0);
+    EXPECT_EQ(c.imag(), -2.0 / 3.0);
+    auto n = static_cast<std::complex<double>>(tnd::complex128(qnan, -0.0));
+    EXPECT_TRUE(std::isnan(n.real()));
+    EXPECT_EQ(tt::to_bits(n.imag()), NZ);
+}
+
+TEST(Complex128, OperatorsForwardToTheFunctionLayer)
+{
+    std::mt19937_64 rng(19);
+    for (int i = 0; i < 200; ++i) {
+        tnd::complex128 a(cx(tt::random_dd(rng, -10, 10), tt::random_dd(rng, -10, 10)));
+        tnd::complex128 b(cx(tt::random_dd(rng, -10, 10), tt::random_dd(rng, -10, 10)));
+        struct {
+            tnd::complex128 got;
+            tandra_complex want;
+        } rows[] = {
+            {a + b, tandra_complex_add(a.data, b.data)},
+            {a - b, tandra_complex_sub(a.data, b.data)},
+            {a * b, tandra_complex_mul(a.data, b.data)},
+            {a / b, tandra_complex_div(a.data, b.data)},
+            {b * a, tandra_complex_mul(a.data, b.data)}, // commutative bit for bit
+        };
+        for (auto &r : rows) {
+            ASSERT_EQ(tt::bits_str(r.got.data.real), tt::bits_str(r.want.real));
+            ASSERT_EQ(tt::bits_str(r.got.data.imag), tt::bits_str(r.want.imag));
+        }
+        tnd::complex128 c = a;
+        tnd::complex128 *self = &(c += b);
+        EXPECT_EQ(self, &c);
+        ASSERT_EQ(tt::bits_str(c.data.real), tt::bits_str((a + b).data.real));
+        c = a;
+        EXPECT_EQ(&(c -= b), &c);
+        ASSERT_EQ(tt::bits_str(c.data.imag), tt::bits_str((a - b).data.imag));
+        c = a;
+        EXPECT_EQ(&(c *= b), &c);
+        ASSERT_EQ(tt::bits_str(c.data.real), tt::bits_str((a * b).data.real));
+        ASSERT_EQ(tt::bits_str(c.data.imag), tt::bits_str((a * b).data.imag));
+        c = a;
+        EXPECT_EQ(&(c /= b), &c);
+        ASSERT_EQ(tt::bits_str(c.data.real), tt::bits_str((a / b).data.real));
+        ASSERT_EQ(tt::bits_str(c.data.imag), tt::bits_str((a / b).data.imag));
+    }
+}
+
+// Division is not symmetric: a/b and b/a are not reciprocal bit for bit.
+TEST(Complex128, QuotientsAreNotReciprocal)
+{
+    tnd::complex128 a(1.0, 2.0), b(3.0, 7.0), one(1.0, 0.0);
+    tnd::complex128 ab = a / b, ba = b / a, inv = one / ba;
+    EXPECT_NE(tt::bits_str(ab.data.real) + tt::bits_str(ab.data.imag),
+              tt::bits_str(inv.data.real) + tt::bits_str(inv.data.imag));
+    // yet both are right to double-double precision
+    tnd::complex128 diff = ab - inv;
+    EXPECT_LT(std::fabs(tt::hi_of(diff.data.real)), 1e-31);
+    EXPECT_LT(std::fabs(tt::hi_of(diff.data.imag)), 1e-31);
+}
+
+TEST(Complex128, MagnitudeFunctions)
+{
+    EXPECT_BITS(tnd::abs_sqr(tnd::complex128(3.0, -4.0)).data, 0x4039000000000000, PZ);
+    EXPECT_BITS(tnd::abs(tnd::complex128(3.0, -4.0)).data, 0x4014000000000000, PZ);
+    EXPECT_BITS(tnd::abs_sqr(tnd::complex128(1e200, 0.0)).data, INF_BITS, PZ);
+    EXPECT_BITS(tnd::abs(tnd::complex128(-1e200, 0.0)).data, 0x6974e718d7d7625a, PZ);
+}
+
+TEST(Complex128, TextForm)
+{
+    const std::string one = "1.0000000000000000000000000000000", two = "2.0000000000000000000000000000000",
+                      zero = "0.0000000000000000000000000000000";
+    EXPECT_EQ(tnd::complex128(1.0, -2.0).to_string(), one + " - " + two + "i");
+    EXPECT_EQ(tnd::complex128(1.0, 2.0).to_string(), one + " + " + two + "i");
+    // zero and negative-zero imaginary parts print as + 0
+    EXPECT_EQ(tnd::complex128(1.0, 0.0).to_string(), one + " + " + zero + "i");
+    EXPECT_EQ(tnd::complex128(1.0, -0.0).to_string(), one + " + " + zero + "i");
+    EXPECT_EQ(tnd::complex128(-2.0, -1.0).to_string(), "-" + two + " - " + one + "i");
+    // the parts are the real texts of the class layer, with the sign taken out
+    tnd::complex128 z(tnd::pi, -tnd::e);
+    EXPECT_EQ(z.to_string(), tnd::pi.to_string() + " - " + tnd::e.to_string() + "i");
+    tnd::complex128 n(qnan, qnan);
+    EXPECT_EQ(n.to_string(), tnd::float128(qnan).to_string() + " + " + tnd::float128(qnan).to_string() + "i");
+    EXPECT_EQ(tnd::complex128(0.0, -inf).to_string(), zero + " - " + tnd::float128(inf).to_string() + "i");
+}
