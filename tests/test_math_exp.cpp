@@ -1,0 +1,606 @@
+// Exponential, logarithm, power, hyperbolic functions, rounding and remainder:
+// bit-exact tables for the reference points and special values, the repaired
+// ends of the ranges (big sinh/cosh, log near the limits of the exponent range,
+// products in the split band), and random accuracy checks against MPFR.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "test_util.hpp"
+#include "tandra_math.h"
+
+using tt::dd_bits;
+using tt::from_bits;
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double qnan = std::numeric_limits<double>::quiet_NaN();
+const uint64_t NAN_BITS = 0x7ff8000000000000ull;
+const uint64_t INF_BITS = 0x7ff0000000000000ull;
+const uint64_t NINF_BITS = 0xfff0000000000000ull;
+const uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
+const uint64_t ONE = 0x3ff0000000000000ull, MONE = 0xbff0000000000000ull;
+const double EXP_MAX = 709.782712893384; // 0x40862e42fefa39ef
+
+tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
+tandra ln2() { return _tandra_from_raw(_tandra_ln2_raw); }
+
+struct UnCase {
+    const char *what;
+    tandra (*f)(tandra);
+    tandra x;
+    uint64_t hi, lo;
+};
+
+struct BinCase {
+    const char *what;
+    tandra a, b;
+    uint64_t hi, lo;
+};
+
+void check_table(const UnCase *cases, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_BITS(cases[i].f(cases[i].x), cases[i].hi, cases[i].lo);
+    }
+}
+
+// ---- error statistics against MPFR --------------------------------------------
+
+using MpFn = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+struct Stats {
+    std::vector<double> errs;
+    double max() const { return errs.empty() ? 0.0 : *std::max_element(errs.begin(), errs.end()); }
+    double median()
+    {
+        std::sort(errs.begin(), errs.end());
+        return errs.empty() ? 0.0 : errs[errs.size() / 2];
+    }
+};
+
+// REL: |got - ref| / |ref|.  MIXED: |got - ref| / max(|ref|, 1), for results
+// that pass through zero where the formula leaves an absolute error of a few
+// 2^-106 (log near 1, sinh and tanh of the general path near 1e-4).
+enum Metric { REL, MIXED };
+
+// Error of f(x) in units of 2^-106, against MPFR at 320 bits on the exact
+// value hi + lo.
+double err_of(tandra (*f)(tandra), MpFn ref, tandra x, Metric metric = REL)
+{
+    tt::Mp a(2200), r(320);
+    tt::set_dd(a.v, x);
+    ref(r.v, a.v, MPFR_RNDN);
+    if (metric == MIXED && mpfr_cmpabs_ui(r.v, 1) < 0) {
+        tt::Mp g(2200);
+        tt::set_dd(g.v, f(x));
+        mpfr_sub(g.v, g.v, r.v, MPFR_RNDN);
+        return std::fabs(mpfr_get_d(g.v, MPFR_RNDN)) * 0x1p106;
+    }
+    return tt::rel_err_ulps106(f(x), r.v);
+}
+
+// Measures f on n random pairs with hi in +-[2^emin, 2^emax) (or the positive
+// half only), prints max and median, and checks the maximum against bound.
+void accuracy(const char *name, tandra (*f)(tandra), MpFn ref, int emin, int emax, bool positive_only,
+              double bound, int n = 4000, Metric metric = REL, uint64_t seed = 1)
+{
+    std::mt19937_64 rng(seed);
+    Stats st;
+    double worst_x = 0;
+    for (int i = 0; i < n; ++i) {
+        tandra x = tt::random_dd(rng, emin, emax);
+        if (positive_only && tt::hi_of(x) < 0)
+            x = tandra_neg(x);
+        double e = err_of(f, ref, x, metric);
+        if (!(e <= st.max()))
+            worst_x = tt::hi_of(x);
+        st.errs.push_back(e);
+    }
+    double mx = st.max(), med = st.median();
+    std::printf("[accuracy] %-6s |x| in [2^%d, 2^%d): max %.3g  median %.3g  (2^-106 %s; worst at %.17g)\n", name,
+                emin, emax, mx, med, metric == REL ? "rel" : "mixed", worst_x);
+    EXPECT_LE(mx, bound) << name << " worst at " << worst_x;
+}
+
+// Same over a linear range [a, b) of high words.
+void accuracy_lin(const char *name, tandra (*f)(tandra), MpFn ref, double a, double b, double bound,
+                  int n = 4000, Metric metric = REL, uint64_t seed = 2)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(a, b), l(-1.0, 1.0);
+    Stats st;
+    double worst_x = 0;
+    for (int i = 0; i < n; ++i) {
+        double hi = u(rng);
+        double lo = l(rng) * std::ldexp(1.0, std::ilogb(hi) - 54);
+        double s = hi + lo;
+        tandra x = d(s, lo - (s - hi));
+        double e = err_of(f, ref, x, metric);
+        if (!(e <= st.max()))
+            worst_x = hi;
+        st.errs.push_back(e);
+    }
+    double mx = st.max(), med = st.median();
+    std::printf("[accuracy] %-6s x in [%g, %g): max %.3g  median %.3g  (2^-106 %s; worst at %.17g)\n", name, a, b,
+                mx, med, metric == REL ? "rel" : "mixed", worst_x);
+    EXPECT_LE(mx, bound) << name << " worst at " << worst_x;
+}
+
+tandra pow2(tandra x) { return tandra_pow(d(2.0), x); }
+
+} // namespace
+
+// ---- exponential -------------------------------------------------------------
+
+TEST(Exp, ReferencePointsAndSpecialValues)
+{
+    const UnCase cases[] = {
+        {"exp(0)", tandra_exp, d(0.0), ONE, PZ},
+        {"exp(-0)", tandra_exp, d(-0.0), ONE, PZ},
+        {"exp(ln2)", tandra_exp, ln2(), 0x4000000000000000, PZ},
+        {"exp(1)", tandra_exp, d(1.0), 0x4005bf0a8b145769, 0x3ca4d57ee2b1013b},
+        {"exp(-1)", tandra_exp, d(-1.0), 0x3fd78b56362cef38, 0xbc6ca8a4270fadf6},
+        {"exp(0.5)", tandra_exp, d(0.5), 0x3ffa61298e1e069c, 0xbc8b4690082a4908},
+        {"exp(10)", tandra_exp, d(10.0), 0x40d5829dcf950560, 0xbd783e055cfea4bc},
+        {"exp(1e-20)", tandra_exp, d(1e-20), ONE, 0x3bc79ca10c924223},
+        {"exp(-nan)", tandra_exp, dd_bits(0xfff8000000000123, 0x4014000000000000), NAN_BITS, PZ},
+        {"exp(inf)", tandra_exp, d(inf), INF_BITS, PZ},
+        {"exp(-inf)", tandra_exp, d(-inf), PZ, PZ},
+        {"exp(max arg)", tandra_exp, d(EXP_MAX), 0x7fefffffffffff2a, 0x7c6b0e263400d2db},
+        {"exp(next above max arg)", tandra_exp, d(std::nextafter(EXP_MAX, inf)), INF_BITS, PZ},
+        // the high word overflows in the final scaling, the low word does not
+        {"exp(max arg, +5e-14)", tandra_exp, d(EXP_MAX, 5e-14), INF_BITS, 0x7c8dcd2ab2da646c},
+        {"exp(-745)", tandra_exp, d(-745.0), 0x0000000000000001, NZ},
+        {"exp(-744)", tandra_exp, d(-744.0), 0x0000000000000002, PZ},
+        {"exp(-746)", tandra_exp, d(-746.0), PZ, PZ},
+        {"exp(-745.1332191019412)", tandra_exp, d(std::nextafter(-745.1332191019411, -inf)), PZ, PZ},
+    };
+    check_table(cases, sizeof cases / sizeof cases[0]);
+    // a NaN low word is not screened: it runs through the formulas
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_exp(d(1.0, qnan)))));
+}
+
+TEST(Exp, AccuracyAgainstMpfr)
+{
+    // Near 0 about 1e-32 relative.  Further out the reduction r = x - k ln2/16
+    // carries an absolute error of about |x| 2^-106, which e^x turns into a
+    // relative one: about 1e-29 in the hundreds.
+    accuracy("exp", tandra_exp, mpfr_exp, -60, -1, false, 4.0);
+    accuracy_lin("exp", tandra_exp, mpfr_exp, -1.0, 1.0, 8.0);
+    accuracy_lin("exp", tandra_exp, mpfr_exp, -20.0, 20.0, 80.0);
+    accuracy_lin("exp", tandra_exp, mpfr_exp, -670.0, 709.78, 2e-29 * 0x1p106);
+    // subnormal low word: about 1e-20 at -700
+    accuracy_lin("exp", tandra_exp, mpfr_exp, -700.0, -690.0, 4e-20 * 0x1p106, 500);
+}
+
+// ---- logarithm -----------------------------------------------------------------
+
+TEST(Log, ReferencePointsAndSpecialValues)
+{
+    const UnCase cases[] = {
+        {"log(1)", tandra_log, d(1.0), PZ, PZ},
+        {"log(2)", tandra_log, d(2.0), 0x3fe62e42fefa39ef, 0x3c7abc9e3b39803f},
+        {"log(0.5)", tandra_log, d(0.5), 0xbfe62e42fefa39ef, 0xbc7abc9e3b39803f},
+        {"log(10)", tandra_log, d(10.0), 0x40026bb1bbb55516, 0xbcaf48ad494ea3e9},
+        {"log(e)", tandra_log, _tandra_from_raw(_tandra_e_raw), ONE, 0xb9478b56362cef38},
+        // not normalised: starts from log(1) = 0, needs the second step, and
+        // stops 3e-8 short of ln 1.5
+        {"log(1, 0.5)", tandra_log, d(1.0, 0.5), 0x3fd9f323de249c7c, 0x3c64059ce7c49130},
+        {"log(0)", tandra_log, d(0.0), NINF_BITS, PZ},
+        {"log(-0)", tandra_log, d(-0.0), NINF_BITS, PZ},
+        {"log(0, -0)", tandra_log, d(0.0, -0.0), NINF_BITS, PZ},
+        {"log(0, -1e-300)", tandra_log, d(0.0, -1e-300), NAN_BITS, PZ},
+        {"log(-1)", tandra_log, d(-1.0), NAN_BITS, PZ},
+        {"log(-inf)", tandra_log, d(-inf), NAN_BITS, PZ},
+        {"log(inf)", tandra_log, d(inf), INF_BITS, PZ},
+        {"log(-nan)", tandra_log, dd_bits(0xfff8000000000123, PZ), NAN_BITS, PZ},
+    };
+    check_table(cases, sizeof cases / sizeof cases[0]);
+}
+
+// At both ends of the exponent range x is rescaled by 2^-+1000 and 1000 ln2
+// added back: the double logarithm alone (the unscaled refinement breaks down
+// there) would be off by 1e-17 at DBL_MAX and 1e-19 at DBL_MIN.
+TEST(Log, AccurateAtTheEndsOfTheRange)
+{
+    const double pts[] = {DBL_MAX,
+                          std::nextafter(DBL_MAX, 0.0),
+                          0x1p1023,
+                          8.9e307,
+                          0x1p1022,
+                          std::nextafter(0x1p1022, 0.0),
+                          1e-290,
+                          1e-300,
+                          1e-305,
+                          DBL_MIN,
+                          std::nextafter(0x1p-960, 0.0),
+                          0x1p-960,
+                          // subnormal arguments are exact values too
+                          1e-310,
+                          4.9406564584124654e-324};
+    for (double p : pts) {
+        for (double lo_rel : {0.0, 0x1.3p-54, -0x1.7p-55}) {
+            double lo = (p < 0x1p-1000) ? 0.0 : p * lo_rel;
+            tandra x = d(p, lo);
+            double e = err_of(tandra_log, mpfr_log, x);
+            EXPECT_LE(e, 2.0) << "log(" << p << " + " << lo << ")";
+        }
+    }
+    // log(DBL_MAX) is no longer the bare double 709.782712893384
+    EXPECT_NE(tt::lo_of(tandra_log(d(DBL_MAX))), 0.0);
+    // (0, lo > 0) is not normalised; it stands for lo
+    EXPECT_BITS(tandra_log(d(0.0, 1e-300)), tt::to_bits(tt::hi_of(tandra_log(d(1e-300)))),
+                tt::to_bits(tt::lo_of(tandra_log(d(1e-300)))));
+}
+
+TEST(Log, AccuracyAgainstMpfr)
+{
+    // every normal argument, including both rescaled ends: about 1e-32
+    accuracy("log", tandra_log, mpfr_log, -1022, 1024, true, 8.0, 6000);
+    accuracy("log", tandra_log, mpfr_log, -1022, -900, true, 8.0);
+    accuracy("log", tandra_log, mpfr_log, 900, 1024, true, 8.0);
+    // near 1 the error of e^y leaves an absolute error of a few 2^-106 in y,
+    // which grows relative to the small result
+    accuracy("log", tandra_log, mpfr_log, -4, 4, true, 8.0, 4000, MIXED);
+    accuracy_lin("log", tandra_log, mpfr_log, 1.0 - 1.0 / 64, 1.0 + 1.0 / 64, 8.0, 4000, MIXED);
+}
+
+// ---- power ------------------------------------------------------------------------
+
+TEST(Pow, SpecialCasesAndReferencePoints)
+{
+    const BinCase cases[] = {
+        {"2^10", d(2.0), d(10.0), 0x4090000000000000, PZ},
+        {"(-2)^3", d(-2.0), d(3.0), 0xc020000000000000, NZ},
+        {"(-2)^2", d(-2.0), d(2.0), 0x4010000000000000, PZ},
+        {"2^0.5", d(2.0), d(0.5), 0x3ff6a09e667f3bcd, 0xbc9bdd3413b26456},
+        {"3^1", d(3.0), d(1.0), 0x4008000000000000, 0x3974000000000000},
+        {"10^2", d(10.0), d(2.0), 0x4059000000000000, 0xb9c8000000000000},
+        {"nan^0", d(qnan), d(0.0), ONE, PZ},
+        {"inf^-0", d(inf), d(-0.0), ONE, PZ},
+        {"0^0", d(0.0), d(0.0), ONE, PZ},
+        {"2^(0,1e-300)", d(2.0), d(0.0, 1e-300), ONE, 0x019db562032d3d19},
+        {"(-1)^(0,1e-300)", d(-1.0), d(0.0, 1e-300), NAN_BITS, PZ},
+        {"0^-1", d(0.0), d(-1.0), INF_BITS, PZ},
+        {"(-0)^-1", d(-0.0), d(-1.0), NINF_BITS, PZ},
+        {"(-0)^3", d(-0.0), d(3.0), NZ, NZ},
+        {"(-0)^2", d(-0.0), d(2.0), PZ, PZ},
+        {"(-0)^-2", d(-0.0), d(-2.0), INF_BITS, PZ},
+        {"0^-inf", d(0.0), d(-inf), INF_BITS, PZ},
+        {"0^inf", d(0.0), d(inf), PZ, PZ},
+        {"0^nan", d(0.0), d(qnan), PZ, PZ},
+        {"(-8)^(1/3)", d(-8.0), tandra_div(d(1.0), d(3.0)), NAN_BITS, PZ},
+        {"(-2)^(2,1e-20)", d(-2.0), d(2.0, 1e-20), NAN_BITS, PZ},
+        {"(-1)^9e18", d(-1.0), d(9e18), ONE, PZ},
+        {"(-1)^1e19", d(-1.0), d(1e19), NAN_BITS, PZ},
+        {"(-2)^inf", d(-2.0), d(inf), NAN_BITS, PZ},
+        {"(-2)^-inf", d(-2.0), d(-inf), NAN_BITS, PZ},
+        {"(-inf)^3", d(-inf), d(3.0), NINF_BITS, NZ},
+        {"(-inf)^-3", d(-inf), d(-3.0), NZ, NZ},
+        {"(-inf)^2", d(-inf), d(2.0), INF_BITS, PZ},
+        {"(-inf)^0.5", d(-inf), d(0.5), NAN_BITS, PZ},
+        {"1^nan", d(1.0), d(qnan), NAN_BITS, PZ},
+        {"1^inf", d(1.0), d(inf), NAN_BITS, PZ},
+        {"2^inf", d(2.0), d(inf), INF_BITS, PZ},
+        {"2^-inf", d(2.0), d(-inf), PZ, PZ},
+        {"0.5^inf", d(0.5), d(inf), PZ, PZ},
+        {"2^1024", d(2.0), d(1024.0), INF_BITS, PZ},
+        {"2^-1074", d(2.0), d(-1074.0), 0x0000000000000001, PZ},
+        {"2^-1075", d(2.0), d(-1075.0), PZ, PZ},
+    };
+    for (const BinCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        tandra r = tandra_pow(c.a, c.b);
+        if (c.hi == NAN_BITS) {
+            EXPECT_TRUE(std::isnan(tt::hi_of(r)));
+            EXPECT_EQ(tt::to_bits(tt::lo_of(r)), PZ);
+        } else {
+            EXPECT_BITS(r, c.hi, c.lo);
+        }
+    }
+    // NaN from the special-case branches is the canonical one
+    EXPECT_BITS(tandra_pow(d(-8.0), d(0.5)), NAN_BITS, PZ);
+}
+
+// exp * ln(base) above 1.34e300 with |ln base| >= 1: the product splits its
+// big factor, and must come out finite (then inf or 0 through exp), not NaN.
+TEST(Pow, ProductsInTheSplitBand)
+{
+    const BinCase cases[] = {
+        {"10^1e305", d(10.0), d(1e305), INF_BITS, PZ},
+        {"10^-1e305", d(10.0), d(-1e305), PZ, PZ},
+        {"0.1^1e305", d(0.1), d(1e305), PZ, PZ},
+        {"10^1.7e308", d(10.0), d(DBL_MAX), INF_BITS, PZ},
+        {"e^-2e300", _tandra_from_raw(_tandra_e_raw), d(-2e300), PZ, PZ},
+    };
+    for (const BinCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(tandra_pow(c.a, c.b), c.hi, c.lo);
+    }
+    // a big exponent against a small logarithm: ln((1, 2^-990)) = 2^-990, and
+    // 1e300 * 2^-990 ~ 0.1, so the result is finite and near e^0.1
+    tandra r = tandra_pow(d(1.0, 0x1p-990), d(1e300));
+    tt::Mp ref(2200);
+    mpfr_set_d(ref.v, 1e300, MPFR_RNDN);
+    mpfr_mul_2si(ref.v, ref.v, -990, MPFR_RNDN);
+    mpfr_exp(ref.v, ref.v, MPFR_RNDN);
+    EXPECT_LE(tt::rel_err_ulps106(r, ref.v), 1e3);
+}
+
+TEST(Pow, AccuracyAgainstMpfr)
+{
+    // x^y over moderate bases and exponents, against MPFR's pow
+    std::mt19937_64 rng(5);
+    struct Range {
+        int bmin, bmax;
+        double ymax;
+        double bound;
+    } ranges[] = {{-4, 4, 8.0, 8.0}, {-30, 30, 10.0, 8.0}, {-1000, 1000, 0.7, 8.0}};
+    for (const Range &rg : ranges) {
+        Stats st;
+        std::uniform_real_distribution<double> uy(-rg.ymax, rg.ymax);
+        for (int i = 0; i < 3000; ++i) {
+            tandra b = tt::random_dd(rng, rg.bmin, rg.bmax);
+            if (tt::hi_of(b) < 0)
+                b = tandra_neg(b);
+            tandra y = d(uy(rng));
+            tt::Mp bb(320), yy(320), r(320);
+            tt::set_dd(bb.v, b);
+            tt::set_dd(yy.v, y);
+            mpfr_pow(r.v, bb.v, yy.v, MPFR_RNDN);
+            // y ln x carries |y| times the error of ln x, which is absolute
+            // (2^-106) near x = 1 and relative elsewhere: judge against that
+            double yh = std::fabs(tt::hi_of(y));
+            double cond = std::max({1.0, yh, yh * std::fabs(std::log(tt::hi_of(b)))});
+            st.errs.push_back(tt::rel_err_ulps106(tandra_pow(b, y), r.v) / cond);
+        }
+        double mx = st.max(), med = st.median();
+        std::printf("[accuracy] pow    base 2^[%d,%d), |y| < %g: max %.3g  median %.3g  (2^-106 per unit of |y ln x|)\n",
+                    rg.bmin, rg.bmax, rg.ymax, mx, med);
+        EXPECT_LE(mx, rg.bound);
+    }
+    // 2^y up to the top of the range; from 2^-969 down the low word of the
+    // result is subnormal (as for exp)
+    accuracy_lin("2^y", pow2, mpfr_exp2, -960.0, 1024.0, 2e-29 * 0x1p106, 2000);
+}
+
+// ---- hyperbolic functions -------------------------------------------------------------
+
+TEST(Hyperbolic, ReferencePoints)
+{
+    const UnCase cases[] = {
+        {"sinh(1)", tandra_sinh, d(1.0), 0x3ff2cd9fc44eb982, 0x3c96a0092521fc1a},
+        {"cosh(1)", tandra_cosh, d(1.0), 0x3ff8b07551d9f550, 0x3c930af4a040065c},
+        {"tanh(1)", tandra_tanh, d(1.0), 0x3fe85efab514f394, 0x3c85618caf8a4f11},
+        {"sinh(0.5)", tandra_sinh, d(0.5), 0x3fe0acd00fe63b97, 0xbc7ae543b544f28f},
+        {"tanh(0.5)", tandra_tanh, d(0.5), 0x3fdd9353d7568af3, 0x3c7944a3b887196a},
+        {"sinh(1e-5)", tandra_sinh, d(1e-5), 0x3ee4f8b588e4e940, 0xbb875b2c24ab6696},
+        {"tanh(1e-5)", tandra_tanh, d(1e-5), 0x3ee4f8b588e06854, 0xbb81498293480bce},
+        {"sinh(-1e-5)", tandra_sinh, d(-1e-5), 0xbee4f8b588e4e940, 0x3b875b2c24ab6696},
+        {"tanh(-1e-5)", tandra_tanh, d(-1e-5), 0xbee4f8b588e06854, 0x3b81498293480bce},
+        {"sinh(1e-4), general path", tandra_sinh, d(1e-4), 0x3f1a36e2ebd7e992, 0x3bb8df2e9a600000},
+        {"sinh(-0)", tandra_sinh, d(-0.0), PZ, PZ},
+        {"tanh(-0)", tandra_tanh, d(-0.0), PZ, PZ},
+        {"cosh(0)", tandra_cosh, d(0.0), ONE, PZ},
+        {"cosh(-0)", tandra_cosh, d(-0.0), ONE, PZ},
+        {"tanh(20)", tandra_tanh, d(20.0), ONE, 0xbc639792499b1a24},
+        {"tanh(38)", tandra_tanh, d(38.0), ONE, 0xb922188ad6ae3303},
+        {"tanh(39)", tandra_tanh, d(39.0), ONE, PZ},
+        {"cosh(40)", tandra_cosh, d(40.0), 0x437a220d397972eb, 0xc01d2f27be2e9531},
+        {"cosh(-40)", tandra_cosh, d(-40.0), 0x437a220d397972eb, 0xc01d2f27be2e9532},
+    };
+    check_table(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Hyperbolic, SpecialValues)
+{
+    const tandra odd_nan = dd_bits(0xfff8000000000123, 0x4014000000000000);
+    const UnCase cases[] = {
+        {"sinh(nan)", tandra_sinh, odd_nan, 0xfff8000000000123, 0x4014000000000000},
+        {"cosh(nan)", tandra_cosh, odd_nan, 0xfff8000000000123, 0x4014000000000000},
+        {"tanh(nan)", tandra_tanh, odd_nan, 0xfff8000000000123, 0x4014000000000000},
+        {"sinh(inf, 3)", tandra_sinh, d(inf, 3.0), INF_BITS, 0x4008000000000000},
+        {"sinh(-inf)", tandra_sinh, d(-inf), NINF_BITS, PZ},
+        {"cosh(-inf)", tandra_cosh, d(-inf, 3.0), INF_BITS, PZ},
+        {"tanh(inf)", tandra_tanh, d(inf), ONE, PZ},
+        {"tanh(-inf)", tandra_tanh, d(-inf), MONE, PZ},
+        {"tanh(710)", tandra_tanh, d(710.0), ONE, PZ},
+        {"tanh(-720)", tandra_tanh, d(-720.0), MONE, PZ},
+        {"tanh(-746)", tandra_tanh, d(-746.0), MONE, PZ},
+        {"tanh(max arg, 5e-14)", tandra_tanh, d(EXP_MAX, 5e-14), ONE, PZ},
+        {"tanh(-max arg, -5e-14)", tandra_tanh, d(-EXP_MAX, -5e-14), MONE, PZ},
+        {"sinh(-720)", tandra_sinh, d(-720.0), NINF_BITS, PZ},
+        {"sinh(-746)", tandra_sinh, d(-746.0), NINF_BITS, PZ},
+        {"cosh(-720)", tandra_cosh, d(-720.0), INF_BITS, PZ},
+        {"cosh(-746)", tandra_cosh, d(-746.0), INF_BITS, PZ},
+        {"sinh(1e300)", tandra_sinh, d(1e300), INF_BITS, PZ},
+        {"cosh(-1e300)", tandra_cosh, d(-1e300), INF_BITS, PZ},
+        {"sinh(711)", tandra_sinh, d(711.0), INF_BITS, PZ},
+    };
+    check_table(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Between the overflow of e^x (709.7827) and that of sinh and cosh themselves
+// (ln(2 DBL_MAX) = 710.47586) the results are finite: e^|x| / 2.
+TEST(Hyperbolic, SinhCoshFiniteUpToTheirOwnOverflow)
+{
+    const double ovf = 710.4758600739439; // sinh(ovf) ~ DBL_MAX
+    const tandra pts[] = {d(EXP_MAX, 5e-14), d(-EXP_MAX, -5e-14), d(EXP_MAX), d(-EXP_MAX), d(710.0),
+                          d(-710.0), d(710.4758), d(-710.4758), d(std::nextafter(ovf, 0.0))};
+    for (const tandra &x : pts) {
+        SCOPED_TRACE(tt::bits_str(x));
+        EXPECT_LE(err_of(tandra_sinh, mpfr_sinh, x), 2000.0);
+        EXPECT_LE(err_of(tandra_cosh, mpfr_cosh, x), 2000.0);
+    }
+    EXPECT_BITS(tandra_sinh(d(710.476)), INF_BITS, PZ);
+    EXPECT_BITS(tandra_sinh(d(-710.476)), NINF_BITS, PZ);
+    EXPECT_BITS(tandra_cosh(d(-710.476)), INF_BITS, PZ);
+    // unchanged on the finite side of e^x's threshold: the halved e^x of the
+    // big path and (e^x - 1/e^x)/2 agree bit for bit there
+    EXPECT_BITS(tandra_sinh(d(EXP_MAX)), 0x7fdfffffffffff2a, 0x7c5b0e263400d2db);
+    EXPECT_BITS(tandra_cosh(d(EXP_MAX)), 0x7fdfffffffffff2a, 0x7c5b0e263400d2db);
+}
+
+// From |x| ~ 691 the divisor e^x + 1/e^x of tanh lies in the split band of
+// the product; the quotient must still be +-1, not NaN.
+TEST(Hyperbolic, TanhNearSevenHundred)
+{
+    for (double x : {691.0, 695.5, 700.0, 705.25, 709.0, 709.78}) {
+        SCOPED_TRACE(x);
+        EXPECT_BITS(tandra_tanh(d(x)), ONE, PZ);
+        EXPECT_BITS(tandra_tanh(d(-x)), MONE, PZ);
+    }
+}
+
+TEST(Hyperbolic, AccuracyAgainstMpfr)
+{
+    // Series branch: near 1e-32 up to 2^-17; towards 1e-4 the first omitted
+    // term shows (x^7/5040 for sinh, 17x^7/315 for tanh): 2e-28 and 5e-26.
+    accuracy("sinh", tandra_sinh, mpfr_sinh, -60, -17, false, 2.0);
+    accuracy("tanh", tandra_tanh, mpfr_tanh, -60, -17, false, 2.0);
+    accuracy_lin("sinh", tandra_sinh, mpfr_sinh, -1e-4, 1e-4, 2e-28 * 0x1p106, 2000);
+    accuracy_lin("tanh", tandra_tanh, mpfr_tanh, -1e-4, 1e-4, 6e-26 * 0x1p106, 2000);
+    // General path.  e^x - 1/e^x cancels for small x: the error is absolute
+    // there, a few 2^-106.
+    accuracy_lin("sinh", tandra_sinh, mpfr_sinh, 1e-4, 1.0, 8.0, 4000, MIXED);
+    accuracy_lin("tanh", tandra_tanh, mpfr_tanh, -1.0, 1.0, 8.0, 4000, MIXED);
+    accuracy_lin("sinh", tandra_sinh, mpfr_sinh, 1.0, 40.0, 120.0);
+    accuracy_lin("cosh", tandra_cosh, mpfr_cosh, -40.0, 40.0, 120.0);
+    accuracy_lin("tanh", tandra_tanh, mpfr_tanh, 1.0, 40.0, 8.0);
+    // the hundreds, up to the overflow of sinh and cosh: about 3e-29 at -680,
+    // 1e-29 on the positive side
+    accuracy_lin("sinh", tandra_sinh, mpfr_sinh, -680.0, 710.47, 4e-29 * 0x1p106);
+    accuracy_lin("cosh", tandra_cosh, mpfr_cosh, -680.0, 710.47, 4e-29 * 0x1p106);
+    accuracy_lin("sinh", tandra_sinh, mpfr_sinh, 680.0, 710.47, 2e-29 * 0x1p106, 1000);
+    accuracy_lin("tanh", tandra_tanh, mpfr_tanh, -709.0, 709.0, 8.0);
+}
+
+// ---- rounding and remainder ---------------------------------------------------------------
+
+TEST(Rounding, Table)
+{
+    const double p60 = 0x1p60;
+    const UnCase cases[] = {
+        {"floor(5, -1e-20)", tandra_floor, d(5.0, -1e-20), 0x4010000000000000, PZ},
+        {"ceil(5, 1e-20)", tandra_ceil, d(5.0, 1e-20), 0x4018000000000000, PZ},
+        {"floor(5, 1e-20)", tandra_floor, d(5.0, 1e-20), 0x4014000000000000, PZ},
+        {"ceil(-5, -1e-20)", tandra_ceil, d(-5.0, -1e-20), 0xc014000000000000, NZ},
+        {"trunc(5, -1e-20)", tandra_trunc, d(5.0, -1e-20), 0x4010000000000000, PZ},
+        {"trunc(-5, 1e-20)", tandra_trunc, d(-5.0, 1e-20), 0xc010000000000000, PZ},
+        {"trunc(2.75)", tandra_trunc, d(2.75), 0x4000000000000000, PZ},
+        {"trunc(-2.75)", tandra_trunc, d(-2.75), 0xc000000000000000, PZ},
+        {"floor(2^60, 0.5)", tandra_floor, d(p60, 0.5), 0x43b0000000000000, PZ},
+        {"ceil(2^60, 0.5)", tandra_ceil, d(p60, 0.5), 0x43b0000000000000, ONE},
+        {"trunc(2^60, -0.5)", tandra_trunc, d(p60, -0.5), 0x43b0000000000000, MONE},
+        {"round(2.5)", tandra_round, d(2.5), 0x4008000000000000, PZ},
+        {"round(-2.5)", tandra_round, d(-2.5), 0xc008000000000000, PZ},
+        {"round(0.5)", tandra_round, d(0.5), ONE, PZ},
+        {"round(-0.5)", tandra_round, d(-0.5), MONE, PZ},
+        {"round(1.5)", tandra_round, d(1.5), 0x4000000000000000, PZ},
+        {"round(0.5, -1e-20)", tandra_round, d(0.5, -1e-20), PZ, PZ},
+        {"round(-0.5, 1e-20)", tandra_round, d(-0.5, 1e-20), PZ, PZ},
+        {"floor(-0)", tandra_floor, d(-0.0), PZ, PZ},
+        {"ceil(-0.5)", tandra_ceil, d(-0.5), PZ, PZ},
+        {"trunc(-0.5)", tandra_trunc, d(-0.5), PZ, PZ},
+        {"round(-0)", tandra_round, d(-0.0), PZ, PZ},
+        {"floor(-1.5, 1e-17)", tandra_floor, d(-1.5, 1e-17), 0xc000000000000000, PZ},
+    };
+    check_table(cases, sizeof cases / sizeof cases[0]);
+    for (auto f : {tandra_floor, tandra_ceil, tandra_trunc, tandra_round}) {
+        EXPECT_TRUE(std::isnan(tt::hi_of(f(d(qnan)))));
+        // an infinite hi is kept; the renormalising sum inf - inf leaves a
+        // NaN low word, which classification ignores
+        for (double v : {inf, -inf}) {
+            tandra r = f(d(v));
+            EXPECT_EQ(tt::hi_of(r), v);
+            EXPECT_TRUE(std::isnan(tt::lo_of(r)));
+        }
+    }
+}
+
+// trunc is ceil below zero and floor otherwise, bit for bit; round lands on
+// the nearest integer of the full pair.
+TEST(Rounding, RandomPairsAgainstMpfr)
+{
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        tandra x = tt::random_dd(rng, -3, 100);
+        double hi = tt::hi_of(x);
+        if (rng() % 4 == 0) // integral hi, so that lo decides
+            x = d(std::round(hi), (rng() & 1 ? 1.0 : -1.0) * std::ldexp(1.0, std::ilogb(hi) - 60));
+        bool neg = tt::hi_of(x) < 0 || (tt::hi_of(x) == 0 && tt::lo_of(x) < 0);
+        EXPECT_EQ(tt::bits_str(tandra_trunc(x)), tt::bits_str(neg ? tandra_ceil(x) : tandra_floor(x)));
+        tt::Mp v(2200), r(2200);
+        tt::set_dd(v.v, x);
+        struct {
+            tandra got;
+            int (*f)(mpfr_ptr, mpfr_srcptr);
+        } ops[] = {{tandra_floor(x), mpfr_floor}, {tandra_ceil(x), mpfr_ceil}, {tandra_trunc(x), mpfr_trunc},
+                   {tandra_round(x), mpfr_round}};
+        for (auto &op : ops) {
+            op.f(r.v, v.v);
+            ASSERT_EQ(tt::rel_err_ulps106(op.got, r.v), 0.0) << tt::bits_str(x);
+        }
+    }
+}
+
+TEST(Fmod, Table)
+{
+    const BinCase cases[] = {
+        {"fmod(7, 3)", d(7.0), d(3.0), ONE, PZ},
+        {"fmod(-7, 3)", d(-7.0), d(3.0), MONE, PZ},
+        {"fmod(7, -3)", d(7.0), d(-3.0), ONE, PZ},
+        {"fmod(6, 3)", d(6.0), d(3.0), PZ, PZ},
+        {"fmod(5.5, 1)", d(5.5), d(1.0), 0x3fe0000000000000, PZ},
+        {"fmod((5, -1e-20), 1)", d(5.0, -1e-20), d(1.0), ONE, 0xbbc79ca10c924223},
+    };
+    for (const BinCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(tandra_fmod(c.a, c.b), c.hi, c.lo);
+    }
+    for (double a : {0.0, 1.0, -3.5, 1e300}) {
+        tandra z = tandra_fmod(d(a), d(0.0));
+        EXPECT_TRUE(std::isnan(tt::hi_of(z))) << a;
+        for (double b : {inf, -inf}) {
+            tandra r = tandra_fmod(d(a), d(b));
+            EXPECT_TRUE(std::isnan(tt::hi_of(r)) && std::isnan(tt::lo_of(r))) << a << " mod " << b;
+        }
+    }
+}
+
+// Exact for double operands while the quotient stays below 2^53: t*b is then
+// exact in double-double and so is the difference.  For double-double
+// operands the product t*b is rounded once: the remainder is within a few
+// units of 2^-106 |a|.
+TEST(Fmod, ExactForModerateQuotients)
+{
+    std::mt19937_64 rng(13);
+    for (int i = 0; i < 20000; ++i) {
+        bool dbl = i % 2 == 0;
+        tandra a = tt::random_dd(rng, -10, 40);
+        tandra b = tt::random_dd(rng, -10, 10);
+        if (dbl) {
+            a = d(tt::hi_of(a));
+            b = d(tt::hi_of(b));
+        }
+        tt::Mp av(2200), bv(2200), r(2200), diff(2200);
+        tt::set_dd(av.v, a);
+        tt::set_dd(bv.v, b);
+        mpfr_fmod(r.v, av.v, bv.v, MPFR_RNDN);
+        tandra got = tandra_fmod(a, b);
+        tt::set_dd(diff.v, got);
+        mpfr_sub(diff.v, diff.v, r.v, MPFR_RNDN);
+        mpfr_div(diff.v, diff.v, av.v, MPFR_RNDN);
+        double e = std::fabs(mpfr_get_d(diff.v, MPFR_RNDN)) * 0x1p106;
+        if (dbl)
+            ASSERT_EQ(e, 0.0) << tt::bits_str(a) << " mod " << tt::bits_str(b);
+        else
+            ASSERT_LE(e, 4.0) << tt::bits_str(a) << " mod " << tt::bits_str(b);
+    }
+}
