@@ -1,0 +1,229 @@
+// tandra-calc -- a 32-digit calculator on the tandra class layer.
+//
+//   tandra-calc [--digits N] EXPRESSION...   one result per argument
+//   tandra-calc [--digits N]                 one expression per line of stdin
+//
+// Results go to standard output, one line each; errors go to standard error
+// with the line or argument, the column and a caret under it.  On arguments
+// the first error ends the run with status 2; on standard input the next line
+// is read, and the status at the end is 1 if any line failed.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "calc.hpp"
+
+#if TANDRA_CALC_LIBEDIT
+#include <editline/readline.h>
+#endif
+
+namespace {
+
+const char kProgram[] = "tandra-calc";
+
+const char kHelp[] = R"HELP(Usage: tandra-calc [--digits N] [--] [EXPRESSION...]
+
+A calculator that works with about 32 significant decimal digits
+(double-double numbers: the sum of two binary64 doubles).
+
+Each EXPRESSION argument is evaluated and its result printed on its own line.
+Without arguments, expressions are read from standard input, one per line;
+on a terminal with a prompt and line editing.  An empty line is skipped,
+and '#' starts a comment.  Type quit, exit or Ctrl-D to leave.
+
+Options:
+  --digits N   print N significant digits, 1 to 60 (default 32); digits
+               are cut, never rounded
+  --help       show this text
+  --           treat every later argument as an expression
+
+An argument that starts with '-' and is not one of these options is an
+expression, so -2^2 needs no '--'.
+
+Numbers:      42  0.1  .5  5.  1.5e-10  2E+3   (0.1 is read as the nearest
+              double-double to 1/10, not as the double 0.1)
+Imaginary:    2i  3+4i  i
+Operators:    + - * /  and ^ for power, right-associative and binding
+              tighter than a sign: -2^2 = -4, 2^3^2 = 512, 2^-1 = 0.5;
+              parentheses group
+Constants:    pi  e  sqrt2  ln2  i  inf  nan
+Functions:    exp log sqrt sin cos tan asin acos atan sinh cosh tanh
+              abs floor ceil trunc round     (one argument)
+              pow(b, x)  atan2(y, x)  fmod(a, b)   (two arguments)
+              complex arguments: sin cos tan sinh cosh tanh, abs and
+              abs_sqr (real results), re and im (the parts)
+Variables:    x = 2 stores a value for later lines; ans is the previous result
+
+A result with an imaginary part prints as "re + imi" or "re - imi".
+Real-only functions and ^ refuse complex arguments.
+
+Examples:
+  $ tandra-calc "exp(1)"
+  2.7182818284590452353602874713526
+  $ tandra-calc 1/3 "sqrt(2)^2"
+  0.3333333333333333333333333333333
+  2.0000000000000000000000000000000
+  $ tandra-calc --digits 10 pi
+  3.141592653
+  $ tandra-calc "(1+2i)*(3-i)"
+  5.0000000000000000000000000000000 + 5.0000000000000000000000000000000i
+  $ printf 'r = 2\npi*r^2\nans/2\n' | tandra-calc
+  2.0000000000000000000000000000000
+  12.566370614359172953850573533118
+  6.2831853071795864769252867665590
+
+Exit status: 0 on success; 2 for a bad option or when an expression given as
+an argument has an error (the first error stops the run); 1 when some line
+of standard input had an error (the other lines are still evaluated).
+)HELP";
+
+void print_error(const std::string &where, const std::string &line, const calc::Error &err)
+{
+    std::fflush(stdout); // keep results and errors in order when both go to one file
+    std::string msg = std::string(kProgram) + ": " + where + "column " +
+                      std::to_string(calc::column_of(line, err.pos)) + ": " + err.message + "\n" +
+                      calc::caret_lines(line, err, "    ");
+    std::fputs(msg.c_str(), stderr);
+}
+
+void print_value(const calc::Value &v, int digits)
+{
+    const std::string text = calc::format(v, digits);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+[[noreturn]] void usage_error(const std::string &msg)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, msg.c_str(),
+                 kProgram);
+    std::exit(2);
+}
+
+int parse_digits(const std::string &text)
+{
+    // Whole decimal numbers only: no sign, no blanks, no trailing text.
+    bool ok = !text.empty() && text.size() <= 3;
+    for (char c : text) ok = ok && c >= '0' && c <= '9';
+    const int n = ok ? std::atoi(text.c_str()) : 0;
+    if (!ok || n < 1 || n > 60)
+        usage_error("--digits needs a whole number from 1 to 60, not '" + text + "'");
+    return n;
+}
+
+bool is_quit(const std::string &line)
+{
+    std::size_t a = line.find_first_not_of(" \t");
+    std::size_t b = line.find_last_not_of(" \t");
+    if (a == std::string::npos) return false;
+    const std::string word = line.substr(a, b - a + 1);
+    return word == "quit" || word == "exit";
+}
+
+// Reads one line: with line editing on a terminal, plainly otherwise.
+bool read_line(bool interactive, std::string &line)
+{
+#if TANDRA_CALC_LIBEDIT
+    if (interactive) {
+        char *text = readline("> ");
+        if (!text) {
+            std::fputc('\n', stdout);
+            return false;
+        }
+        line = text;
+        std::free(text);
+        if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+        return true;
+    }
+#else
+    if (interactive) {
+        std::fputs("> ", stdout);
+        std::fflush(stdout);
+    }
+#endif
+    if (!std::getline(std::cin, line)) {
+        if (interactive) std::fputc('\n', stdout);
+        return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back(); // CRLF files
+    return true;
+}
+
+int run_stdin(int digits)
+{
+    const bool interactive = isatty(STDIN_FILENO) != 0;
+    calc::Session session;
+    std::string line;
+    bool failed = false;
+    for (unsigned long number = 1; read_line(interactive, line); ++number) {
+        if (is_quit(line)) break;
+        const calc::Outcome out = session.evaluate(line);
+        if (out.kind == calc::Outcome::kValue) {
+            print_value(out.value, digits);
+        } else if (out.kind == calc::Outcome::kError) {
+            failed = true;
+            print_error(interactive ? "" : "line " + std::to_string(number) + ", ", line, out.error);
+        }
+        if (interactive) std::fflush(stdout);
+    }
+    return failed ? 1 : 0;
+}
+
+int run_arguments(const std::vector<std::string> &exprs, int digits)
+{
+    calc::Session session;
+    for (std::size_t k = 0; k < exprs.size(); ++k) {
+        calc::Outcome out = session.evaluate(exprs[k]);
+        if (out.kind == calc::Outcome::kEmpty) {
+            out.kind = calc::Outcome::kError;
+            out.error = calc::Error{"empty expression", exprs[k].size(), 1};
+        }
+        if (out.kind == calc::Outcome::kError) {
+            print_error(exprs.size() > 1 ? "argument " + std::to_string(k + 1) + ", " : "",
+                        exprs[k], out.error);
+            return 2;
+        }
+        print_value(out.value, digits);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int digits = 32;
+    std::vector<std::string> exprs;
+    bool options_done = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (options_done) {
+            exprs.push_back(arg);
+        } else if (arg == "--") {
+            options_done = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == "--digits") {
+            if (k + 1 >= argc) usage_error("--digits needs a number from 1 to 60");
+            digits = parse_digits(argv[++k]);
+        } else if (arg.compare(0, 9, "--digits=") == 0) {
+            digits = parse_digits(arg.substr(9));
+        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 &&
+                   std::isalpha(static_cast<unsigned char>(arg[2]))) {
+            // --x... is an option; --1 or --(2) is a double negation.
+            usage_error("unknown option '" + arg + "'");
+        } else {
+            exprs.push_back(arg);
+        }
+    }
+    const int status = exprs.empty() ? run_stdin(digits) : run_arguments(exprs, digits);
+    if (std::fflush(stdout) != 0) return status ? status : 1;
+    return status;
+}
