@@ -375,6 +375,367 @@ TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
 
 /* @@ sine, cosine, tangent, arctangent, arcsine, arccosine @@ */
 
+/* ---- sine, cosine, tangent ------------------------------------------------ */
+
+/* Polynomials on the reduced argument r (|r| <= pi/4 plus rounding) and the
+ * choice and signs of the outputs by the quadrant q = k mod 4.  Exactly,
+ * the polynomials match sin r and cos r to 2^-107 relative on that range. */
+TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
+{
+    const tandra one = tandra_from_double(1.0);
+    tandra rsq, s_sin, s_cos, sin_r, cos_r;
+    int j;
+    rsq = tandra_mul(r, r);
+    s_sin = _tandra_from_raw(_tandra_sin_coefs_n4[11]);
+    for (j = 10; j >= 0; --j)
+        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), tandra_mul(s_sin, rsq));
+    sin_r = tandra_mul(r, tandra_add(one, tandra_mul(s_sin, rsq)));
+    s_cos = _tandra_from_raw(_tandra_cos_coefs_n4[11]);
+    for (j = 10; j >= 0; --j)
+        s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), tandra_mul(s_cos, rsq));
+    cos_r = tandra_add(one, tandra_mul(s_cos, rsq));
+    switch (q) {
+    case 0:
+        *s = sin_r;
+        *c = cos_r;
+        break;
+    case 1:
+        *s = cos_r;
+        *c = tandra_neg(sin_r);
+        break;
+    case 2:
+        *s = tandra_neg(sin_r);
+        *c = tandra_neg(cos_r);
+        break;
+    default:
+        *s = tandra_neg(cos_r);
+        *c = sin_r;
+        break;
+    }
+}
+
+/* Payne-Hanek reduction.  A value v is kept as the fixed-point number
+ * V = v * 2/pi mod 4 with 2 integer and 318 fraction bits, in ten 32-bit
+ * digits (digit 0 least significant). */
+enum { _TANDRA_PH_DIGITS = 10 };
+
+/* Bits p+1 ... p+32 of the binary fraction of 2/pi; positions <= 0 (and past
+ * the table) read as zero. */
+TANDRA_INLINE unsigned int _tandra_two_over_pi_window(int p)
+{
+    const int nchunks = (int)(sizeof _tandra_two_over_pi_bits / sizeof _tandra_two_over_pi_bits[0]);
+    int j = (p >= 0) ? p / 32 : -((31 - p) / 32); /* floor(p / 32) */
+    int sh = p - 32 * j;
+    unsigned long long a = (j >= 0 && j < nchunks) ? _tandra_two_over_pi_bits[j] : 0u;
+    unsigned long long b = (j + 1 >= 0 && j + 1 < nchunks) ? _tandra_two_over_pi_bits[j + 1] : 0u;
+    return (unsigned int)((((a << 32) | b) << sh) >> 32);
+}
+
+/* z = d * 2/pi mod 4 for a finite double d.  Writing |d| = m * 2^e with m an
+ * integer below 2^53, the bits of 2/pi at positions up to e-2 give multiples
+ * of 4 and are skipped; the window starts at bit e-1.  Every partial product
+ * of m with the twelve 32-bit chunks that reach the result is formed exactly;
+ * only what falls below digit 0 is cut, so z lies within 2^-317 below the
+ * true value (above it for negative d). */
+TANDRA_INLINE void _tandra_two_over_pi_mod4(double d, unsigned int *z)
+{
+    const int n = _TANDRA_PH_DIGITS;
+    unsigned long long col[_TANDRA_PH_DIGITS + 3]; /* digits -3 .. n-1 */
+    unsigned long long m, ml, mh, t;
+    int e, i, cidx;
+    double f = frexp(fabs(d), &e);
+    m = (unsigned long long)(f * 0x1p53);
+    e -= 53;
+    ml = m & 0xffffffffu;
+    mh = m >> 32;
+    for (i = 0; i < n + 3; ++i)
+        col[i] = 0;
+    /* chunk c carries weight 2^(32 (n-1-c)) digits; digit index + 3 = column */
+    for (cidx = 0; cidx < n + 2; ++cidx) {
+        unsigned long long g = _tandra_two_over_pi_window(e - 2 + 32 * cidx);
+        int lo_col = n - 1 - cidx + 3;
+        t = ml * g;
+        col[lo_col] += t & 0xffffffffu;
+        if (lo_col + 1 < n + 3)
+            col[lo_col + 1] += t >> 32;
+        t = mh * g;
+        if (lo_col + 1 < n + 3)
+            col[lo_col + 1] += t & 0xffffffffu;
+        if (lo_col + 2 < n + 3)
+            col[lo_col + 2] += t >> 32;
+    }
+    for (i = 0; i < n + 2; ++i) {
+        col[i + 1] += col[i] >> 32;
+        col[i] &= 0xffffffffu;
+    }
+    for (i = 0; i < n; ++i)
+        z[i] = (unsigned int)col[i + 3]; /* the top digit keeps its low 32 bits: mod 4 */
+    if (d < 0.0) {
+        unsigned long long carry = 1;
+        for (i = 0; i < n; ++i) {
+            t = (unsigned long long)(unsigned int)~z[i] + carry;
+            z[i] = (unsigned int)t;
+            carry = t >> 32;
+        }
+    }
+}
+
+/* Bits lsb ... lsb+52 of the digit string u (positions below 0 read as 0). */
+TANDRA_INLINE unsigned long long _tandra_ph_bits53(const unsigned int *u, int lsb)
+{
+    unsigned long long v = 0;
+    int i;
+    for (i = 52; i >= 0; --i) {
+        int b = lsb + i;
+        v <<= 1;
+        if (b >= 0)
+            v |= (u[b >> 5] >> (b & 31)) & 1u;
+    }
+    return v;
+}
+
+/* x - k*pi/2 for the k nearest x*2/pi, with q = k mod 4, for any finite x
+ * (meant for |hi| > 2^53, where a double-double pi/2 is far too short).
+ * Both words enter exactly: their products with 2/pi mod 4 are summed in
+ * fixed point, so cancellation between them costs nothing.  The fraction
+ * keeps 318 bits (absolute error below 2^-315 before the conversion), is
+ * rounded to 106 bits and multiplied by the pi/2 pair: relative error of r
+ * about 2^-104, plus 2^-314 absolute. */
+TANDRA_NOINLINE tandra _tandra_rem_pio2_huge(tandra x, int *q)
+{
+    const int n = _TANDRA_PH_DIGITS;
+    const int frac_bits = 32 * _TANDRA_PH_DIGITS - 2;
+    unsigned int zh[_TANDRA_PH_DIGITS], zl[_TANDRA_PH_DIGITS], u[_TANDRA_PH_DIGITS];
+    unsigned long long t, carry, borrow;
+    double hi, lo, f1, f2, f3;
+    int i, top, negative;
+    tandra f, r;
+
+    tandra_extract(x, &hi, &lo);
+    _tandra_two_over_pi_mod4(hi, zh);
+    _tandra_two_over_pi_mod4(lo, zl);
+    /* Y = zh + zl + 1/2 mod 4: the top two bits give the quadrant of the
+     * nearest integer, the rest is frac(Y) = f + 1/2 with f in [-1/2, 1/2) */
+    carry = 0;
+    for (i = 0; i < n; ++i) {
+        t = (unsigned long long)zh[i] + zl[i] + carry + (i == n - 1 ? 0x20000000u : 0u);
+        u[i] = (unsigned int)t;
+        carry = t >> 32;
+    }
+    *q = (int)(u[n - 1] >> 30);
+    u[n - 1] &= 0x3fffffffu;
+    negative = !(u[n - 1] & 0x20000000u);
+    if (!negative) {
+        u[n - 1] &= 0x1fffffffu; /* f = frac - 1/2 */
+    } else {
+        borrow = 0; /* |f| = 1/2 - frac */
+        for (i = 0; i < n; ++i) {
+            t = (i == n - 1 ? 0x20000000ull : 0ull) - u[i] - borrow;
+            u[i] = (unsigned int)t;
+            borrow = (t >> 32) & 1u;
+        }
+    }
+    top = -1;
+    for (i = n - 1; i >= 0 && top < 0; --i)
+        if (u[i])
+            top = 32 * i + 31 - __builtin_clz(u[i]);
+    if (top < 0)
+        return tandra_from_double(0.0);
+    f1 = ldexp((double)_tandra_ph_bits53(u, top - 52), top - 52 - frac_bits);
+    f2 = ldexp((double)_tandra_ph_bits53(u, top - 105), top - 105 - frac_bits);
+    f3 = ldexp((double)_tandra_ph_bits53(u, top - 158), top - 158 - frac_bits);
+    f = tandra_add(tandra_from_hi_lo(f1, f2), tandra_from_double(f3));
+    r = tandra_mul(f, _tandra_from_raw(_tandra_pi_over_2_raw));
+    return negative ? tandra_neg(r) : r;
+}
+
+TANDRA_NOINLINE void _tandra_sincos_huge(tandra x, tandra *s, tandra *c)
+{
+    int q;
+    tandra r = _tandra_rem_pio2_huge(x, &q);
+    _tandra_sincos_kernel(r, q, s, c);
+}
+
+/* Sine and cosine together.  For |hi| <= 2^53 the reduction uses the pi/2
+ * pair: r carries an absolute error of about 2^-106 |x| (the pair k*pi/2
+ * rounded at the size of x), so sin and cos are within about 2^-104 relative
+ * below |x| = pi/4 and 2^-105 |x| absolute beyond (2e-26 at |x| = 1e6, 1e-16
+ * near 2^53).  Above 2^53 the exact reduction gives about 2^-104 relative
+ * (2^-314 absolute near a zero).  NaN and infinities give (NaN, 0).
+ *
+ * The bound is 2^53 and not higher because k is read from the double
+ * x_scaled_hi: past |x*2/pi| = 2^53 its spacing exceeds 1, k misses the
+ * nearest integer by hundreds near 1e18, and the polynomials, fitted for
+ * |r| <= pi/4, return values like 1e44. */
+TANDRA_INLINE void tandra_sincos(tandra x, tandra *s, tandra *c)
+{
+    const double large_bound = 0x1p53;
+    double hi, lo, x_scaled_hi, k_double;
+    long long k;
+    int q;
+    tandra x_scaled, r;
+
+    tandra_extract(x, &hi, &lo);
+    if (hi != hi || _tandra_dbl_isinf(hi)) {
+        *s = tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        *c = *s;
+        return;
+    }
+    if (fabs(hi) > large_bound) {
+        _tandra_sincos_huge(x, s, c);
+        return;
+    }
+    x_scaled = tandra_mul(x, _tandra_from_raw(_tandra_two_over_pi_raw));
+    x_scaled_hi = _mm_cvtsd_f64(x_scaled);
+    k_double = round(x_scaled_hi);
+    k = (long long)k_double;
+    r = tandra_sub(x, tandra_mul(tandra_from_double(k_double), _tandra_from_raw(_tandra_pi_over_2_raw)));
+    q = (int)(k % 4);
+    if (q < 0)
+        q += 4;
+    _tandra_sincos_kernel(r, q, s, c);
+}
+
+TANDRA_INLINE tandra tandra_sin(tandra x)
+{
+    tandra s, c;
+    tandra_sincos(x, &s, &c);
+    return s;
+}
+
+TANDRA_INLINE tandra tandra_cos(tandra x)
+{
+    tandra s, c;
+    tandra_sincos(x, &s, &c);
+    return c;
+}
+
+/* s / c; where c is an exact zero the division's zero-divisor rule applies. */
+TANDRA_INLINE tandra tandra_tan(tandra x)
+{
+    tandra s, c;
+    tandra_sincos(x, &s, &c);
+    return tandra_div(s, c);
+}
+
+/* ---- arctangent ------------------------------------------------------------ */
+
+/* For |x| <= 1: the double atan of hi (about 53 good bits) and one Newton
+ * step on tan y = x, y + (x cos y - sin y) cos y, which doubles them. */
+TANDRA_INLINE tandra _tandra_atan_near_zero(tandra x)
+{
+    double hi, lo;
+    tandra y, sy, cy, term;
+    tandra_extract(x, &hi, &lo);
+    y = tandra_from_double(atan(hi));
+    tandra_sincos(y, &sy, &cy);
+    term = tandra_sub(tandra_mul(x, cy), sy);
+    y = tandra_add(y, tandra_mul(term, cy));
+    return y;
+}
+
+/* Arctangent in [-pi/2, pi/2], about 2^-104 relative; above |hi| = 1 through
+ * pi/2 - atan(1/|x|).  NaN gives (NaN, 0), +-inf the +-pi/2 pair. */
+TANDRA_INLINE tandra tandra_atan(tandra x)
+{
+    const tandra one = tandra_from_double(1.0);
+    const tandra pi_over_2 = _tandra_from_raw(_tandra_pi_over_2_raw);
+    double hi, lo;
+    tandra abs_x, inv_x, atan_inv, res;
+    tandra_extract(x, &hi, &lo);
+    if (hi != hi)
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (_tandra_dbl_isinf(hi))
+        return hi > 0.0 ? pi_over_2 : tandra_neg(pi_over_2);
+    if (fabs(hi) > 1.0) {
+        abs_x = hi > 0.0 ? x : tandra_neg(x);
+        inv_x = tandra_div(one, abs_x);
+        atan_inv = _tandra_atan_near_zero(inv_x);
+        res = tandra_sub(pi_over_2, atan_inv);
+        return hi > 0.0 ? res : tandra_neg(res);
+    }
+    return _tandra_atan_near_zero(x);
+}
+
+/* Angle of the point (x, y) in [-pi, pi].  Signed zeros pick the axis
+ * directions; infinities go through the quotient y/x. */
+TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
+{
+    const tandra pi = _tandra_from_raw(_tandra_pi_raw);
+    const tandra pi_over_2 = _tandra_from_raw(_tandra_pi_over_2_raw);
+    double yhi, ylo, xhi, xlo;
+    tandra_extract(y, &yhi, &ylo);
+    tandra_extract(x, &xhi, &xlo);
+    if (yhi != yhi || xhi != xhi)
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (xhi == 0.0 && xlo == 0.0 && yhi == 0.0 && ylo == 0.0) {
+        if (!signbit(xhi))
+            return tandra_from_hi_lo(signbit(yhi) ? -0.0 : 0.0, 0.0);
+        return signbit(yhi) ? tandra_neg(pi) : pi;
+    }
+    if (xhi > 0.0)
+        return tandra_atan(tandra_div(y, x));
+    if (xhi < 0.0) {
+        if (yhi >= 0.0)
+            return tandra_add(tandra_atan(tandra_div(y, x)), pi);
+        return tandra_sub(tandra_atan(tandra_div(y, x)), pi);
+    }
+    return yhi > 0.0 ? pi_over_2 : tandra_neg(pi_over_2);
+}
+
+/* ---- arcsine, arccosine -------------------------------------------------- */
+
+/* Outside [-1, 1] as judged by both words, and for NaN and infinities. */
+TANDRA_INLINE int _tandra_asin_acos_domain_error(double hi, double lo)
+{
+    return hi != hi || _tandra_dbl_isinf(hi) || hi > 1.0 || hi < -1.0 || (hi == 1.0 && lo > 0.0) ||
+           (hi == -1.0 && lo < 0.0);
+}
+
+/* atan(x / sqrt(1 - x^2)): about 2^-104 relative for |x| up to 1/2.  Nearer
+ * to 1 the 2^-105 absolute error of x*x grows through 1 - x^2 as the
+ * function's own conditioning does: about 2^-106 / sqrt(1 - x^2) relative. */
+TANDRA_INLINE tandra tandra_asin(tandra x)
+{
+    const tandra one = tandra_from_double(1.0);
+    const tandra pi_over_2 = _tandra_from_raw(_tandra_pi_over_2_raw);
+    double hi, lo;
+    tandra denom;
+    tandra_extract(x, &hi, &lo);
+    if (_tandra_asin_acos_domain_error(hi, lo))
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (hi == 1.0 && lo == 0.0)
+        return pi_over_2;
+    if (hi == -1.0 && lo == 0.0)
+        return tandra_neg(pi_over_2);
+    denom = tandra_sqrt(tandra_sub(one, tandra_mul(x, x)));
+    return tandra_atan(tandra_div(x, denom));
+}
+
+/* atan(sqrt(1 - x^2) / x), through pi - acos(-x) for negative x so that the
+ * result stays in [0, pi].  About 2^-104 relative where |x| <= 1/2; near
+ * x = 1 the error follows the conditioning, about 2^-106 / (1 - x^2). */
+TANDRA_INLINE tandra tandra_acos(tandra x)
+{
+    const tandra one = tandra_from_double(1.0);
+    double hi, lo;
+    tandra num;
+    tandra_extract(x, &hi, &lo);
+    if (_tandra_asin_acos_domain_error(hi, lo))
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (hi == 1.0 && lo == 0.0)
+        return tandra_from_hi_lo(0.0, 0.0);
+    if (hi == -1.0 && lo == 0.0)
+        return _tandra_from_raw(_tandra_pi_raw);
+    if (hi == 0.0 && lo == 0.0)
+        return _tandra_from_raw(_tandra_pi_over_2_raw);
+    num = tandra_sqrt(tandra_sub(one, tandra_mul(x, x)));
+    if (hi > 0.0 || (hi == 0.0 && lo > 0.0))
+        return tandra_atan(tandra_div(num, x));
+    return tandra_sub(_tandra_from_raw(_tandra_pi_raw), tandra_atan(tandra_div(num, tandra_neg(x))));
+}
+
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,543 @@
+// Circular and inverse circular functions: bit-exact tables for the special
+// values, signed zeros and quadrants; the exact reduction of huge arguments;
+// random accuracy checks against MPFR per function and range.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "test_util.hpp"
+#include "tandra.h"
+#include "tandra_math.h"
+
+using tt::dd_bits;
+using tt::from_bits;
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double qnan = std::numeric_limits<double>::quiet_NaN();
+const uint64_t NAN_BITS = 0x7ff8000000000000ull;
+const uint64_t NINF_BITS = 0xfff0000000000000ull;
+const uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
+const uint64_t ONE = 0x3ff0000000000000ull, NONE = 0xbff0000000000000ull;
+// pi/2 and pi pairs, and their negations
+const uint64_t PIO2_HI = 0x3ff921fb54442d18ull, PIO2_LO = 0x3c91a62633145c07ull;
+const uint64_t NPIO2_HI = 0xbff921fb54442d18ull, NPIO2_LO = 0xbc91a62633145c07ull;
+const uint64_t PI_HI = 0x400921fb54442d18ull, PI_LO = 0x3ca1a62633145c07ull;
+const uint64_t NPI_HI = 0xc00921fb54442d18ull, NPI_LO = 0xbca1a62633145c07ull;
+
+tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
+const tandra pio2 = dd_bits(PIO2_HI, PIO2_LO);
+const tandra pi_pair = dd_bits(PI_HI, PI_LO);
+
+using MpUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+// f(x) to 256 bits, the argument taken exactly
+void mp_ref(MpUnary f, tandra x, mpfr_t out)
+{
+    tt::Mp xa(2200);
+    tt::set_dd(xa.v, x);
+    f(out, xa.v, MPFR_RNDN);
+}
+
+double err_of(tandra got, MpUnary f, tandra x)
+{
+    tt::Mp ref(256);
+    mp_ref(f, x, ref.v);
+    return tt::rel_err_ulps106(got, ref.v);
+}
+
+// |got - ref| in units of 2^-106 (absolute)
+double abs_err_ulps106(tandra got, const mpfr_t ref)
+{
+    tt::Mp g(2200), e(2200);
+    tt::set_dd(g.v, got);
+    mpfr_sub(e.v, g.v, ref, MPFR_RNDN);
+    mpfr_abs(e.v, e.v, MPFR_RNDN);
+    mpfr_mul_2si(e.v, e.v, 106, MPFR_RNDN);
+    return mpfr_get_d(e.v, MPFR_RNDN);
+}
+
+struct Stats {
+    std::vector<double> v;
+    void add(double e) { v.push_back(e); }
+    double max() const { return *std::max_element(v.begin(), v.end()); }
+    double median()
+    {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    }
+    void print(const char *what)
+    {
+        double mx = max();
+        std::printf("[ errors   ] %-28s max %8.3g  median %8.3g  (2^-106, n=%zu)\n", what, mx, median(), v.size());
+    }
+};
+
+// A random pair of either sign with |hi| uniform in [a, b).
+tandra random_in(std::mt19937_64 &rng, double a, double b)
+{
+    std::uniform_real_distribution<double> u(a, b);
+    double hi = u(rng);
+    if (rng() & 1)
+        hi = -hi;
+    double lo = std::ldexp(std::uniform_real_distribution<double>(-0.5, 0.5)(rng), std::ilogb(hi) - 52);
+    double s = hi + lo;
+    return d(s, lo - (s - hi));
+}
+
+enum Fn { SIN, COS, TAN };
+
+tandra apply(Fn f, tandra x)
+{
+    switch (f) {
+    case SIN: return tandra_sin(x);
+    case COS: return tandra_cos(x);
+    default: return tandra_tan(x);
+    }
+}
+
+MpUnary mp_of(Fn f) { return f == SIN ? mpfr_sin : f == COS ? mpfr_cos : mpfr_tan; }
+const char *name_of(Fn f) { return f == SIN ? "sin" : f == COS ? "cos" : "tan"; }
+
+struct Case {
+    const char *what;
+    tandra x;
+    uint64_t hi, lo;
+};
+
+void expect_table(tandra (*fn)(tandra), const std::vector<Case> &cases)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(fn(c.x), c.hi, c.lo);
+    }
+}
+
+} // namespace
+
+// ---- sine, cosine, tangent: special values ---------------------------------
+
+TEST(SinCos, SpecialValueTable)
+{
+    const tandra npio2 = tandra_neg(pio2);
+    expect_table(tandra_sin, {
+                                 {"+0", d(0.0), PZ, PZ},
+                                 {"-0", d(-0.0, -0.0), PZ, PZ},
+                                 {"pi/2 pair", pio2, ONE, PZ},
+                                 {"-pi/2 pair", npio2, NONE, NZ},
+                                 {"pi pair", pi_pair, NZ, NZ},
+                                 {"nan", d(qnan), NAN_BITS, PZ},
+                                 {"+inf", d(inf), NAN_BITS, PZ},
+                                 {"-inf", d(-inf, 1.0), NAN_BITS, PZ},
+                             });
+    expect_table(tandra_cos, {
+                                 {"+0", d(0.0), ONE, PZ},
+                                 {"-0", d(-0.0, -0.0), ONE, PZ},
+                                 {"pi/2 pair", pio2, NZ, NZ},
+                                 {"-pi/2 pair", npio2, PZ, PZ},
+                                 {"pi pair", pi_pair, NONE, NZ},
+                                 {"nan", d(qnan, 1.0), NAN_BITS, PZ},
+                                 {"-inf", d(-inf), NAN_BITS, PZ},
+                             });
+    expect_table(tandra_tan, {
+                                 {"+0", d(0.0), PZ, PZ},
+                                 {"pi/2 pair", pio2, NINF_BITS, PZ},
+                                 {"-pi/2 pair", npio2, NINF_BITS, PZ},
+                             });
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_tan(d(inf)))));
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_tan(d(qnan)))));
+}
+
+// One point per quadrant and sign: signs of both outputs, and the tangent
+// as their quotient.  Also sin(-x) = -sin(x), cos(-x) = cos(x) bit for bit,
+// on both reduction paths (the exact one negates its fixed-point sum).
+TEST(SinCos, QuadrantsAndSymmetry)
+{
+    for (int k = -8; k <= 8; ++k) {
+        tandra x = tandra_add(tandra_mul(d(k), pio2), d(0.25));
+        SCOPED_TRACE(k);
+        int q = ((k % 4) + 4) % 4;
+        tandra s, c;
+        tandra_sincos(x, &s, &c);
+        const bool s_pos = (q == 0 || q == 1), c_pos = (q == 0 || q == 3);
+        EXPECT_EQ(tt::hi_of(s) > 0, s_pos);
+        EXPECT_EQ(tt::hi_of(c) > 0, c_pos);
+        EXPECT_BITS(tandra_sin(x), tt::to_bits(tt::hi_of(s)), tt::to_bits(tt::lo_of(s)));
+        EXPECT_BITS(tandra_cos(x), tt::to_bits(tt::hi_of(c)), tt::to_bits(tt::lo_of(c)));
+        tandra t = tandra_div(s, c);
+        EXPECT_BITS(tandra_tan(x), tt::to_bits(tt::hi_of(t)), tt::to_bits(tt::lo_of(t)));
+        EXPECT_LE(err_of(s, mpfr_sin, x), 8.0);
+        EXPECT_LE(err_of(c, mpfr_cos, x), 8.0);
+    }
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        tandra x = tt::random_dd(rng, -30, i < 2000 ? 53 : 1024);
+        tandra s = tandra_sin(x), c = tandra_cos(x), sn = tandra_sin(tandra_neg(x)),
+               cn = tandra_cos(tandra_neg(x));
+        ASSERT_EQ(tt::bits_str(sn), tt::bits_str(tandra_neg(s))) << tt::bits_str(x);
+        ASSERT_EQ(tt::bits_str(cn), tt::bits_str(c)) << tt::bits_str(x);
+    }
+}
+
+// x*2/pi rounding to exactly 0.5 (a halfway case for round): k = 1, r near
+// -pi/4, and both outputs still accurate.
+TEST(SinCos, HalfwayQuotientRoundsAwayFromZero)
+{
+    double x = 0.7853981633974483;
+    int found = 0;
+    for (int i = -64; i <= 64 && !found; ++i) {
+        double xi = x;
+        for (int j = 0; j < std::abs(i); ++j)
+            xi = std::nextafter(xi, i < 0 ? 0.0 : 1.0);
+        if (tt::hi_of(tandra_mul(d(xi), _tandra_from_raw(_tandra_two_over_pi_raw))) == 0.5) {
+            for (double sgn : {1.0, -1.0}) {
+                tandra a = d(sgn * xi);
+                EXPECT_LE(err_of(tandra_sin(a), mpfr_sin, a), 8.0);
+                EXPECT_LE(err_of(tandra_cos(a), mpfr_cos, a), 8.0);
+            }
+            found = 1;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// ---- huge arguments ------------------------------------------------------
+
+// Results of the exact reduction: relative error against MPFR, in 2^-106
+// units, for notable arguments: powers of two and ten, DBL_MAX, the double
+// nearest a multiple of pi/2 (x mod pi/2 ~ 4.7e-19), pairs whose low word
+// matters, and 1e16..9e18, where reading k from the rounded x*2/pi once
+// gave sines of 1e44.
+TEST(SinCosHuge, NotableArguments)
+{
+    const tandra xs[] = {
+        d(1e22),
+        d(9e18),
+        d(-9e18),
+        d(4e18),
+        d(1e18),
+        d(3e16),
+        d(std::nextafter(0x1p53, inf)),
+        d(0x1p1000),
+        d(DBL_MAX),
+        d(-DBL_MAX),
+        d(DBL_MAX, -0x1p969),
+        d(0x1.0000000000001p63),
+        d(1e19, 1.0),
+        d(1e19, -1.0),
+        d(1e19, 1e-300),
+        d(0x1.6ac5b262ca1ffp849), // 6381956970095103 * 2^797
+        d(1e300, 1e280),          // not in normal form: both words enter
+        d(0x1p1023, 0x1p-1074),
+        d(1e100, 0.5),
+    };
+    for (const tandra &x : xs)
+        for (Fn f : {SIN, COS, TAN}) {
+            SCOPED_TRACE(std::string(name_of(f)) + " " + tt::bits_str(x));
+            tandra y = apply(f, x);
+            EXPECT_LE(err_of(y, mp_of(f), x), 16.0);
+        }
+    // sin(1e22) is -0.8522008497671888017727058937530...
+    tandra s = tandra_sin(d(1e22));
+    EXPECT_NEAR(tt::hi_of(s), -0.85220084976718880, 1e-16);
+}
+
+// The low word is reduced too: (1e19, 1) and (1e19, 0) differ by about
+// cos(1e19) in the sine.
+TEST(SinCosHuge, LowWordIsNotDiscarded)
+{
+    tandra a = tandra_sin(d(1e19, 1.0)), b = tandra_sin(d(1e19, 0.0));
+    EXPECT_NE(tt::bits_str(a), tt::bits_str(b));
+    EXPECT_GT(std::fabs(tt::hi_of(a) - tt::hi_of(b)), 0.1);
+}
+
+// A pair whose low word cancels the high word's distance to a multiple of
+// pi/2 except for ~2^-55: the result is near zero (sine) or near +-1 and the
+// reduction keeps its relative accuracy there.
+TEST(SinCosHuge, CancellationBetweenWords)
+{
+    for (double hi : {1e22, 0x1p1000, DBL_MAX, 0x1.6ac5b262ca1ffp849, 3e18 * 7.0}) {
+        // delta = hi - k pi/2 for the nearest k; lo = -RN(delta)
+        tt::Mp x(2200), pio2m(2400), k(2400), delta(2400);
+        mpfr_set_d(x.v, hi, MPFR_RNDN);
+        mpfr_const_pi(pio2m.v, MPFR_RNDN);
+        mpfr_div_2ui(pio2m.v, pio2m.v, 1, MPFR_RNDN);
+        mpfr_div(k.v, x.v, pio2m.v, MPFR_RNDN);
+        mpfr_rint(k.v, k.v, MPFR_RNDN);
+        mpfr_mul(delta.v, k.v, pio2m.v, MPFR_RNDN);
+        mpfr_sub(delta.v, x.v, delta.v, MPFR_RNDN);
+        double lo = -mpfr_get_d(delta.v, MPFR_RNDN);
+        tandra xx = d(hi, lo);
+        SCOPED_TRACE(tt::bits_str(xx));
+        for (Fn f : {SIN, COS, TAN})
+            EXPECT_LE(err_of(apply(f, xx), mp_of(f), xx), 16.0) << name_of(f);
+        EXPECT_LT(std::fabs(tt::hi_of(tandra_sin(xx)) * tt::hi_of(tandra_cos(xx))), 1e-15);
+    }
+}
+
+// |hi| = 2^53 itself stays on the pi/2-pair path, whose absolute error
+// grows like 2^-106 |x| (about 2^-53 there); the next double up takes the
+// exact reduction.
+TEST(SinCosHuge, BoundaryOfTheExactReduction)
+{
+    for (double sgn : {1.0, -1.0}) {
+        tandra at = d(sgn * 0x1p53), above = d(sgn * std::nextafter(0x1p53, inf));
+        tt::Mp ref(256);
+        mp_ref(mpfr_sin, at, ref.v);
+        double e_at = abs_err_ulps106(tandra_sin(at), ref.v);
+        EXPECT_LT(e_at, 0x1p56);
+        EXPECT_GT(e_at, 0x1p20); // not the exact reduction
+        EXPECT_LE(err_of(tandra_sin(above), mpfr_sin, above), 16.0);
+    }
+}
+
+TEST(SinCosHuge, RandomArgumentsAgainstMpfr)
+{
+    std::mt19937_64 rng(2024);
+    struct Range {
+        const char *what;
+        int emin, emax;
+    } ranges[] = {{"2^53..2^100", 53, 100}, {"2^100..2^1024", 100, 1024}};
+    for (const Range &r : ranges)
+        for (Fn f : {SIN, COS, TAN}) {
+            Stats st;
+            for (int i = 0; i < 3000; ++i) {
+                tandra x = tt::random_dd(rng, r.emin, r.emax);
+                double e = err_of(apply(f, x), mp_of(f), x);
+                st.add(e);
+                ASSERT_LE(e, 64.0) << name_of(f) << " " << tt::bits_str(x);
+            }
+            std::string w = std::string(name_of(f)) + " " + r.what;
+            st.print(w.c_str());
+        }
+}
+
+// ---- sine, cosine, tangent: accuracy below 1e6 ------------------------------
+
+// Below |x| = pi/4 there is no reduction: relative error of the polynomials.
+// Further out the pi/2 pair leaves an absolute error of about 2^-106 |x|,
+// which is asserted as such (relative errors are printed for the record).
+TEST(SinCosAccuracy, RandomArgumentsAgainstMpfr)
+{
+    std::mt19937_64 rng(7);
+    struct Range {
+        const char *what;
+        double a, b;
+    } ranges[] = {{"|x|<pi/4", 0.0, 0.78}, {"pi/4..100", 0.78, 100.0}, {"100..1e6", 100.0, 1e6}};
+    for (const Range &r : ranges)
+        for (Fn f : {SIN, COS, TAN}) {
+            Stats rel, absx;
+            for (int i = 0; i < 4000; ++i) {
+                tandra x = random_in(rng, r.a, r.b);
+                tandra y = apply(f, x);
+                tt::Mp ref(256);
+                mp_ref(mp_of(f), x, ref.v);
+                double e = tt::rel_err_ulps106(y, ref.v);
+                rel.add(e);
+                double ax = std::fabs(tt::hi_of(x));
+                if (r.b < 1.0 || f == TAN) {
+                    // tan = s/c: relative, magnified near poles by 1/|c|
+                    double cosx = std::fabs(std::cos(tt::hi_of(x)));
+                    double sinx = std::fabs(std::sin(tt::hi_of(x)));
+                    double bound = 16.0 + (r.b < 1.0 ? 0.0 : 2.0 * ax / (cosx * sinx));
+                    ASSERT_LE(e, bound) << name_of(f) << " " << tt::bits_str(x);
+                } else {
+                    double ea = abs_err_ulps106(y, ref.v);
+                    absx.add(ea / ax);
+                    ASSERT_LE(ea, 8.0 * std::fabs(mpfr_get_d(ref.v, MPFR_RNDN)) + 2.0 * ax)
+                        << name_of(f) << " " << tt::bits_str(x);
+                }
+            }
+            std::string w = std::string(name_of(f)) + " " + r.what;
+            rel.print(w.c_str());
+            if (!absx.v.empty())
+                absx.print((w + " abs/|x|").c_str());
+        }
+}
+
+// ---- arctangent ------------------------------------------------------------
+
+TEST(Atan, SpecialValueTable)
+{
+    expect_table(tandra_atan, {
+                                  {"+0", d(0.0), PZ, PZ},
+                                  {"-0", d(-0.0, -0.0), PZ, PZ},
+                                  {"+inf", d(inf), PIO2_HI, PIO2_LO},
+                                  {"-inf", d(-inf), NPIO2_HI, NPIO2_LO},
+                                  {"1e300", d(1e300), PIO2_HI, PIO2_LO},
+                                  {"-1e300", d(-1e300), NPIO2_HI, NPIO2_LO},
+                                  {"nan", d(qnan), NAN_BITS, PZ},
+                              });
+    // |hi| = 1 takes the direct path, the next double up the reciprocal one;
+    // both are accurate
+    for (tandra x : {d(1.0, 1e-20), d(1.0, -1e-20), d(-1.0, 1e-20), d(std::nextafter(1.0, 2.0)),
+                     d(-std::nextafter(1.0, 2.0)), d(1.0)})
+        EXPECT_LE(err_of(tandra_atan(x), mpfr_atan, x), 8.0) << tt::bits_str(x);
+}
+
+TEST(Atan2, SpecialValueTable)
+{
+    struct C2 {
+        const char *what;
+        tandra y, x;
+        uint64_t hi, lo;
+    } cases[] = {
+        {"(+0,+0)", d(0.0), d(0.0), PZ, PZ},
+        {"(-0,+0)", d(-0.0), d(0.0), NZ, PZ},
+        {"(+0,-0)", d(0.0), d(-0.0), PI_HI, PI_LO},
+        {"(-0,-0)", d(-0.0), d(-0.0), NPI_HI, NPI_LO},
+        {"(1,+0)", d(1.0), d(0.0), PIO2_HI, PIO2_LO},
+        {"(1,-0)", d(1.0), d(-0.0), PIO2_HI, PIO2_LO},
+        {"(-1,+0)", d(-1.0), d(0.0), NPIO2_HI, NPIO2_LO},
+        {"(+inf,-0)", d(inf), d(-0.0), PIO2_HI, PIO2_LO},
+        {"(-inf,+0)", d(-inf), d(0.0), NPIO2_HI, NPIO2_LO},
+        {"(-0,-2)", d(-0.0), d(-2.0), PI_HI, PI_LO},
+        {"(+0,-2)", d(0.0), d(-2.0), PI_HI, PI_LO},
+        {"(3,+inf)", d(3.0), d(inf), PZ, PZ},
+        {"(-3,+inf)", d(-3.0), d(inf), PZ, PZ},
+        {"(3,-inf)", d(3.0), d(-inf), PI_HI, PI_LO},
+        {"(-3,-inf)", d(-3.0), d(-inf), NPI_HI, NPI_LO},
+        {"(+inf,2)", d(inf), d(2.0), PIO2_HI, PIO2_LO},
+        {"(-inf,2)", d(-inf), d(2.0), NPIO2_HI, NPIO2_LO},
+        {"(+inf,-2)", d(inf), d(-2.0), PIO2_HI, PIO2_LO},
+        {"(-inf,-2)", d(-inf), d(-2.0), NPIO2_HI, NPIO2_LO},
+        {"(nan,1)", d(qnan), d(1.0), NAN_BITS, PZ},
+        {"(1,nan)", d(1.0), d(qnan), NAN_BITS, PZ},
+    };
+    for (const C2 &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(tandra_atan2(c.y, c.x), c.hi, c.lo);
+    }
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_atan2(d(inf), d(inf)))));
+    EXPECT_TRUE(std::isnan(tt::hi_of(tandra_atan2(d(-inf), d(-inf)))));
+}
+
+TEST(AtanAccuracy, RandomArgumentsAgainstMpfr)
+{
+    std::mt19937_64 rng(5);
+    struct Range {
+        const char *what;
+        int emin, emax;
+    } ranges[] = {{"|x|<2^-20", -60, -20}, {"2^-20..1", -20, 0}, {"1..2^20", 0, 20}, {"2^20..2^300", 20, 300}};
+    for (const Range &r : ranges) {
+        Stats st;
+        for (int i = 0; i < 4000; ++i) {
+            tandra x = tt::random_dd(rng, r.emin, r.emax);
+            double e = err_of(tandra_atan(x), mpfr_atan, x);
+            st.add(e);
+            ASSERT_LE(e, 8.0) << tt::bits_str(x);
+        }
+        std::string w = std::string("atan ") + r.what;
+        st.print(w.c_str());
+    }
+}
+
+// Every quadrant and both orders of magnitude of |y/x|.
+TEST(AtanAccuracy, Atan2QuadrantsAgainstMpfr)
+{
+    std::mt19937_64 rng(6);
+    const char *names[] = {"atan2 x>0,y>0", "atan2 x<0,y>0", "atan2 x<0,y<0", "atan2 x>0,y<0"};
+    for (int quad = 0; quad < 4; ++quad) {
+        Stats st;
+        for (int i = 0; i < 3000; ++i) {
+            tandra y = tt::random_dd(rng, -10, 10), x = tt::random_dd(rng, -10, 10);
+            if ((tt::hi_of(y) < 0) != (quad >= 2))
+                y = tandra_neg(y);
+            if ((tt::hi_of(x) < 0) != (quad == 1 || quad == 2))
+                x = tandra_neg(x);
+            tt::Mp ya(2200), xa(2200), ref(256);
+            tt::set_dd(ya.v, y);
+            tt::set_dd(xa.v, x);
+            mpfr_atan2(ref.v, ya.v, xa.v, MPFR_RNDN);
+            double e = tt::rel_err_ulps106(tandra_atan2(y, x), ref.v);
+            st.add(e);
+            ASSERT_LE(e, 16.0) << tt::bits_str(y) << " / " << tt::bits_str(x);
+        }
+        st.print(names[quad]);
+    }
+}
+
+// ---- arcsine, arccosine ---------------------------------------------------
+
+TEST(AsinAcos, SpecialValueTable)
+{
+    expect_table(tandra_asin, {
+                                  {"1", d(1.0), PIO2_HI, PIO2_LO},
+                                  {"-1", d(-1.0), NPIO2_HI, NPIO2_LO},
+                                  {"+0", d(0.0), PZ, PZ},
+                                  {"-0", d(-0.0, -0.0), PZ, PZ},
+                                  {"(1,1e-300)", d(1.0, 1e-300), NAN_BITS, PZ},
+                                  {"(-1,-1e-300)", d(-1.0, -1e-300), NAN_BITS, PZ},
+                                  {"1.5", d(1.5), NAN_BITS, PZ},
+                                  {"-2", d(-2.0), NAN_BITS, PZ},
+                                  {"inf", d(inf), NAN_BITS, PZ},
+                                  {"-inf", d(-inf), NAN_BITS, PZ},
+                                  {"nan", d(qnan), NAN_BITS, PZ},
+                              });
+    expect_table(tandra_acos, {
+                                  {"1", d(1.0), PZ, PZ},
+                                  {"-1", d(-1.0), PI_HI, PI_LO},
+                                  {"+0", d(0.0), PIO2_HI, PIO2_LO},
+                                  {"-0", d(-0.0, -0.0), PIO2_HI, PIO2_LO},
+                                  {"(1,1e-300)", d(1.0, 1e-300), NAN_BITS, PZ},
+                                  {"(-1,-1e-300)", d(-1.0, -1e-300), NAN_BITS, PZ},
+                                  {"1.5", d(1.5), NAN_BITS, PZ},
+                                  {"-inf", d(-inf), NAN_BITS, PZ},
+                                  {"nan", d(qnan), NAN_BITS, PZ},
+                              });
+    // just inside the domain through the low word: within ~1.5e-150 of the ends
+    auto near = [](tandra got, tandra want, double tol) {
+        tandra diff = tandra_sub(got, want);
+        return std::fabs(tt::hi_of(diff)) < tol;
+    };
+    EXPECT_TRUE(near(tandra_asin(d(1.0, -1e-300)), pio2, 2e-150));
+    EXPECT_TRUE(near(tandra_asin(d(-1.0, 1e-300)), tandra_neg(pio2), 2e-150));
+    EXPECT_TRUE(near(tandra_acos(d(1.0, -1e-300)), d(0.0), 2e-150));
+    EXPECT_TRUE(near(tandra_acos(d(-1.0, 1e-300)), pi_pair, 2e-150));
+}
+
+// acos(-x) is pi minus acos(x), bit for bit, since x*x is the same for both.
+TEST(AsinAcos, AcosOfNegativeIsPiMinus)
+{
+    std::mt19937_64 rng(8);
+    for (int i = 0; i < 2000; ++i) {
+        tandra x = tandra_from_hi_lo(std::fabs(tt::hi_of(tt::random_dd(rng, -30, 0))), 0.0);
+        x = tandra_add(x, d(std::ldexp((double)(rng() % 1000) - 500.0, -70)));
+        if (!(tt::hi_of(x) > 0.0 && tt::hi_of(x) < 1.0))
+            continue;
+        ASSERT_EQ(tt::bits_str(tandra_acos(tandra_neg(x))), tt::bits_str(tandra_sub(pi_pair, tandra_acos(x))))
+            << tt::bits_str(x);
+    }
+}
+
+// Near |x| = 1 the functions are ill-conditioned: a relative change of 2^-106
+// in x moves asin by about 2^-106 / sqrt(1 - x^2) and acos by about
+// 2^-106 / (1 - x^2) relative.  The bound follows that.
+TEST(AsinAcos, RandomArgumentsAgainstMpfr)
+{
+    std::mt19937_64 rng(9);
+    struct Range {
+        const char *what;
+        double a, b;
+    } ranges[] = {{"|x|<0.5", 0.0, 0.5}, {"0.5..0.999", 0.5, 0.999}, {"0.999..1", 0.999, 1.0}};
+    for (const Range &r : ranges)
+        for (int f = 0; f < 2; ++f) {
+            Stats st;
+            for (int i = 0; i < 4000; ++i) {
+                tandra x = random_in(rng, r.a, r.b);
+                double ax = std::fabs(tt::hi_of(x));
+                tandra y = f == 0 ? tandra_asin(x) : tandra_acos(x);
+                double e = err_of(y, f == 0 ? mpfr_asin : mpfr_acos, x);
+                st.add(e);
+                double cond = f == 0 ? 1.0 / std::sqrt(1.0 - ax * ax) : 1.0 / (1.0 - ax * ax);
+                ASSERT_LE(e, 8.0 + 4.0 * cond) << (f ? "acos " : "asin ") << tt::bits_str(x);
+            }
+            std::string w = std::string(f ? "acos " : "asin ") + r.what;
+            st.print(w.c_str());
+        }
+}
