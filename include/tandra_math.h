@@ -126,8 +126,9 @@ TANDRA_NOINLINE tandra _tandra_log_outer(tandra x)
     if (hi != hi || hi < 0.0 || (hi == 0.0 && lo < 0.0))
         return tandra_from_hi_lo(__builtin_nan(""), 0.0);
     if (hi == 0.0) {
-        /* (0, lo > 0) is not in normal form; it stands for lo */
-        if (lo > 0.0)
+        /* (0, lo > 0) is not in normal form; it stands for lo (a NaN lo
+         * gives NaN the same way) */
+        if (lo > 0.0 || lo != lo)
             return tandra_log(tandra_from_double(lo));
         return tandra_from_hi_lo(-__builtin_inf(), 0.0);
     }
@@ -371,7 +372,6 @@ TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
     tandra t = tandra_trunc(quotient);
     return tandra_sub(a, tandra_mul(t, b));
 }
-
 
 /* @@ sine, cosine, tangent, arctangent, arcsine, arccosine @@ */
 

@@ -166,6 +166,21 @@ TEST(Exp, ReferencePointsAndSpecialValues)
     EXPECT_TRUE(std::isnan(tt::hi_of(tandra_exp(d(1.0, qnan)))));
 }
 
+// Row i of the table is the double-double nearest to 2^(i/16).
+TEST(Exp, TableRowsAreNearestPairs)
+{
+    for (int i = 0; i < 16; ++i) {
+        tt::Mp v(320), rest(320);
+        mpfr_set_ui(v.v, i, MPFR_RNDN);
+        mpfr_div_ui(v.v, v.v, 16, MPFR_RNDN);
+        mpfr_exp2(v.v, v.v, MPFR_RNDN);
+        double hi = mpfr_get_d(v.v, MPFR_RNDN);
+        mpfr_sub_d(rest.v, v.v, hi, MPFR_RNDN);
+        double lo = mpfr_get_d(rest.v, MPFR_RNDN);
+        EXPECT_BITS(_tandra_from_raw(_tandra_exp_table[i]), tt::to_bits(hi), tt::to_bits(lo)) << "row " << i;
+    }
+}
+
 TEST(Exp, AccuracyAgainstMpfr)
 {
     // Near 0 about 1e-32 relative.  Further out the reduction r = x - k ln2/16
@@ -237,6 +252,7 @@ TEST(Log, AccurateAtTheEndsOfTheRange)
     // (0, lo > 0) is not normalised; it stands for lo
     EXPECT_BITS(tandra_log(d(0.0, 1e-300)), tt::to_bits(tt::hi_of(tandra_log(d(1e-300)))),
                 tt::to_bits(tt::lo_of(tandra_log(d(1e-300)))));
+    EXPECT_BITS(tandra_log(d(0.0, qnan)), NAN_BITS, PZ);
 }
 
 TEST(Log, AccuracyAgainstMpfr)
