@@ -33,6 +33,272 @@ std::string float128_to_string_digits(const float128 &x, int digits)
     return std::string(buf);
 }
 
+// ---- lean number slots ------------------------------------------------------
+//
+// pybind11 reaches an operator through the type's generic slot: a lookup of
+// __add__, a bound call, the overload dispatcher with its two rounds and a
+// generic cast of the result (about 250 ns for a + b).  When both operands are
+// exactly Float128 with a constructed value, the slots below do the same work
+// directly: call the class-layer operator and wrap the result with the same
+// pybind11 steps a moved return value takes (instance, heap value, registration,
+// holder).  Every other case goes the generic way, so the Python members, their
+// NotImplemented for foreign operands and their error messages are untouched.
+//
+// The slots are installed after the last operator member.  CPython resets a
+// slot to its generic dispatcher whenever the matching dunder is assigned on
+// the type, so a later definition of, say, __add__ silently drops the fast
+// path instead of bypassing the new definition.
+
+PyTypeObject *float128_type = nullptr;
+const py::detail::type_info *float128_tinfo = nullptr;
+
+// The held value of an exact Float128 whose holder is constructed, else null
+// (subclass instances, foreign objects, instances made by __new__ alone).
+inline float128 *exact_value(PyObject *o)
+{
+    if (Py_TYPE(o) != float128_type)
+        return nullptr;
+    auto *inst = reinterpret_cast<py::detail::instance *>(o);
+    if (!inst->simple_layout || !inst->simple_holder_constructed)
+        return nullptr;
+    return static_cast<float128 *>(inst->simple_value_holder[0]);
+}
+
+// A new Float128 owning a heap copy of v: the steps of pybind11's move cast
+// without its type lookup and its search for an existing instance (a new
+// heap object cannot have one).
+PyObject *new_float128(const float128 &v)
+{
+    PyObject *self = py::detail::make_new_instance(float128_type);
+    if (self == nullptr)
+        return nullptr;
+    auto *inst = reinterpret_cast<py::detail::instance *>(self);
+    try {
+        inst->owned = true;
+        inst->simple_value_holder[0] = new float128(v);
+        float128_tinfo->init_instance(inst, nullptr);
+    } catch (...) {
+        Py_DECREF(self);
+        if (!PyErr_Occurred())
+            PyErr_NoMemory();
+        return nullptr;
+    }
+    return self;
+}
+
+// Calls type(self).<name>(self, arg) the way CPython's slot dispatchers do;
+// NotImplemented when the type has no such member.
+PyObject *call_special(PyObject *self, PyObject *name, PyObject *arg)
+{
+    PyObject *func = _PyType_Lookup(Py_TYPE(self), name); // borrowed
+    if (func == nullptr)
+        Py_RETURN_NOTIMPLEMENTED;
+    Py_INCREF(func);
+    PyObject *r;
+    descrgetfunc get = Py_TYPE(func)->tp_descr_get;
+    if (PyType_HasFeature(Py_TYPE(func), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+        PyObject *args[2] = {self, arg}; // unbound method: self goes first
+        r = PyObject_Vectorcall(func, args, 2, nullptr);
+    } else if (get != nullptr) {
+        PyObject *bound = get(func, self, reinterpret_cast<PyObject *>(Py_TYPE(self)));
+        r = bound == nullptr ? nullptr : PyObject_CallOneArg(bound, arg);
+        Py_XDECREF(bound);
+    } else {
+        r = PyObject_CallOneArg(func, arg);
+    }
+    Py_DECREF(func);
+    return r;
+}
+
+// Whether type(right).<name> differs from type(left).<name> (CPython's rule
+// for trying a subclass's reflected method first).
+int method_is_overloaded(PyObject *left, PyObject *right, PyObject *name)
+{
+    PyObject *b = nullptr, *a = nullptr;
+    if (PyObject_GetOptionalAttr(reinterpret_cast<PyObject *>(Py_TYPE(right)), name, &b) < 0)
+        return -1;
+    if (b == nullptr)
+        return 0;
+    if (PyObject_GetOptionalAttr(reinterpret_cast<PyObject *>(Py_TYPE(left)), name, &a) < 0) {
+        Py_DECREF(b);
+        return -1;
+    }
+    if (a == nullptr) {
+        Py_DECREF(b);
+        return 1;
+    }
+    int ok = PyObject_RichCompareBool(a, b, Py_NE);
+    Py_DECREF(a);
+    Py_DECREF(b);
+    return ok;
+}
+
+struct BinarySlot {
+    binaryfunc PyNumberMethods::*slot;
+    const char *dunder;
+    const char *rdunder;
+    binaryfunc generic = nullptr; // CPython's dispatcher that pybind11 left in the slot
+    PyObject *name = nullptr;
+    PyObject *rname = nullptr;
+};
+
+enum { ADD, SUB, MUL, DIV, N_BINARY };
+BinarySlot binary_slots[N_BINARY] = {
+    {&PyNumberMethods::nb_add, "__add__", "__radd__"},
+    {&PyNumberMethods::nb_subtract, "__sub__", "__rsub__"},
+    {&PyNumberMethods::nb_multiply, "__mul__", "__rmul__"},
+    {&PyNumberMethods::nb_true_divide, "__truediv__", "__rtruediv__"},
+};
+binaryfunc inplace_generic[N_BINARY];
+unaryfunc negative_generic;
+richcmpfunc richcompare_generic;
+
+// CPython's binary dispatcher for a type with a Python-level __op__, where the
+// slot of Float128 counts as that dispatcher: the order of __op__ and
+// __rop__ calls, and their results, stay those of the generic slot.
+PyObject *binary_generic(PyObject *self, PyObject *other, const BinarySlot &s, binaryfunc ours)
+{
+    auto dispatches = [&](PyTypeObject *t) {
+        if (t->tp_as_number == nullptr)
+            return false;
+        binaryfunc f = t->tp_as_number->*s.slot;
+        return f == ours || f == s.generic;
+    };
+    bool do_other = Py_TYPE(self) != Py_TYPE(other) && dispatches(Py_TYPE(other));
+    if (dispatches(Py_TYPE(self))) {
+        if (do_other && PyType_IsSubtype(Py_TYPE(other), Py_TYPE(self))) {
+            int ok = method_is_overloaded(self, other, s.rname);
+            if (ok < 0)
+                return nullptr;
+            if (ok) {
+                PyObject *r = call_special(other, s.rname, self);
+                if (r != Py_NotImplemented)
+                    return r;
+                Py_DECREF(r);
+                do_other = false;
+            }
+        }
+        PyObject *r = call_special(self, s.name, other);
+        if (r != Py_NotImplemented || Py_TYPE(other) == Py_TYPE(self))
+            return r;
+        Py_DECREF(r);
+    }
+    if (do_other)
+        return call_special(other, s.rname, self);
+    Py_RETURN_NOTIMPLEMENTED;
+}
+
+template <int K>
+float128 apply(const float128 &a, const float128 &b)
+{
+    if constexpr (K == ADD)
+        return a + b;
+    else if constexpr (K == SUB)
+        return a - b;
+    else if constexpr (K == MUL)
+        return a * b;
+    else
+        return a / b;
+}
+
+template <int K>
+void apply_inplace(float128 &a, const float128 &b)
+{
+    if constexpr (K == ADD)
+        a += b;
+    else if constexpr (K == SUB)
+        a -= b;
+    else if constexpr (K == MUL)
+        a *= b;
+    else
+        a /= b;
+}
+
+template <int K>
+PyObject *fast_binary(PyObject *a, PyObject *b)
+{
+    float128 *x = exact_value(a), *y = exact_value(b);
+    if (x != nullptr && y != nullptr)
+        return new_float128(apply<K>(*x, *y));
+    return binary_generic(a, b, binary_slots[K], &fast_binary<K>);
+}
+
+template <int K>
+PyObject *fast_inplace(PyObject *a, PyObject *b)
+{
+    float128 *x = exact_value(a), *y = exact_value(b);
+    if (x != nullptr && y != nullptr) {
+        apply_inplace<K>(*x, *y);
+        Py_INCREF(a);
+        return a;
+    }
+    return inplace_generic[K](a, b); // calls __iop__ by name, no slot test
+}
+
+PyObject *fast_negative(PyObject *a)
+{
+    if (float128 *x = exact_value(a))
+        return new_float128(-*x);
+    return negative_generic(a);
+}
+
+PyObject *fast_richcompare(PyObject *a, PyObject *b, int op)
+{
+    float128 *x = exact_value(a), *y = exact_value(b);
+    if (x == nullptr || y == nullptr)
+        return richcompare_generic(a, b, op);
+    bool r;
+    switch (op) {
+    case Py_EQ: r = *x == *y; break;
+    case Py_NE: r = *x != *y; break;
+    case Py_LT: r = *x < *y; break;
+    case Py_LE: r = *x <= *y; break;
+    case Py_GT: r = *x > *y; break;
+    case Py_GE: r = *x >= *y; break;
+    default: Py_RETURN_NOTIMPLEMENTED;
+    }
+    return PyBool_FromLong(r);
+}
+
+void install_fast_slots(const Float128Class &cls)
+{
+    auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
+    float128_type = type;
+    float128_tinfo = py::detail::get_type_info(typeid(float128));
+    PyNumberMethods *nb = type->tp_as_number;
+    binaryfunc fast[N_BINARY] = {&fast_binary<ADD>, &fast_binary<SUB>, &fast_binary<MUL>,
+                                 &fast_binary<DIV>};
+    binaryfunc PyNumberMethods::*inplace[N_BINARY] = {
+        &PyNumberMethods::nb_inplace_add, &PyNumberMethods::nb_inplace_subtract,
+        &PyNumberMethods::nb_inplace_multiply, &PyNumberMethods::nb_inplace_true_divide};
+    binaryfunc fast_in[N_BINARY] = {&fast_inplace<ADD>, &fast_inplace<SUB>, &fast_inplace<MUL>,
+                                    &fast_inplace<DIV>};
+    if (float128_tinfo == nullptr || nb == nullptr || type->tp_richcompare == nullptr
+        || nb->nb_negative == nullptr)
+        return; // nothing to speed up: keep the generic slots
+    for (int k = 0; k < N_BINARY; ++k) {
+        BinarySlot &s = binary_slots[k];
+        if (nb->*s.slot == nullptr || nb->*inplace[k] == nullptr)
+            return;
+    }
+    for (int k = 0; k < N_BINARY; ++k) {
+        BinarySlot &s = binary_slots[k];
+        s.name = PyUnicode_InternFromString(s.dunder);
+        s.rname = PyUnicode_InternFromString(s.rdunder);
+        if (s.name == nullptr || s.rname == nullptr)
+            throw py::error_already_set();
+        s.generic = nb->*s.slot;
+        nb->*s.slot = fast[k];
+        inplace_generic[k] = nb->*inplace[k];
+        nb->*inplace[k] = fast_in[k];
+    }
+    negative_generic = nb->nb_negative;
+    nb->nb_negative = &fast_negative;
+    richcompare_generic = type->tp_richcompare;
+    type->tp_richcompare = &fast_richcompare;
+    PyType_Modified(type);
+}
+
 void register_float128(py::module_ &m)
 {
     Float128Class cls(m, "Float128");
@@ -85,6 +351,8 @@ void register_float128(py::module_ &m)
         x.extract(hi, lo);
         return py::make_tuple(hi, lo);
     });
+
+    install_fast_slots(cls);
 }
 
 void register_complex128(py::module_ &) {}
