@@ -50,7 +50,32 @@ struct float128 {
     }
 };
 
-// @@ free functions @@
+// Free functions over float128, each a one-line wrapper of the function-layer
+// operation of the same name.  They are inline but addressable (the Python
+// module registers them by address).
+inline float128 exp(float128 x) { return float128(tandra_exp(x.data)); }
+inline float128 log(float128 x) { return float128(tandra_log(x.data)); }
+inline float128 pow(float128 b, float128 e) { return float128(tandra_pow(b.data, e.data)); }
+inline float128 sin(float128 x) { return float128(tandra_sin(x.data)); }
+inline float128 cos(float128 x) { return float128(tandra_cos(x.data)); }
+inline float128 sqrt(float128 x) { return float128(tandra_sqrt(x.data)); }
+inline float128 abs(float128 x) { return float128(tandra_abs(x.data)); }
+inline float128 floor(float128 x) { return float128(tandra_floor(x.data)); }
+inline float128 ceil(float128 x) { return float128(tandra_ceil(x.data)); }
+inline float128 trunc(float128 x) { return float128(tandra_trunc(x.data)); }
+inline float128 round(float128 x) { return float128(tandra_round(x.data)); }
+inline float128 fmod(float128 a, float128 b) { return float128(tandra_fmod(a.data, b.data)); }
+inline float128 atan(float128 x) { return float128(tandra_atan(x.data)); }
+inline float128 atan2(float128 y, float128 x) { return float128(tandra_atan2(y.data, x.data)); }
+inline float128 asin(float128 x) { return float128(tandra_asin(x.data)); }
+inline float128 acos(float128 x) { return float128(tandra_acos(x.data)); }
+inline float128 tan(float128 x) { return float128(tandra_tan(x.data)); }
+inline float128 sinh(float128 x) { return float128(tandra_sinh(x.data)); }
+inline float128 cosh(float128 x) { return float128(tandra_cosh(x.data)); }
+inline float128 tanh(float128 x) { return float128(tandra_tanh(x.data)); }
+inline bool isnan(float128 x) { return tandra_isnan(x.data) != 0; }
+inline bool isinf(float128 x) { return tandra_isinf(x.data) != 0; }
+
 
 // One definition per constant for the whole program (C++17 inline variables),
 // initialised at load time in this order.

@@ -96,3 +96,51 @@ TEST(Float128, ToStringUsesTheWriter)
     EXPECT_EQ(float128(std::numeric_limits<double>::quiet_NaN()).to_string(), "nan");
     EXPECT_EQ((-float128(std::numeric_limits<double>::infinity())).to_string(), "-inf");
 }
+
+// Every free function gives the bits of its function-layer operation, and is
+// addressable (the Python module registers them by address).
+TEST(Float128, FreeFunctionsForwardBitForBit)
+{
+    using F1 = float128 (*)(float128);
+    using T1 = tandra (*)(tandra);
+    struct Unary {
+        const char *name;
+        F1 cls;
+        T1 fn;
+    } unary[] = {
+        {"exp", &tnd::exp, tandra_exp},     {"log", &tnd::log, tandra_log},       {"sin", &tnd::sin, tandra_sin},
+        {"cos", &tnd::cos, tandra_cos},     {"sqrt", &tnd::sqrt, tandra_sqrt},    {"abs", static_cast<F1>(&tnd::abs), tandra_abs},
+        {"floor", &tnd::floor, tandra_floor}, {"ceil", &tnd::ceil, tandra_ceil}, {"trunc", &tnd::trunc, tandra_trunc},
+        {"round", &tnd::round, tandra_round}, {"atan", &tnd::atan, tandra_atan}, {"asin", &tnd::asin, tandra_asin},
+        {"acos", &tnd::acos, tandra_acos},  {"tan", &tnd::tan, tandra_tan},       {"sinh", &tnd::sinh, tandra_sinh},
+        {"cosh", &tnd::cosh, tandra_cosh},  {"tanh", &tnd::tanh, tandra_tanh},
+    };
+    const tandra args[] = {tandra_from_hi_lo(0.7, 1e-17), tandra_from_hi_lo(-2.5, -1e-16), tandra_from_double(1e10),
+                           tandra_from_double(-0.0)};
+    for (const Unary &u : unary)
+        for (tandra a : args)
+            EXPECT_EQ(tt::bits_str(u.cls(float128(a)).data), tt::bits_str(u.fn(a))) << u.name << " " << tt::bits_str(a);
+
+    using F2 = float128 (*)(float128, float128);
+    using T2 = tandra (*)(tandra, tandra);
+    struct Binary {
+        const char *name;
+        F2 cls;
+        T2 fn;
+    } binary[] = {{"pow", &tnd::pow, tandra_pow}, {"fmod", &tnd::fmod, tandra_fmod}, {"atan2", &tnd::atan2, tandra_atan2}};
+    for (const Binary &b : binary)
+        for (tandra x : args)
+            for (tandra y : args)
+                EXPECT_EQ(tt::bits_str(b.cls(float128(x), float128(y)).data), tt::bits_str(b.fn(x, y)))
+                    << b.name << " " << tt::bits_str(x) << " " << tt::bits_str(y);
+    // operand order: base first, dividend first, y first
+    EXPECT_BITS(tnd::pow(float128(2.0), float128(10.0)).data, 0x4090000000000000, 0x0000000000000000);
+    EXPECT_TRUE(tnd::fmod(float128(7.0), float128(2.0)) == float128(1.0));
+    EXPECT_TRUE(tnd::atan2(float128(1.0), float128(0.0)) > float128(1.5));
+
+    const float128 nan(std::numeric_limits<double>::quiet_NaN()), inf(std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(tnd::isnan(nan));
+    EXPECT_FALSE(tnd::isnan(inf));
+    EXPECT_TRUE(tnd::isinf(-inf));
+    EXPECT_FALSE(tnd::isinf(nan));
+}
