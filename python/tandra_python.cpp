@@ -355,10 +355,15 @@ void register_float128(py::module_ &m)
     install_fast_slots(cls);
 }
 
+// Complex128 and its members; after Float128, whose zero is the default of
+// the imag parameter of the constructor from two Float128 values.
 void register_complex128(py::module_ &) {}
 
+// The module functions, each name's overloads in their order (Float128 first,
+// then Complex128).
 void register_functions(py::module_ &) {}
 
+// The implicit conversion to Complex128, after the functions that take it.
 void register_implicit_conversions(py::module_ &) {}
 
 void register_constants(py::module_ &m)
