@@ -6,6 +6,8 @@
 #ifndef TANDRA_COMPLEX_HPP
 #define TANDRA_COMPLEX_HPP
 
+#include <cfloat>
+#include <cmath>
 #include <complex>
 #include <string>
 
@@ -53,7 +55,7 @@ struct complex128 {
     std::string to_string() const
     {
         const char *sign = imag() < float128(0.0) ? " - " : " + ";
-        float128 abs_i = float128(tandra_abs(data.imag));
+        float128 abs_i = tnd::abs(imag());
         return real().to_string() + sign + abs_i.to_string() + "i";
     }
 };
@@ -64,7 +66,91 @@ inline float128 abs_sqr(const complex128 &a) { return float128(tandra_complex_ab
 // |a|, finite and accurate over the whole range (see tandra_complex_abs).
 inline float128 abs(const complex128 &a) { return float128(tandra_complex_abs(a.data)); }
 
-// @@ complex elementary functions @@
+// The elementary functions below use x = z.real() and y = z.imag() and the
+// real float128 functions; each part is one float128 product of a circular
+// and a hyperbolic factor, so its error is that of the two factors plus one
+// rounding, relative to the product (a few units of 2^-106 for moderate z).
+// No argument reduction or scaling is added: once a hyperbolic factor
+// overflows (|y| or |x| above about 710) the parts become infinite.
+
+inline complex128 sin(const complex128 &z)
+{
+    float128 x = z.real(), y = z.imag();
+    return complex128(tnd::sin(x) * tnd::cosh(y), tnd::cos(x) * tnd::sinh(y));
+}
+
+inline complex128 cos(const complex128 &z)
+{
+    float128 x = z.real(), y = z.imag();
+    return complex128(tnd::cos(x) * tnd::cosh(y), (-tnd::sin(x)) * tnd::sinh(y));
+}
+
+inline complex128 sinh(const complex128 &z)
+{
+    float128 x = z.real(), y = z.imag();
+    return complex128(tnd::sinh(x) * tnd::cos(y), tnd::cosh(x) * tnd::sin(y));
+}
+
+inline complex128 cosh(const complex128 &z)
+{
+    float128 x = z.real(), y = z.imag();
+    return complex128(tnd::cosh(x) * tnd::cos(y), tnd::sinh(x) * tnd::sin(y));
+}
+
+namespace detail {
+
+inline bool finite_parts(const complex128 &q)
+{
+    return std::fabs(_mm_cvtsd_f64(q.data.real)) <= DBL_MAX && std::fabs(_mm_cvtsd_f64(q.data.imag)) <= DBL_MAX;
+}
+
+// The limit of tan(x + iy) as |y| grows, and of tanh(y + ix) as |y| grows:
+// +-1 with the sign of the growing part y, and a zero with the sign of
+// sin x cos x (sin(2x) in C99's terms).  For |y| beyond 400 the limit is the
+// correctly rounded result: the unit part differs from +-1 by about
+// 2e^(-2|y|) and the zero part is below 2e^(-2|y|) < 1e-347, under the
+// smallest subnormal.  The quotient of the formulas becomes non-finite only
+// from |y| of about 710.1 up (its intermediate sums overflow a little before
+// sinh and cosh do, at 710.48); any other non-finite quotient (NaN parts, an
+// infinite x) is returned unchanged.
+__attribute__((noinline, cold)) inline complex128 overflow_limit(const complex128 &q, const float128 &grow,
+                                                                  const float128 &other, bool tanh_parts)
+{
+    double y = _mm_cvtsd_f64(grow.data), x = _mm_cvtsd_f64(other.data);
+    if (!(std::fabs(y) > 400.0))
+        return q;
+    double s = _mm_cvtsd_f64(tnd::sin(other).data), c = _mm_cvtsd_f64(tnd::cos(other).data);
+    if (s != s || c != c)
+        return q;
+    if (s == 0.0) // the real sine gives +0 for -0, where C99 keeps sin(-0) = -0
+        s = x;
+    double one = std::copysign(1.0, y), zero = std::copysign(0.0, s * c);
+    return tanh_parts ? complex128(one, zero) : complex128(zero, one);
+}
+
+} // namespace detail
+
+// sin(z) / cos(z) by the complex division.  Where the hyperbolic factors
+// overflow (|y| from about 710.1) that quotient is NaN or infinite, and the
+// limit copysign(0, sin x cos x) + copysign(1, y) i is returned instead.
+inline complex128 tan(const complex128 &z)
+{
+    complex128 q = sin(z) / cos(z);
+    if (detail::finite_parts(q))
+        return q;
+    return detail::overflow_limit(q, z.imag(), z.real(), false);
+}
+
+// sinh(z) / cosh(z) by the complex division; where the hyperbolic factors
+// overflow (|x| from about 710.1) the limit copysign(1, x) +
+// copysign(0, sin y cos y) i.
+inline complex128 tanh(const complex128 &z)
+{
+    complex128 q = sinh(z) / cosh(z);
+    if (detail::finite_parts(q))
+        return q;
+    return detail::overflow_limit(q, z.real(), z.imag(), true);
+}
 
 } // namespace tnd
 

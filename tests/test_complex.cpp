@@ -423,3 +423,224 @@ TEST(Complex128, TextForm)
     EXPECT_EQ(n.to_string(), tnd::float128(qnan).to_string() + " + " + tnd::float128(qnan).to_string() + "i");
     EXPECT_EQ(tnd::complex128(0.0, -inf).to_string(), zero + " - " + tnd::float128(inf).to_string() + "i");
 }
+
+// ---- complex elementary functions -------------------------------------------
+
+namespace {
+
+enum Fn { SIN, COS, TAN, SINH, COSH, TANH };
+const char *const fn_names[] = {"sin", "cos", "tan", "sinh", "cosh", "tanh"};
+
+tnd::complex128 apply(Fn f, const tnd::complex128 &z)
+{
+    switch (f) {
+    case SIN: return tnd::sin(z);
+    case COS: return tnd::cos(z);
+    case TAN: return tnd::tan(z);
+    case SINH: return tnd::sinh(z);
+    case COSH: return tnd::cosh(z);
+    default: return tnd::tanh(z);
+    }
+}
+
+// The formulas written out with the function layer, independently of the
+// class: circular factor times hyperbolic factor, one product per part.
+tandra_complex by_formula(Fn f, tandra x, tandra y)
+{
+    switch (f) {
+    case SIN: return cx(tandra_mul(tandra_sin(x), tandra_cosh(y)), tandra_mul(tandra_cos(x), tandra_sinh(y)));
+    case COS:
+        return cx(tandra_mul(tandra_cos(x), tandra_cosh(y)), tandra_mul(tandra_neg(tandra_sin(x)), tandra_sinh(y)));
+    case SINH: return cx(tandra_mul(tandra_sinh(x), tandra_cos(y)), tandra_mul(tandra_cosh(x), tandra_sin(y)));
+    case COSH: return cx(tandra_mul(tandra_cosh(x), tandra_cos(y)), tandra_mul(tandra_sinh(x), tandra_sin(y)));
+    case TAN: return tandra_complex_div(by_formula(SIN, x, y), by_formula(COS, x, y));
+    default: return tandra_complex_div(by_formula(SINH, x, y), by_formula(COSH, x, y));
+    }
+}
+
+// The true value in MPFR: re and im of f(x + iy).
+void mp_ref(Fn f, mpfr_t re, mpfr_t im, const mpfr_t x, const mpfr_t y)
+{
+    mpfr_t a, b, c, den;
+    mpfr_inits2(mpfr_get_prec(re) + 64, a, b, c, den, (mpfr_ptr)0);
+    switch (f) {
+    case SIN: case COS: case SINH: case COSH: {
+        // sin: sin x cosh y + i cos x sinh y;  cos: cos x cosh y - i sin x sinh y
+        // sinh: sinh x cos y + i cosh x sin y; cosh: cosh x cos y + i sinh x sin y
+        const mpfr_ptr circ = (f == SIN || f == COS) ? (mpfr_ptr)x : (mpfr_ptr)y;
+        const mpfr_ptr hyp = (f == SIN || f == COS) ? (mpfr_ptr)y : (mpfr_ptr)x;
+        mpfr_sin_cos(a, b, circ, MPFR_RNDN); // a = sin, b = cos
+        mpfr_sinh_cosh(c, den, hyp, MPFR_RNDN); // c = sinh, den = cosh
+        if (f == SIN) { mpfr_mul(re, a, den, MPFR_RNDN); mpfr_mul(im, b, c, MPFR_RNDN); }
+        if (f == COS) { mpfr_mul(re, b, den, MPFR_RNDN); mpfr_mul(im, a, c, MPFR_RNDN); mpfr_neg(im, im, MPFR_RNDN); }
+        if (f == SINH) { mpfr_mul(re, c, b, MPFR_RNDN); mpfr_mul(im, den, a, MPFR_RNDN); }
+        if (f == COSH) { mpfr_mul(re, den, b, MPFR_RNDN); mpfr_mul(im, c, a, MPFR_RNDN); }
+        break;
+    }
+    default: {
+        // tan: (sin 2x + i sinh 2y) / (cos 2x + cosh 2y); tanh with x and y exchanged
+        const mpfr_ptr circ = (f == TAN) ? (mpfr_ptr)x : (mpfr_ptr)y;
+        const mpfr_ptr hyp = (f == TAN) ? (mpfr_ptr)y : (mpfr_ptr)x;
+        mpfr_mul_2si(a, circ, 1, MPFR_RNDN);
+        mpfr_sin_cos(a, b, a, MPFR_RNDN);
+        mpfr_mul_2si(c, hyp, 1, MPFR_RNDN);
+        mpfr_sinh_cosh(c, den, c, MPFR_RNDN);
+        mpfr_add(den, den, b, MPFR_RNDN);
+        mpfr_ptr circ_part = (f == TAN) ? re : im, hyp_part = (f == TAN) ? im : re;
+        mpfr_div(circ_part, a, den, MPFR_RNDN);
+        mpfr_div(hyp_part, c, den, MPFR_RNDN);
+    }
+    }
+    mpfr_clears(a, b, c, den, (mpfr_ptr)0);
+}
+
+} // namespace
+
+TEST(ComplexFunctions, ZeroAndSignedZeros)
+{
+    const Bits4 zero = {PZ, PZ, PZ, PZ}, one = {0x3ff0000000000000, PZ, PZ, PZ};
+    const tnd::complex128 z0;
+    EXPECT_CBITS(tnd::sin(z0).data, zero);
+    EXPECT_CBITS(tnd::cos(z0).data, one);
+    EXPECT_CBITS(tnd::tan(z0).data, zero);
+    EXPECT_CBITS(tnd::sinh(z0).data, zero);
+    EXPECT_CBITS(tnd::cosh(z0).data, one);
+    EXPECT_CBITS(tnd::tanh(z0).data, zero);
+    // cos(0 + 1i): the imaginary part is (-sin 0) * sinh 1, the negation
+    // applied before the product, which gives +0; negating the product
+    // sin 0 * sinh 1 would give (-0, -0).
+    tnd::complex128 c = tnd::cos(tnd::complex128(0.0, 1.0));
+    EXPECT_CBITS(c.data, (Bits4{0x3ff8b07551d9f550, 0x3c930af4a040065c, PZ, PZ}));
+}
+
+TEST(ComplexFunctions, KnownValues)
+{
+    // sin(1 + i) = 1.29845758141597729... + 0.63496391478473610... i
+    EXPECT_CBITS(tnd::sin(tnd::complex128(1.0, 1.0)).data,
+                 (Bits4{0x3ff4c67b74f6cc4f, 0xbc876fb636839638, 0x3fe4519fd8047f92, 0xbc76456db113c2ae}));
+    // tan(1 + i) = 0.27175258531951171... + 1.08392332733869454... i, and
+    // tanh(1 + i) the same with the parts exchanged
+    const Bits4 t = {0x3fd16464f4a33f88, 0xbc7c9cd46997c327, 0x3ff157bffca4a8bd, 0xbc7820c473f66704};
+    EXPECT_CBITS(tnd::tan(tnd::complex128(1.0, 1.0)).data, t);
+    EXPECT_CBITS(tnd::tanh(tnd::complex128(1.0, 1.0)).data, (Bits4{t.ih, t.il, t.rh, t.rl}));
+}
+
+// Every function is its formula over the real functions, bit for bit, wherever
+// the quotients stay finite.
+TEST(ComplexFunctions, FollowTheRealFormulas)
+{
+    std::mt19937_64 rng(23);
+    for (int i = 0; i < 1500; ++i) {
+        tandra x = tt::random_dd(rng, -30, 9), y = tt::random_dd(rng, -30, 9); // |parts| < 512
+        for (Fn f : {SIN, COS, TAN, SINH, COSH, TANH}) {
+            tandra_complex want = by_formula(f, x, y), got = apply(f, tnd::complex128(cx(x, y))).data;
+            ASSERT_EQ(tt::bits_str(got.real), tt::bits_str(want.real)) << fn_names[f] << " " << i;
+            ASSERT_EQ(tt::bits_str(got.imag), tt::bits_str(want.imag)) << fn_names[f] << " " << i;
+        }
+    }
+    // sin and cos overflow with the hyperbolic factors, as the formulas do
+    tnd::complex128 s = tnd::sin(tnd::complex128(1.0, 1000.0)), c = tnd::cos(tnd::complex128(1.0, -1000.0));
+    EXPECT_CBITS(s.data, (Bits4{INF_BITS, PZ, INF_BITS, PZ}));
+    EXPECT_BITS(c.data.real, INF_BITS, PZ);
+    EXPECT_BITS(c.data.imag, INF_BITS, PZ); // (-sin 1) * sinh(-1000) = +inf
+}
+
+// Errors against MPFR relative to |f(z)| (a part may be far smaller than the
+// other; its error is bounded by the magnitude, as for the complex product).
+// Parts from 1 to 32: below 1 the real sinh loses bits to cancellation
+// (about 2^-92 near 1e-4), which the complex functions inherit.
+TEST(ComplexFunctions, AccuracyAgainstMpfr)
+{
+    std::mt19937_64 rng(29);
+    double worst[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 3000; ++i) {
+        tandra x = tt::random_dd(rng, 0, 5), y = tt::random_dd(rng, 0, 5);
+        tt::Mp mx(2200), my(2200), re(320), im(320), mag(320);
+        tt::set_dd(mx.v, x);
+        tt::set_dd(my.v, y);
+        for (Fn f : {SIN, COS, TAN, SINH, COSH, TANH}) {
+            mp_ref(f, re.v, im.v, mx.v, my.v);
+            mpfr_hypot(mag.v, re.v, im.v, MPFR_RNDN);
+            double err = cx_err(apply(f, tnd::complex128(cx(x, y))).data, re.v, im.v, mag.v);
+            worst[f] = std::max(worst[f], err);
+        }
+    }
+    std::printf("complex functions, worst error in units of 2^-106 of |f(z)|:");
+    for (Fn f : {SIN, COS, TAN, SINH, COSH, TANH})
+        std::printf(" %s %.1f", fn_names[f], worst[f]);
+    std::printf("\n");
+    for (Fn f : {SIN, COS, TAN, SINH, COSH, TANH})
+        EXPECT_LE(worst[f], 64.0) << fn_names[f];
+}
+
+// Where the hyperbolic factors overflow, sin(z)/cos(z) would divide infinite
+// parts and give NaN; tan and tanh return the limit there, the signed zero
+// and +-1 that the C99 complex functions (std::tan/std::tanh on
+// std::complex<double>) give.
+TEST(ComplexFunctions, TanAndTanhReturnTheirLimitsBeyondOverflow)
+{
+    EXPECT_CBITS(tnd::tan(tnd::complex128(1.0, 1000.0)).data, (Bits4{PZ, PZ, 0x3ff0000000000000, PZ}));
+    EXPECT_CBITS(tnd::tanh(tnd::complex128(1000.0, 1.0)).data, (Bits4{0x3ff0000000000000, PZ, PZ, PZ}));
+    // the plain quotient is NaN there
+    tnd::complex128 z(1.0, 1000.0);
+    EXPECT_TRUE(all_nan((tnd::sin(z) / tnd::cos(z)).data));
+
+    const double others[] = {0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 3.0, 1e-300, -1e-310, 1.5707963267948966, 100.0};
+    const double bigs[] = {1000.0, -1000.0, 710.5, -710.5, 1e300, inf, -inf};
+    for (double o : others) {
+        for (double g : bigs) {
+            SCOPED_TRACE("other part " + std::to_string(o) + (std::signbit(o) ? " (neg)" : "") + ", large part " +
+                         std::to_string(g));
+            std::complex<double> ct = std::tan(std::complex<double>(o, g));
+            std::complex<double> cth = std::tanh(std::complex<double>(g, o));
+            EXPECT_CBITS(tnd::tan(tnd::complex128(o, g)).data,
+                         (Bits4{tt::to_bits(ct.real()), PZ, tt::to_bits(ct.imag()), PZ}));
+            EXPECT_CBITS(tnd::tanh(tnd::complex128(g, o)).data,
+                         (Bits4{tt::to_bits(cth.real()), PZ, tt::to_bits(cth.imag()), PZ}));
+        }
+    }
+    // At 710.4 sinh and cosh are still finite, but for these circular
+    // arguments the quotient's intermediate sums overflow: the limit too.
+    EXPECT_TRUE(std::isfinite(tt::hi_of(tnd::cosh(tnd::float128(710.4)).data)));
+    for (double o : {1.0, -1.0, 2.0, 0.7853981633974483}) {
+        for (double g : {710.4, -710.4}) {
+            SCOPED_TRACE(std::to_string(o) + " " + std::to_string(g));
+            tnd::complex128 w(o, g);
+            tnd::complex128 plain = tnd::sin(w) / tnd::cos(w);
+            EXPECT_FALSE(std::isfinite(tt::hi_of(plain.data.real)) && std::isfinite(tt::hi_of(plain.data.imag)));
+            std::complex<double> ct = std::tan(std::complex<double>(o, g));
+            EXPECT_CBITS(tnd::tan(w).data, (Bits4{tt::to_bits(ct.real()), PZ, tt::to_bits(ct.imag()), PZ}));
+            std::complex<double> cth = std::tanh(std::complex<double>(g, o));
+            EXPECT_CBITS(tnd::tanh(tnd::complex128(g, o)).data,
+                         (Bits4{tt::to_bits(cth.real()), PZ, tt::to_bits(cth.imag()), PZ}));
+        }
+    }
+}
+
+// Just below the overflow the formulas still give finite results, and they
+// meet the limit: the part going to +-1 is exactly 1 and the other is rounding
+// noise of the cancelling products, far below 1e-30.
+TEST(ComplexFunctions, FormulasMeetTheLimitBelowOverflow)
+{
+    for (double x : {1.0, -2.0, 0.5}) {
+        for (double y = 700.0; y < 711.0; y += 0.0625) {
+            tnd::complex128 t = tnd::tan(tnd::complex128(x, y)), th = tnd::tanh(tnd::complex128(y, x));
+            ASSERT_EQ(tt::hi_of(t.data.imag), 1.0) << x << " " << y;
+            ASSERT_LT(std::fabs(tt::hi_of(t.data.real)), 1e-30) << x << " " << y;
+            ASSERT_EQ(tt::hi_of(th.data.real), 1.0) << x << " " << y;
+            ASSERT_LT(std::fabs(tt::hi_of(th.data.imag)), 1e-30) << x << " " << y;
+        }
+    }
+}
+
+// Only overflow of the hyperbolic factors leads to the limit: NaN parts and an
+// infinite circular argument stay NaN, as in C99.
+TEST(ComplexFunctions, NaNStaysNaN)
+{
+    const tnd::complex128 tan_args[] = {{qnan, 1000.0}, {1.0, qnan}, {inf, 1000.0}, {qnan, qnan}};
+    for (const tnd::complex128 &z : tan_args) {
+        EXPECT_TRUE(std::isnan(tt::hi_of(tnd::tan(z).data.real)));
+        tnd::complex128 w(z.data.imag, z.data.real); // the same for tanh with the parts exchanged
+        EXPECT_TRUE(std::isnan(tt::hi_of(tnd::tanh(w).data.imag)));
+    }
+}
