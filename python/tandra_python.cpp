@@ -12,17 +12,21 @@
 #include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 
+#include <complex>
 #include <memory>
 #include <string>
 
 #include "tandra.hpp"
+#include "tandra_complex.hpp"
 
 namespace py = pybind11;
 
 namespace {
 
+using tnd::complex128;
 using tnd::float128;
 using Float128Class = py::class_<float128, std::unique_ptr<float128>>;
+using Complex128Class = py::class_<complex128, std::unique_ptr<complex128>>;
 
 std::string float128_to_string_digits(const float128 &x, int digits)
 {
@@ -31,6 +35,15 @@ std::string float128_to_string_digits(const float128 &x, int digits)
     char buf[128];
     tandra_to_string_prec(buf, 128, x.data, digits);
     return std::string(buf);
+}
+
+// complex128::to_string at a chosen number of digits: the same sign rule (a
+// zero, negative-zero or NaN imaginary part gets " + ") and layout.
+std::string complex128_to_string_digits(const complex128 &z, int digits)
+{
+    const char *sign = z.imag() < float128(0.0) ? " - " : " + ";
+    return float128_to_string_digits(z.real(), digits) + sign
+           + float128_to_string_digits(tnd::abs(z.imag()), digits) + "i";
 }
 
 // ---- lean number slots ------------------------------------------------------
@@ -357,14 +370,107 @@ void register_float128(py::module_ &m)
 
 // Complex128 and its members; after Float128, whose zero is the default of
 // the imag parameter of the constructor from two Float128 values.
-void register_complex128(py::module_ &) {}
+void register_complex128(py::module_ &m)
+{
+    Complex128Class cls(m, "Complex128");
+
+    // Constructors, tried in this order.  Floats take the second in the first
+    // round, ints and other float-convertible objects in the converting round;
+    // Float128 operands take only the third (a Float128 converts neither to
+    // float nor from it), so Complex128(Float128(1.0), 2.0) matches nothing.
+    // The default imag is one Float128 zero, made here and shared by every
+    // call that omits it; the constructor copies its value, never keeps it.
+    cls.def(py::init<>());
+    cls.def(py::init<double, double>(), py::arg("real"), py::arg("imag") = 0.0);
+    cls.def(py::init<const float128 &, const float128 &>(), py::arg("real"),
+            py::arg_v("imag", float128(), "Float128()"));
+
+    // Methods, not properties; self by reference as for Float128.
+    cls.def("real", [](const complex128 &z) { return z.real(); });
+    cls.def("imag", [](const complex128 &z) { return z.imag(); });
+    cls.def("to_string", [](const complex128 &z) { return z.to_string(); });
+    cls.def("__str__", [](const complex128 &z) { return z.to_string(); });
+    cls.def("__repr__", [](const complex128 &z) { return z.to_string(); });
+
+    // Operators only between two Complex128: any other operand, a Float128 or
+    // a Python number included, gives NotImplemented and then Python's
+    // TypeError.  No __eq__ is bound, so == is identity and the default hash
+    // stays.
+    cls.def(py::self + py::self);
+    cls.def(py::self - py::self);
+    cls.def(py::self * py::self);
+    cls.def(py::self / py::self);
+
+    // As for Float128: the compound operators return the held value by
+    // reference and pybind11 hands back the object that already owns it.
+    cls.def(py::self += py::self);
+    cls.def(py::self -= py::self);
+    cls.def(py::self *= py::self);
+    cls.def(py::self /= py::self);
+
+    // Additions after the members above, so that their overload order stays.
+    cls.def("to_string", &complex128_to_string_digits);
+    cls.def("extract", [](const complex128 &z) {
+        double re_hi, re_lo, im_hi, im_lo;
+        tandra_extract(z.data.real, &re_hi, &re_lo);
+        tandra_extract(z.data.imag, &im_hi, &im_lo);
+        return py::make_tuple(py::make_tuple(re_hi, re_lo), py::make_tuple(im_hi, im_lo));
+    });
+}
 
 // The module functions, each name's overloads in their order (Float128 first,
-// then Complex128).
-void register_functions(py::module_ &) {}
+// then Complex128).  Registered by address, without argument names: the
+// parameters are positional only, and each accepts only an instance of its
+// class (no conversion from float, int or complex is registered).
+void register_functions(py::module_ &m)
+{
+    using Real1 = float128 (*)(float128);
+    using Real2 = float128 (*)(float128, float128);
+    using Test = bool (*)(float128);
+    using Cplx1 = complex128 (*)(const complex128 &);
+    using Magn = float128 (*)(const complex128 &);
 
-// The implicit conversion to Complex128, after the functions that take it.
-void register_implicit_conversions(py::module_ &) {}
+    m.def("exp", static_cast<Real1>(&tnd::exp));
+    m.def("log", static_cast<Real1>(&tnd::log));
+    m.def("pow", static_cast<Real2>(&tnd::pow));   // base, exponent
+    m.def("sin", static_cast<Real1>(&tnd::sin));
+    m.def("sin", static_cast<Cplx1>(&tnd::sin));
+    m.def("cos", static_cast<Real1>(&tnd::cos));
+    m.def("cos", static_cast<Cplx1>(&tnd::cos));
+    m.def("tan", static_cast<Real1>(&tnd::tan));
+    m.def("tan", static_cast<Cplx1>(&tnd::tan));
+    m.def("sinh", static_cast<Real1>(&tnd::sinh));
+    m.def("sinh", static_cast<Cplx1>(&tnd::sinh));
+    m.def("cosh", static_cast<Real1>(&tnd::cosh));
+    m.def("cosh", static_cast<Cplx1>(&tnd::cosh));
+    m.def("tanh", static_cast<Real1>(&tnd::tanh));
+    m.def("tanh", static_cast<Cplx1>(&tnd::tanh));
+    m.def("sqrt", static_cast<Real1>(&tnd::sqrt));
+    m.def("abs", static_cast<Real1>(&tnd::abs));
+    m.def("abs", static_cast<Magn>(&tnd::abs));    // the magnitude, a Float128
+    m.def("floor", static_cast<Real1>(&tnd::floor));
+    m.def("ceil", static_cast<Real1>(&tnd::ceil));
+    m.def("trunc", static_cast<Real1>(&tnd::trunc));
+    m.def("round", static_cast<Real1>(&tnd::round));
+    m.def("fmod", static_cast<Real2>(&tnd::fmod)); // dividend, divisor
+    m.def("atan", static_cast<Real1>(&tnd::atan));
+    m.def("atan2", static_cast<Real2>(&tnd::atan2)); // y, x
+    m.def("asin", static_cast<Real1>(&tnd::asin));
+    m.def("acos", static_cast<Real1>(&tnd::acos));
+    m.def("isnan", static_cast<Test>(&tnd::isnan));
+    m.def("isinf", static_cast<Test>(&tnd::isinf));
+    m.def("abs_sqr", static_cast<Magn>(&tnd::abs_sqr));
+}
+
+// The implicit conversion to Complex128 from std::complex<double>, after the
+// functions that take Complex128.  It reads its source only as an instance of
+// a bound std::complex<double> type; the module binds none (and has no
+// caster for Python's complex), so the conversion never succeeds and a
+// Python complex is rejected wherever a Complex128 is expected.
+void register_implicit_conversions(py::module_ &)
+{
+    py::implicitly_convertible<std::complex<double>, complex128>();
+}
 
 void register_constants(py::module_ &m)
 {
