@@ -1,0 +1,156 @@
+// Helpers shared by the fuzz targets: reading doubles and pairs out of the
+// fuzzer's bytes, the invariant checks, and an MPFR reference.
+//
+// A failed invariant prints what it saw (bit patterns) and aborts, which
+// libFuzzer reports as a crash and saves the input.
+#ifndef TANDRA_FUZZ_UTIL_HPP
+#define TANDRA_FUZZ_UTIL_HPP
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <mpfr.h>
+
+#include "tandra.h"
+#include "tandra_utils.h"
+
+namespace fz {
+
+inline uint64_t bits(double d)
+{
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+
+inline double hi_of(tandra x)
+{
+    double h, l;
+    tandra_extract(x, &h, &l);
+    return h;
+}
+
+inline double lo_of(tandra x)
+{
+    double h, l;
+    tandra_extract(x, &h, &l);
+    return l;
+}
+
+[[noreturn]] inline void fail(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::fputs("INVARIANT BROKEN: ", stderr);
+    std::vfprintf(stderr, fmt, ap);
+    std::fputc('\n', stderr);
+    va_end(ap);
+    std::abort();
+}
+
+#define FZ_PAIR(x) (unsigned long long)fz::bits(fz::hi_of(x)), (unsigned long long)fz::bits(fz::lo_of(x))
+
+// Consumes bytes from the front of the input; past its end every read gives
+// zeros, so any input length is usable.
+struct Reader {
+    const uint8_t *p;
+    size_t n;
+
+    uint64_t u64()
+    {
+        uint8_t b[8] = {0};
+        size_t k = n < 8 ? n : 8;
+        std::memcpy(b, p, k);
+        p += k;
+        n -= k;
+        uint64_t v;
+        std::memcpy(&v, b, 8);
+        return v;
+    }
+    uint32_t u32() { return (uint32_t)u64(); }
+    uint8_t u8()
+    {
+        if (n == 0)
+            return 0;
+        n--;
+        return *p++;
+    }
+    double dbl()
+    {
+        uint64_t b = u64();
+        double d;
+        std::memcpy(&d, &b, 8);
+        return d;
+    }
+    // An arbitrary pair; when `normalise` is set, turned into normal form by
+    // a two-sum (an input the library's own results could be).
+    tandra pair(bool normalise)
+    {
+        double hi = dbl(), lo = dbl();
+        if (normalise && std::isfinite(hi) && std::isfinite(lo)) {
+            double s = hi + lo;
+            if (std::isfinite(s)) {
+                double v = s - hi;
+                lo = (hi - (s - v)) + (lo - v);
+                hi = s;
+            }
+        }
+        return tandra_from_hi_lo(hi, lo);
+    }
+};
+
+inline bool is_nan_hi(tandra x) { return std::isnan(hi_of(x)); }
+
+// hi == fl(hi + lo): the pair is in normal form.  Only meaningful for a
+// finite hi.
+inline bool normal_form(tandra x)
+{
+    double h = hi_of(x), l = lo_of(x);
+    return h + l == h;
+}
+
+inline bool finite_pair(tandra x) { return std::isfinite(hi_of(x)) && std::isfinite(lo_of(x)); }
+
+// An MPFR number at 2200 bits: enough to hold hi + lo exactly for any pair
+// of finite doubles.
+struct Big {
+    mpfr_t v;
+    Big() { mpfr_init2(v, 2200); }
+    explicit Big(tandra x)
+    {
+        mpfr_init2(v, 2200);
+        mpfr_set_d(v, hi_of(x), MPFR_RNDN);
+        mpfr_add_d(v, v, lo_of(x), MPFR_RNDN);
+    }
+    ~Big() { mpfr_clear(v); }
+    Big(const Big &) = delete;
+    Big &operator=(const Big &) = delete;
+};
+
+// sign of |x| - 2^e (0 for x == 0 counts as below)
+inline int cmpabs_2exp(const mpfr_t x, long e)
+{
+    if (mpfr_zero_p(x))
+        return -1;
+    Big t;
+    mpfr_abs(t.v, x, MPFR_RNDN);
+    return mpfr_cmp_ui_2exp(t.v, 1, e);
+}
+
+// |got - ref| in units of 2^scale, as a double (inf when huge).
+inline double diff_in(const mpfr_t got, const mpfr_t ref, long scale)
+{
+    Big d;
+    mpfr_sub(d.v, got, ref, MPFR_RNDN);
+    mpfr_abs(d.v, d.v, MPFR_RNDN);
+    mpfr_mul_2si(d.v, d.v, -scale, MPFR_RNDN);
+    return mpfr_get_d(d.v, MPFR_RNDU);
+}
+
+} // namespace fz
+
+#endif
