@@ -43,13 +43,19 @@ bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 bool is_name_char(char c) { return is_name_start(c) || is_digit(c); }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// Bytes in the UTF-8 sequence led by c (1 for ASCII and for stray bytes).
-std::size_t utf8_len(unsigned char c)
+// Bytes in the well-formed UTF-8 character at s[i]; 1 for ASCII and for a
+// byte that does not start a well-formed character (shown as '?' or \xNN).
+std::size_t utf8_len(const std::string &s, std::size_t i)
 {
-    if (c >= 0xF0 && c < 0xF8) return 4;
-    if (c >= 0xE0) return c < 0xF0 ? 3 : 1;
-    if (c >= 0xC0) return 2;
-    return 1;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4;
+    if (i + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
 }
 
 // Extent of a number starting at i: digits ['.' digits] | '.' digits, then an
@@ -119,7 +125,7 @@ Token lex_at(const std::string &s, std::size_t i)
     case '=': t.kind = Tok::Assign; break;
     default:
         t.kind = Tok::Bad;
-        t.end = std::min(n, i + utf8_len(static_cast<unsigned char>(c)));
+        t.end = i + utf8_len(s, i);
         break;
     }
     return t;
@@ -674,8 +680,7 @@ std::string format(const Value &v, int digits)
 std::size_t column_of(const std::string &line, std::size_t pos)
 {
     std::size_t col = 1;
-    for (std::size_t k = 0; k < pos && k < line.size(); ++k)
-        if ((static_cast<unsigned char>(line[k]) & 0xC0) != 0x80) ++col;
+    for (std::size_t k = 0; k < pos && k < line.size(); k += utf8_len(line, k)) ++col;
     return col;
 }
 
@@ -688,7 +693,7 @@ std::string caret_lines(const std::string &line, const Error &err, const std::st
     };
     std::vector<Char> chars;
     for (std::size_t k = 0; k < line.size();) {
-        const std::size_t n = std::min(line.size() - k, utf8_len(static_cast<unsigned char>(line[k])));
+        const std::size_t n = utf8_len(line, k);
         chars.push_back({k, line.substr(k, n)});
         k += n;
     }
@@ -712,9 +717,11 @@ std::string caret_lines(const std::string &line, const Error &err, const std::st
         const Char &c = chars[k];
         const unsigned char b = static_cast<unsigned char>(c.text[0]);
         // Tabs stay in both lines so the caret lines up however wide a tab
-        // is; other control characters would move the cursor, so '?'.
-        const bool control = (b < 0x20 && b != '\t') || b == 0x7F;
-        shown += control ? std::string("?") : c.text;
+        // is; other control characters would move the cursor and malformed
+        // UTF-8 would garble the terminal, so both show as '?'.
+        const bool hidden =
+            (b < 0x20 && b != '\t') || b == 0x7F || (b >= 0x80 && c.text.size() == 1);
+        shown += hidden ? std::string("?") : c.text;
         if (c.pos < err.pos) marks += b == '\t' ? '\t' : ' ';
         else if (c.pos < err.pos + err.len) marks += c.pos == err.pos ? '^' : '~';
     }

@@ -81,8 +81,8 @@ std::string format(const Value &v, int digits);
 // 1-based column of byte offset `pos` in `line`, counting UTF-8 characters.
 std::size_t column_of(const std::string &line, std::size_t pos);
 
-// Two lines pointing at an error: the input (control characters shown as
-// '?') and a caret under the offending column, each indented by `indent`.
+// Two lines pointing at an error: the input (control characters and
+// malformed UTF-8 shown as '?') and a caret under the offending column, each indented by `indent`.
 std::string caret_lines(const std::string &line, const Error &err, const std::string &indent);
 
 } // namespace calc

@@ -40,11 +40,11 @@ and '#' starts a comment.  Type quit, exit or Ctrl-D to leave.
 Options:
   --digits N   print N significant digits, 1 to 60 (default 32); digits
                are cut, never rounded
-  --help       show this text
+  -h, --help   show this text
   --           treat every later argument as an expression
 
-An argument that starts with '-' and is not one of these options is an
-expression, so -2^2 needs no '--'.
+An argument is an option only when it is -h or starts with '--' and a
+letter; any other argument, such as -2^2 or --1, is an expression.
 
 Numbers:      42  0.1  .5  5.  1.5e-10  2E+3   (0.1 is read as the nearest
               double-double to 1/10, not as the double 0.1)
@@ -66,9 +66,9 @@ Real-only functions and ^ refuse complex arguments.
 Examples:
   $ tandra-calc "exp(1)"
   2.7182818284590452353602874713526
-  $ tandra-calc 1/3 "sqrt(2)^2"
+  $ tandra-calc 1/3 "sqrt(2)"
   0.3333333333333333333333333333333
-  2.0000000000000000000000000000000
+  1.4142135623730950488016887242096
   $ tandra-calc --digits 10 pi
   3.141592653
   $ tandra-calc "(1+2i)*(3-i)"
