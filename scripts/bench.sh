@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (C/C++ beside QD, MPFR, __float128 and
+# double; Python beside gmpy2, mpmath and float) and the accuracy report, and
+# writes docs/benchmarks.md with its chart docs/benchmarks.png.
+#
+#   scripts/bench.sh           the full report (about 10 minutes; run it on a
+#                              quiet machine)
+#   scripts/bench.sh --quick   every benchmark once, briefly, to catch
+#                              breakage; writes the report to build/ instead
+#
+# REPETITIONS (default 9) sets the repetitions of each C++ benchmark.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+QUICK=0
+[ "${1:-}" = "--quick" ] && QUICK=1
+./scripts/setup.sh
+export PATH=$ROOT/.venv/bin:$PATH
+BUILD=${BUILD:-build/bench}
+REPETITIONS=${REPETITIONS:-9}
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy
+python -m pip install -q --no-build-isolation . >/dev/null
+
+OUT=$BUILD/bench-results
+mkdir -p "$OUT"
+if ((QUICK)); then
+    CPP_ARGS=(--benchmark_min_time=0.001)
+    PY_ARGS=(--quick)
+    ACC_COUNT=50
+    REPORT=$OUT/benchmarks.md
+    PNG=$OUT/benchmarks.png
+    REPETITIONS=1
+else
+    CPP_ARGS=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true
+              --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
+    PY_ARGS=()
+    ACC_COUNT=4000
+    REPORT=docs/benchmarks.md
+    PNG=docs/benchmarks.png
+    echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi
+
+echo "== C/C++ benchmarks"
+"$BUILD/bench/tandra_bench" "${CPP_ARGS[@]}" --benchmark_out="$OUT/cpp.json" --benchmark_out_format=json \
+    >"$OUT/cpp.txt"
+echo "== accuracy"
+"$BUILD/bench/tandra_accuracy" "$ACC_COUNT" >"$OUT/accuracy.json"
+echo "== Python benchmarks"
+python bench/python/bench_python.py "${PY_ARGS[@]}" >"$OUT/python.json"
+
+mkdir -p "$(dirname "$REPORT")"
+python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
+    --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS"
+echo "wrote $REPORT and $PNG"
