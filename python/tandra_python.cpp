@@ -5,9 +5,9 @@
 // that is a Float128 needs Float128 registered), and overloads of one name are
 // tried in the order they were added.
 //
-// Every Float128 owns one heap-allocated tnd::float128 through a
-// std::unique_ptr holder; the in-place operators change that value and hand
-// back the same Python object.
+// Every Float128 (Complex128) owns one heap-allocated tnd::float128
+// (tnd::complex128) through a std::unique_ptr holder; the in-place operators
+// change that value and hand back the same Python object.
 
 #include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
@@ -15,6 +15,7 @@
 #include <complex>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "tandra.hpp"
 #include "tandra_complex.hpp"
@@ -51,45 +52,74 @@ std::string complex128_to_string_digits(const complex128 &z, int digits)
 // pybind11 reaches an operator through the type's generic slot: a lookup of
 // __add__, a bound call, the overload dispatcher with its two rounds and a
 // generic cast of the result (about 250 ns for a + b).  When both operands are
-// exactly Float128 with a constructed value, the slots below do the same work
-// directly: call the class-layer operator and wrap the result with the same
-// pybind11 steps a moved return value takes (instance, heap value, registration,
-// holder).  Every other case goes the generic way, so the Python members, their
-// NotImplemented for foreign operands and their error messages are untouched.
+// exactly of the class (Float128, or Complex128) with a constructed value, the
+// slots below do the same work directly: call the class-layer operator and
+// wrap the result with the same pybind11 steps a moved return value takes
+// (instance, heap value, registration, holder).  Every other case goes the
+// generic way, so the Python members, their NotImplemented for foreign
+// operands and their error messages are untouched.
 //
 // The slots are installed after the last operator member.  CPython resets a
 // slot to its generic dispatcher whenever the matching dunder is assigned on
 // the type, so a later definition of, say, __add__ silently drops the fast
 // path instead of bypassing the new definition.
 
-PyTypeObject *float128_type = nullptr;
-const py::detail::type_info *float128_tinfo = nullptr;
+struct BinarySlot {
+    binaryfunc PyNumberMethods::*slot;
+    const char *dunder;
+    const char *rdunder;
+    binaryfunc generic = nullptr; // CPython's dispatcher that pybind11 left in the slot
+    PyObject *name = nullptr;
+    PyObject *rname = nullptr;
+};
 
-// The held value of an exact Float128 whose holder is constructed, else null
+enum { ADD, SUB, MUL, DIV, N_BINARY };
+
+// The state of one class's slots: its type, its pybind11 type record and the
+// generic slots it replaced.
+template <class T>
+struct Slots {
+    static inline PyTypeObject *type = nullptr;
+    static inline const py::detail::type_info *tinfo = nullptr;
+    static inline BinarySlot binary[N_BINARY] = {
+        {&PyNumberMethods::nb_add, "__add__", "__radd__"},
+        {&PyNumberMethods::nb_subtract, "__sub__", "__rsub__"},
+        {&PyNumberMethods::nb_multiply, "__mul__", "__rmul__"},
+        {&PyNumberMethods::nb_true_divide, "__truediv__", "__rtruediv__"},
+    };
+    static inline binaryfunc inplace_generic[N_BINARY] = {};
+};
+
+unaryfunc negative_generic;
+richcmpfunc richcompare_generic;
+
+// The held value of an exact T whose holder is constructed, else null
 // (subclass instances, foreign objects, instances made by __new__ alone).
-inline float128 *exact_value(PyObject *o)
+template <class T>
+inline T *exact_value(PyObject *o)
 {
-    if (Py_TYPE(o) != float128_type)
+    if (Py_TYPE(o) != Slots<T>::type)
         return nullptr;
     auto *inst = reinterpret_cast<py::detail::instance *>(o);
     if (!inst->simple_layout || !inst->simple_holder_constructed)
         return nullptr;
-    return static_cast<float128 *>(inst->simple_value_holder[0]);
+    return static_cast<T *>(inst->simple_value_holder[0]);
 }
 
-// A new Float128 owning a heap copy of v: the steps of pybind11's move cast
-// without its type lookup and its search for an existing instance (a new
-// heap object cannot have one).
-PyObject *new_float128(const float128 &v)
+// A new Python object owning a heap copy of v: the steps of pybind11's move
+// cast without its type lookup and its search for an existing instance (a
+// new heap object cannot have one).
+template <class T>
+PyObject *new_object(const T &v)
 {
-    PyObject *self = py::detail::make_new_instance(float128_type);
+    PyObject *self = py::detail::make_new_instance(Slots<T>::type);
     if (self == nullptr)
         return nullptr;
     auto *inst = reinterpret_cast<py::detail::instance *>(self);
     try {
         inst->owned = true;
-        inst->simple_value_holder[0] = new float128(v);
-        float128_tinfo->init_instance(inst, nullptr);
+        inst->simple_value_holder[0] = new T(v);
+        Slots<T>::tinfo->init_instance(inst, nullptr);
     } catch (...) {
         Py_DECREF(self);
         if (!PyErr_Occurred())
@@ -146,29 +176,11 @@ int method_is_overloaded(PyObject *left, PyObject *right, PyObject *name)
     return ok;
 }
 
-struct BinarySlot {
-    binaryfunc PyNumberMethods::*slot;
-    const char *dunder;
-    const char *rdunder;
-    binaryfunc generic = nullptr; // CPython's dispatcher that pybind11 left in the slot
-    PyObject *name = nullptr;
-    PyObject *rname = nullptr;
-};
-
-enum { ADD, SUB, MUL, DIV, N_BINARY };
-BinarySlot binary_slots[N_BINARY] = {
-    {&PyNumberMethods::nb_add, "__add__", "__radd__"},
-    {&PyNumberMethods::nb_subtract, "__sub__", "__rsub__"},
-    {&PyNumberMethods::nb_multiply, "__mul__", "__rmul__"},
-    {&PyNumberMethods::nb_true_divide, "__truediv__", "__rtruediv__"},
-};
-binaryfunc inplace_generic[N_BINARY];
-unaryfunc negative_generic;
-richcmpfunc richcompare_generic;
-
 // CPython's binary dispatcher for a type with a Python-level __op__, where the
-// slot of Float128 counts as that dispatcher: the order of __op__ and
-// __rop__ calls, and their results, stay those of the generic slot.
+// slot `ours` counts as that dispatcher: the order of __op__ and __rop__
+// calls, and their results, stay those of the generic slot.  The other
+// class's lean slot counts as a foreign C slot, as CPython would treat it;
+// CPython's binary_op1 calls that slot itself.
 PyObject *binary_generic(PyObject *self, PyObject *other, const BinarySlot &s, binaryfunc ours)
 {
     auto dispatches = [&](PyTypeObject *t) {
@@ -201,8 +213,8 @@ PyObject *binary_generic(PyObject *self, PyObject *other, const BinarySlot &s, b
     Py_RETURN_NOTIMPLEMENTED;
 }
 
-template <int K>
-float128 apply(const float128 &a, const float128 &b)
+template <int K, class T>
+T apply(const T &a, const T &b)
 {
     if constexpr (K == ADD)
         return a + b;
@@ -214,8 +226,8 @@ float128 apply(const float128 &a, const float128 &b)
         return a / b;
 }
 
-template <int K>
-void apply_inplace(float128 &a, const float128 &b)
+template <int K, class T>
+void apply_inplace(T &a, const T &b)
 {
     if constexpr (K == ADD)
         a += b;
@@ -227,37 +239,37 @@ void apply_inplace(float128 &a, const float128 &b)
         a /= b;
 }
 
-template <int K>
+template <class T, int K>
 PyObject *fast_binary(PyObject *a, PyObject *b)
 {
-    float128 *x = exact_value(a), *y = exact_value(b);
+    T *x = exact_value<T>(a), *y = exact_value<T>(b);
     if (x != nullptr && y != nullptr)
-        return new_float128(apply<K>(*x, *y));
-    return binary_generic(a, b, binary_slots[K], &fast_binary<K>);
+        return new_object<T>(apply<K>(*x, *y));
+    return binary_generic(a, b, Slots<T>::binary[K], &fast_binary<T, K>);
 }
 
-template <int K>
+template <class T, int K>
 PyObject *fast_inplace(PyObject *a, PyObject *b)
 {
-    float128 *x = exact_value(a), *y = exact_value(b);
+    T *x = exact_value<T>(a), *y = exact_value<T>(b);
     if (x != nullptr && y != nullptr) {
         apply_inplace<K>(*x, *y);
         Py_INCREF(a);
         return a;
     }
-    return inplace_generic[K](a, b); // calls __iop__ by name, no slot test
+    return Slots<T>::inplace_generic[K](a, b); // calls __iop__ by name, no slot test
 }
 
 PyObject *fast_negative(PyObject *a)
 {
-    if (float128 *x = exact_value(a))
-        return new_float128(-*x);
+    if (float128 *x = exact_value<float128>(a))
+        return new_object<float128>(-*x);
     return negative_generic(a);
 }
 
 PyObject *fast_richcompare(PyObject *a, PyObject *b, int op)
 {
-    float128 *x = exact_value(a), *y = exact_value(b);
+    float128 *x = exact_value<float128>(a), *y = exact_value<float128>(b);
     if (x == nullptr || y == nullptr)
         return richcompare_generic(a, b, op);
     bool r;
@@ -273,42 +285,50 @@ PyObject *fast_richcompare(PyObject *a, PyObject *b, int op)
     return PyBool_FromLong(r);
 }
 
-void install_fast_slots(const Float128Class &cls)
+// Installs the four binary and four in-place slots of T, and for Float128
+// negation and comparison too (Complex128 binds neither).  Leaves the generic
+// slots alone when any of them is missing.
+template <class T, class Class>
+void install_fast_slots(const Class &cls)
 {
+    constexpr bool with_unary_and_compare = std::is_same_v<T, float128>;
     auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
-    float128_type = type;
-    float128_tinfo = py::detail::get_type_info(typeid(float128));
+    const py::detail::type_info *tinfo = py::detail::get_type_info(typeid(T));
     PyNumberMethods *nb = type->tp_as_number;
-    binaryfunc fast[N_BINARY] = {&fast_binary<ADD>, &fast_binary<SUB>, &fast_binary<MUL>,
-                                 &fast_binary<DIV>};
+    binaryfunc fast[N_BINARY] = {&fast_binary<T, ADD>, &fast_binary<T, SUB>,
+                                 &fast_binary<T, MUL>, &fast_binary<T, DIV>};
     binaryfunc PyNumberMethods::*inplace[N_BINARY] = {
         &PyNumberMethods::nb_inplace_add, &PyNumberMethods::nb_inplace_subtract,
         &PyNumberMethods::nb_inplace_multiply, &PyNumberMethods::nb_inplace_true_divide};
-    binaryfunc fast_in[N_BINARY] = {&fast_inplace<ADD>, &fast_inplace<SUB>, &fast_inplace<MUL>,
-                                    &fast_inplace<DIV>};
-    if (float128_tinfo == nullptr || nb == nullptr || type->tp_richcompare == nullptr
-        || nb->nb_negative == nullptr)
+    binaryfunc fast_in[N_BINARY] = {&fast_inplace<T, ADD>, &fast_inplace<T, SUB>,
+                                    &fast_inplace<T, MUL>, &fast_inplace<T, DIV>};
+    if (tinfo == nullptr || nb == nullptr)
         return; // nothing to speed up: keep the generic slots
+    if (with_unary_and_compare && (type->tp_richcompare == nullptr || nb->nb_negative == nullptr))
+        return;
     for (int k = 0; k < N_BINARY; ++k) {
-        BinarySlot &s = binary_slots[k];
-        if (nb->*s.slot == nullptr || nb->*inplace[k] == nullptr)
+        if (nb->*Slots<T>::binary[k].slot == nullptr || nb->*inplace[k] == nullptr)
             return;
     }
+    Slots<T>::type = type;
+    Slots<T>::tinfo = tinfo;
     for (int k = 0; k < N_BINARY; ++k) {
-        BinarySlot &s = binary_slots[k];
+        BinarySlot &s = Slots<T>::binary[k];
         s.name = PyUnicode_InternFromString(s.dunder);
         s.rname = PyUnicode_InternFromString(s.rdunder);
         if (s.name == nullptr || s.rname == nullptr)
             throw py::error_already_set();
         s.generic = nb->*s.slot;
         nb->*s.slot = fast[k];
-        inplace_generic[k] = nb->*inplace[k];
+        Slots<T>::inplace_generic[k] = nb->*inplace[k];
         nb->*inplace[k] = fast_in[k];
     }
-    negative_generic = nb->nb_negative;
-    nb->nb_negative = &fast_negative;
-    richcompare_generic = type->tp_richcompare;
-    type->tp_richcompare = &fast_richcompare;
+    if constexpr (with_unary_and_compare) {
+        negative_generic = nb->nb_negative;
+        nb->nb_negative = &fast_negative;
+        richcompare_generic = type->tp_richcompare;
+        type->tp_richcompare = &fast_richcompare;
+    }
     PyType_Modified(type);
 }
 
@@ -365,7 +385,7 @@ void register_float128(py::module_ &m)
         return py::make_tuple(hi, lo);
     });
 
-    install_fast_slots(cls);
+    install_fast_slots<float128>(cls);
 }
 
 // Complex128 and its members; after Float128, whose zero is the default of
@@ -395,7 +415,7 @@ void register_complex128(py::module_ &m)
     // Operators only between two Complex128: any other operand, a Float128 or
     // a Python number included, gives NotImplemented and then Python's
     // TypeError.  No __eq__ is bound, so == is identity and the default hash
-    // stays.
+    // stays.  The lean slots installed below serve two exact Complex128.
     cls.def(py::self + py::self);
     cls.def(py::self - py::self);
     cls.def(py::self * py::self);
@@ -416,6 +436,8 @@ void register_complex128(py::module_ &m)
         tandra_extract(z.data.imag, &im_hi, &im_lo);
         return py::make_tuple(py::make_tuple(re_hi, re_lo), py::make_tuple(im_hi, im_lo));
     });
+
+    install_fast_slots<complex128>(cls);
 }
 
 // The module functions, each name's overloads in their order (Float128 first,
