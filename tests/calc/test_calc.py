@@ -441,8 +441,15 @@ def test_terminal_prompt_and_line_editing():
         at = read_until(b"> ")
         assert at >= 0, out
         at = ask(b"6*7\n", b"42.000000000000000000000000000000", at)
-        # left arrow, then insert: "13" becomes "123"
-        at = ask(b"13\x1b[D2\n", b"123.00000000000000000000000000000", at)
+        # left arrow, then insert: "13" becomes "123"; a build without
+        # libedit has only the terminal's own editing and reads the escape
+        os.write(master, b"13\x1b[D2\n")
+        at = read_until(b"\n> ", read_until(b"\n", at))  # the prompt after the answer
+        assert at >= 0, out
+        if b"unexpected character" in out[:at]:
+            pytest.skip("tandra-calc was built without line editing")
+        assert b"123.00000000000000000000000000000" in out[:at], out
+        assert at >= 0, out
         # (an end-of-file key typed before the editor takes the terminal
         # would be lost to the line discipline, so the test leaves with quit)
         os.write(master, b"quit\n")
