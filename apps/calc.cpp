@@ -1,6 +1,7 @@
-// calc.cpp -- lexer, evaluating parser and value formatting of tandra-calc.
+// calc.cpp -- lexer, evaluator and value formatting of tandra-calc.
 //
-// Grammar (lowest binding first):
+// The language (lowest binding first); the evaluator below reads it by
+// operator precedence with explicit stacks rather than by recursion:
 //   line    := [name '='] expr
 //   expr    := term (('+' | '-') term)*
 //   term    := unary (('*' | '/') unary)*
