@@ -5,6 +5,7 @@ import operator
 
 import pytest
 
+import tandra
 from tandra import Complex128, Float128
 
 ZERO = ("0000000000000000", "0000000000000000")
@@ -293,3 +294,17 @@ def test_float128_and_complex128_do_not_mix():
     with pytest.raises(TypeError):
         Float128(1.0) * Complex128(1.0)
     assert not (Complex128(1.0) == Float128(1.0))
+
+
+def test_uninitialised_instance_does_not_crash():
+    # __new__ without __init__ holds no constructed value; pybind11 gives it
+    # storage on first use.  Whatever it reads, nothing may crash.
+    z = Complex128.__new__(Complex128)
+    for use in (lambda: z + Complex128(), lambda: Complex128() / z, lambda: z.to_string(),
+                lambda: z.real(), lambda: z.extract(), lambda: tandra.sin(z),
+                lambda: tandra.abs(z)):
+        try:
+            use()
+        except TypeError:
+            pass
+    z *= Complex128()
