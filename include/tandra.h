@@ -117,14 +117,20 @@ TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     s = ahi + bhi;
-    if (_tandra_dbl_isinf(s))
-        return tandra_from_hi_lo(s, 0.0);
-    /* two-sum of the high words; the low words enter as one rounded sum */
-    v = s - ahi;
-    e = (ahi - (s - v)) + (bhi - v);
-    t = e + (alo + blo);
-    final_hi = s + t;
-    final_lo = t - (final_hi - s);
+    if (_tandra_dbl_isinf(s)) {
+        final_hi = s;
+        final_lo = 0.0;
+    } else {
+        /* two-sum of the high words; the low words enter as one rounded sum */
+        v = s - ahi;
+        e = (ahi - (s - v)) + (bhi - v);
+        t = e + (alo + blo);
+        final_hi = s + t;
+        final_lo = t - (final_hi - s);
+    }
+    /* One construction for both outcomes: an inlined caller then reads
+     * final_hi straight from its register instead of waiting for the pair
+     * (and so for final_lo) to be packed. */
     return tandra_from_hi_lo(final_hi, final_lo);
 }
 
@@ -134,13 +140,16 @@ TANDRA_INLINE tandra tandra_sub(tandra a, tandra b)
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     s = ahi - bhi;
-    if (_tandra_dbl_isinf(s))
-        return tandra_from_hi_lo(s, 0.0);
-    v = s - ahi;
-    e = (ahi - (s - v)) - (bhi + v);
-    t = e + (alo - blo);
-    final_hi = s + t;
-    final_lo = t - (final_hi - s);
+    if (_tandra_dbl_isinf(s)) {
+        final_hi = s;
+        final_lo = 0.0;
+    } else {
+        v = s - ahi;
+        e = (ahi - (s - v)) - (bhi + v);
+        t = e + (alo - blo);
+        final_hi = s + t;
+        final_lo = t - (final_hi - s);
+    }
     return tandra_from_hi_lo(final_hi, final_lo);
 }
 
@@ -150,12 +159,15 @@ TANDRA_INLINE tandra tandra_mul(tandra a, tandra b)
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     p = ahi * bhi;
-    if (_tandra_dbl_isinf(p))
-        return tandra_from_hi_lo(p, 0.0);
-    /* alo*blo is below the precision kept and is not formed */
-    e = tandra_exact_mul_err(ahi, bhi, p) + (ahi * blo + alo * bhi);
-    final_hi = p + e;
-    final_lo = e - (final_hi - p);
+    if (_tandra_dbl_isinf(p)) {
+        final_hi = p;
+        final_lo = 0.0;
+    } else {
+        /* alo*blo is below the precision kept and is not formed */
+        e = tandra_exact_mul_err(ahi, bhi, p) + (ahi * blo + alo * bhi);
+        final_hi = p + e;
+        final_lo = e - (final_hi - p);
+    }
     return tandra_from_hi_lo(final_hi, final_lo);
 }
 

@@ -34,6 +34,7 @@ TANDRA_INLINE tandra _tandra_exp_reduced(tandra x, double hi, int shift)
     r = tandra_sub(x, tandra_mul(tandra_from_double(k_double), _tandra_from_raw(_tandra_ln2_16_raw)));
 
     s = _tandra_from_raw(_tandra_exp_coefs_n16[10]);
+#pragma GCC unroll 10
     for (j = 9; j >= 0; j--)
         s = tandra_add(tandra_mul(s, r), _tandra_from_raw(_tandra_exp_coefs_n16[j]));
     er = tandra_add(one, tandra_mul(r, tandra_add(one, tandra_mul(r, s))));
@@ -380,6 +381,34 @@ TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
 /* Polynomials on the reduced argument r (|r| <= pi/4 plus rounding) and the
  * choice and signs of the outputs by the quadrant q = k mod 4.  Exactly,
  * the polynomials match sin r and cos r to 2^-107 relative on that range. */
+TANDRA_INLINE tandra _tandra_sin_poly(tandra r, tandra rsq)
+{
+    const tandra one = tandra_from_double(1.0);
+    tandra s_sin;
+    int j;
+    s_sin = _tandra_from_raw(_tandra_sin_coefs_n4[11]);
+#pragma GCC unroll 11
+    for (j = 10; j >= 0; --j)
+        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), tandra_mul(s_sin, rsq));
+    return tandra_mul(r, tandra_add(one, tandra_mul(s_sin, rsq)));
+}
+
+TANDRA_INLINE tandra _tandra_cos_poly(tandra rsq)
+{
+    const tandra one = tandra_from_double(1.0);
+    tandra s_cos;
+    int j;
+    s_cos = _tandra_from_raw(_tandra_cos_coefs_n4[11]);
+#pragma GCC unroll 11
+    for (j = 10; j >= 0; --j)
+        s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), tandra_mul(s_cos, rsq));
+    return tandra_add(one, tandra_mul(s_cos, rsq));
+}
+
+/* Both polynomials, their Horner steps interleaved: the two chains are
+ * independent, and side by side the processor overlaps them (one after the
+ * other, each chain fills the out-of-order window alone).  Same operations,
+ * same bits as _tandra_sin_poly and _tandra_cos_poly. */
 TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
 {
     const tandra one = tandra_from_double(1.0);
@@ -387,12 +416,13 @@ TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
     int j;
     rsq = tandra_mul(r, r);
     s_sin = _tandra_from_raw(_tandra_sin_coefs_n4[11]);
-    for (j = 10; j >= 0; --j)
-        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), tandra_mul(s_sin, rsq));
-    sin_r = tandra_mul(r, tandra_add(one, tandra_mul(s_sin, rsq)));
     s_cos = _tandra_from_raw(_tandra_cos_coefs_n4[11]);
-    for (j = 10; j >= 0; --j)
+#pragma GCC unroll 11
+    for (j = 10; j >= 0; --j) {
+        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), tandra_mul(s_sin, rsq));
         s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), tandra_mul(s_cos, rsq));
+    }
+    sin_r = tandra_mul(r, tandra_add(one, tandra_mul(s_sin, rsq)));
     cos_r = tandra_add(one, tandra_mul(s_cos, rsq));
     switch (q) {
     case 0:
@@ -549,11 +579,28 @@ TANDRA_NOINLINE tandra _tandra_rem_pio2_huge(tandra x, int *q)
     return negative ? tandra_neg(r) : r;
 }
 
-TANDRA_NOINLINE void _tandra_sincos_huge(tandra x, tandra *s, tandra *c)
+/* The reduced argument r = x - k pi/2 and q = k mod 4 for a finite x: the
+ * pi/2 pair up to |hi| = 2^53, the exact reduction above. */
+TANDRA_INLINE int _tandra_rem_pio2(tandra x, double hi, tandra *r)
 {
+    const double large_bound = 0x1p53;
+    double x_scaled_hi, k_double;
+    long long k;
     int q;
-    tandra r = _tandra_rem_pio2_huge(x, &q);
-    _tandra_sincos_kernel(r, q, s, c);
+    tandra x_scaled;
+    if (fabs(hi) > large_bound) {
+        *r = _tandra_rem_pio2_huge(x, &q);
+        return q;
+    }
+    x_scaled = tandra_mul(x, _tandra_from_raw(_tandra_two_over_pi_raw));
+    x_scaled_hi = _mm_cvtsd_f64(x_scaled);
+    k_double = round(x_scaled_hi);
+    k = (long long)k_double;
+    *r = tandra_sub(x, tandra_mul(tandra_from_double(k_double), _tandra_from_raw(_tandra_pi_over_2_raw)));
+    q = (int)(k % 4);
+    if (q < 0)
+        q += 4;
+    return q;
 }
 
 /* Sine and cosine together.  For |hi| <= 2^53 the reduction uses the pi/2
@@ -569,11 +616,9 @@ TANDRA_NOINLINE void _tandra_sincos_huge(tandra x, tandra *s, tandra *c)
  * |r| <= pi/4, return values like 1e44. */
 TANDRA_INLINE void tandra_sincos(tandra x, tandra *s, tandra *c)
 {
-    const double large_bound = 0x1p53;
-    double hi, lo, x_scaled_hi, k_double;
-    long long k;
+    double hi, lo;
     int q;
-    tandra x_scaled, r;
+    tandra r;
 
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi)) {
@@ -581,33 +626,41 @@ TANDRA_INLINE void tandra_sincos(tandra x, tandra *s, tandra *c)
         *c = *s;
         return;
     }
-    if (fabs(hi) > large_bound) {
-        _tandra_sincos_huge(x, s, c);
-        return;
-    }
-    x_scaled = tandra_mul(x, _tandra_from_raw(_tandra_two_over_pi_raw));
-    x_scaled_hi = _mm_cvtsd_f64(x_scaled);
-    k_double = round(x_scaled_hi);
-    k = (long long)k_double;
-    r = tandra_sub(x, tandra_mul(tandra_from_double(k_double), _tandra_from_raw(_tandra_pi_over_2_raw)));
-    q = (int)(k % 4);
-    if (q < 0)
-        q += 4;
+    q = _tandra_rem_pio2(x, hi, &r);
     _tandra_sincos_kernel(r, q, s, c);
 }
 
+/* The sine of tandra_sincos, evaluating only the polynomial that quadrant q
+ * selects (sin r for even q, cos r for odd q): the same bits in half the
+ * time. */
 TANDRA_INLINE tandra tandra_sin(tandra x)
 {
-    tandra s, c;
-    tandra_sincos(x, &s, &c);
-    return s;
+    double hi, lo;
+    int q;
+    tandra r, rsq, res;
+    tandra_extract(x, &hi, &lo);
+    if (hi != hi || _tandra_dbl_isinf(hi))
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    q = _tandra_rem_pio2(x, hi, &r);
+    rsq = tandra_mul(r, r);
+    res = (q & 1) ? _tandra_cos_poly(rsq) : _tandra_sin_poly(r, rsq);
+    return (q & 2) ? tandra_neg(res) : res;
 }
 
+/* The cosine of tandra_sincos, again with the one polynomial it needs:
+ * cos r, -sin r, -cos r, sin r for q = 0, 1, 2, 3. */
 TANDRA_INLINE tandra tandra_cos(tandra x)
 {
-    tandra s, c;
-    tandra_sincos(x, &s, &c);
-    return c;
+    double hi, lo;
+    int q;
+    tandra r, rsq, res;
+    tandra_extract(x, &hi, &lo);
+    if (hi != hi || _tandra_dbl_isinf(hi))
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    q = _tandra_rem_pio2(x, hi, &r);
+    rsq = tandra_mul(r, r);
+    res = (q & 1) ? _tandra_sin_poly(r, rsq) : _tandra_cos_poly(rsq);
+    return (q == 1 || q == 2) ? tandra_neg(res) : res;
 }
 
 /* s / c; where c is an exact zero the division's zero-divisor rule applies. */
