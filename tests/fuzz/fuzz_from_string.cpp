@@ -127,6 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("inf text (neg=%d) gave %016llx %016llx", (int)p.neg, FZ_PAIR(r));
         return 0;
     }
+    // TANDRA_FUZZ_SKIP_KNOWN=1 steps around a fault already reported, so that
+    // a long run can look past it: a product just above DBL_MAX comes out as
+    // (inf, NaN) (the exact product error overflows).
+    static const bool skip_known = std::getenv("TANDRA_FUZZ_SKIP_KNOWN") != nullptr;
+    if (skip_known && std::isinf(rh))
+        return 0;
     if (std::isnan(rh) || std::isnan(rl))
         fail("number text gave NaN: %016llx %016llx", FZ_PAIR(r));
     if (!p.neg && (std::signbit(rh) || (rh == 0.0 && std::signbit(rl))))

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora under tests/fuzz/corpus/<target>/: the edge cases
+of the reader, the writer, the core arithmetic and the elementary functions,
+in the input layouts the fuzz targets read.  Run again after changing a
+layout; the files are small and checked in."""
+
+import hashlib
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MAX = 1.7976931348623157e308
+SPECIAL = [0.0, -0.0, 1.0, -1.0, 0.1, 0.5, 2.0, 3.0, 10.0, 1e-4, 1e-5, 1e15, 1e20, 1e22, 1e23, 1e300,
+           1e-300, 5e-324, 2.2250738585072014e-308, MAX, -MAX, math.inf, -math.inf, math.nan,
+           math.pi / 2, math.pi, 710.0, -746.0, 9e18, 2.0**53, 2.0**63, 1e305, 6.7e299, 0.9999999999999999]
+LOS = [0.0, -0.0, 1e-17, -1e-17, 5e-324, math.nan]
+
+
+def d(x):
+    return struct.pack('<d', x)
+
+
+def save(target, data):
+    folder = os.path.join(HERE, 'corpus', target)
+    os.makedirs(folder, exist_ok=True)
+    name = hashlib.sha1(data).hexdigest()[:16]
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def from_string():
+    texts = ['0.1', '0.3', '3.14159265358979323846264338327950288', '  +12.5e-1xyz', '.5', '5.', '1.5e10',
+             '', 'abc', '-', '.', 'e5', '-0', '-0.0', 'nan', 'NaN', '-nan', 'inf', 'INFINITY', '-Infinity',
+             '1e', '1e+', '1e-', '1e23', '100000000000000000000000', '1e400', '1e1000000000', '1e-400',
+             '1e-320', '\v5', '\t\r\n 7', '1.7976931348623157e308', '4.9406564584124654e-324',
+             '0.' + '0' * 40 + '1', '9' * 40, '1' * 31 + '.' + '1' * 31 + 'e-290', '1e99999', '1e-99999',
+             '123456789012345678901234567890123456789e-20', '-1.0000000000000000000000000000000e+300',
+             '0.9999999999999999451532714542095e+20']
+    for t in texts:
+        save('fuzz_from_string', t.encode())
+
+
+def to_string():
+    for i, hi in enumerate(SPECIAL):
+        lo = 1e-17 * abs(hi) if math.isfinite(hi) else 0.0
+        for digits, size in ((32, 128), (32, 10 + i % 30), (1, 128), (60, 68), (-7, 128), (100, 0)):
+            save('fuzz_to_string', bytes([1]) + d(hi) + d(lo) + struct.pack('<i', digits) +
+                 struct.pack('<Q', size))
+    save('fuzz_to_string', bytes([2]) + d(1.0) + d(0.0) + struct.pack('<i', 32) + struct.pack('<Q', 64))
+
+
+def arith():
+    pairs = [(a, b) for a in SPECIAL for b in (0.0, 1.0, -1.0, 3.0, 1e-300, MAX, math.inf, math.nan,
+                                                 1e-309, -1e-10)]
+    for a, b in pairs:
+        save('fuzz_arith', bytes([3]) + d(a) + d(0.0) + d(b) + d(0.0))
+    save('fuzz_arith', bytes([0]) + d(1.0) + d(1.0) + d(0.0) + d(-1e-300))
+    save('fuzz_arith', bytes([0]) + d(math.inf) + d(math.nan) + d(1.0) + d(math.nan))
+    save('fuzz_arith', bytes([3]) + d(0.3333333333333333) + d(1.850371707708594e-17) + d(3.0) + d(0.0))
+
+
+FN_COUNT = 30
+TWO_ARG = {2, 10, 15}  # pow, fmod, atan2
+
+
+def math_fns():
+    args = [0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.5, 1e-5, 9.99e-5, 1e-300, 20.0, 39.0, 700.0, 709.782712893384,
+            -745.2, 1e6, 9e18, 1.0000000000000002e19, 2.0**60, 1e300, math.inf, -math.inf, math.nan,
+            math.pi / 2, math.pi, 3.0, -8.0, 1.0 / 3.0]
+    for fn in range(FN_COUNT):
+        for i, a in enumerate(args if fn < 18 else args[::3]):
+            b = args[(i * 7 + 3) % len(args)] if fn in TWO_ARG else 0.0
+            if fn >= 18:  # complex: two complex operands
+                save('fuzz_math', bytes([fn, 15]) + d(a) + d(0.0) + d(b or 1.0) + d(0.0) + d(2.0) + d(0.0) +
+                     d(-a) + d(0.0))
+            else:
+                save('fuzz_math', bytes([fn, 3]) + d(a) + d(0.0) + d(b) + d(0.0))
+    save('fuzz_math', bytes([2, 0]) + d(0.0) + d(0.0) + d(math.nan) + d(0.0))      # pow(0, NaN)
+    save('fuzz_math', bytes([2, 0]) + d(math.nan) + d(0.0) + d(0.0) + d(0.0))      # pow(NaN, 0)
+    save('fuzz_math', bytes([3, 0]) + struct.pack('<Q', 0xfff8000000000123) + d(5.0))  # sinh(NaN payload)
+    save('fuzz_math', bytes([16, 0]) + d(1.0) + d(1e-300) + d(0.0) + d(0.0))        # asin just above 1
+
+
+if __name__ == '__main__':
+    from_string()
+    to_string()
+    arith()
+    math_fns()
