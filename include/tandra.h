@@ -46,6 +46,22 @@ TANDRA_INLINE int _tandra_dbl_isinf(double x)
     return fabs(x) > DBL_MAX;
 }
 
+/* A rounded product that may not be fused into a following addition.  The
+ * pragma of tandra_fp_begin.h covers these functions only while they stay
+ * functions: once GCC inlines one into a caller built with
+ * -ffp-contract=fast, the caller's setting applies to the inlined code.  An
+ * empty asm that takes and returns the value in an SSE register makes the
+ * rounded product a value GCC cannot look through, at no cost in
+ * instructions.  Only inexact products need it; products of split halves are
+ * exact and fusing them changes nothing. */
+TANDRA_INLINE double _tandra_rn(double x)
+{
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__("" : "+x"(x));
+#endif
+    return x;
+}
+
 /* ---- error-free product ------------------------------------------------ */
 
 /* Dekker's product error with 27-bit halves.  Returns a*b - p exactly, p
@@ -66,10 +82,10 @@ TANDRA_INLINE double _tandra_dekker_err(double a, double b, double p)
 {
     const double split = 134217729.0; /* 2^27 + 1 */
     double c, ahi, alo, bhi, blo;
-    c = split * a;
+    c = _tandra_rn(split * a);
     ahi = c - (c - a);
     alo = a - ahi;
-    c = split * b;
+    c = _tandra_rn(split * b);
     bhi = c - (c - b);
     blo = b - bhi;
     return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
@@ -158,13 +174,13 @@ TANDRA_INLINE tandra tandra_mul(tandra a, tandra b)
     double ahi, alo, bhi, blo, p, e, final_hi, final_lo;
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
-    p = ahi * bhi;
+    p = _tandra_rn(ahi * bhi);
     if (_tandra_dbl_isinf(p)) {
         final_hi = p;
         final_lo = 0.0;
     } else {
         /* alo*blo is below the precision kept and is not formed */
-        e = tandra_exact_mul_err(ahi, bhi, p) + (ahi * blo + alo * bhi);
+        e = tandra_exact_mul_err(ahi, bhi, p) + (_tandra_rn(ahi * blo) + _tandra_rn(alo * bhi));
         final_hi = p + e;
         final_lo = e - (final_hi - p);
     }
@@ -191,8 +207,8 @@ TANDRA_INLINE tandra tandra_div(tandra a, tandra b)
     if (_tandra_dbl_isinf(q1))
         return tandra_from_hi_lo(q1, 0.0);
     /* (p1, p2) = q1 * b; the remainder a - q1*b in double-double; one correction */
-    p1 = q1 * bhi;
-    p2 = tandra_exact_mul_err(q1, bhi, p1) + q1 * blo;
+    p1 = _tandra_rn(q1 * bhi);
+    p2 = tandra_exact_mul_err(q1, bhi, p1) + _tandra_rn(q1 * blo);
     s = ahi - p1;
     v = s - ahi;
     e = (ahi - (s - v)) + (-p1 - v);
@@ -227,12 +243,12 @@ TANDRA_INLINE tandra tandra_sqrt(tandra x)
     if (xhi >= 0x1p1022)
         return _tandra_sqrt_top(xhi, xlo);
     y = 1.0 / sqrt(xhi);
-    z = xhi * y;
-    zlo = tandra_exact_mul_err(xhi, y, z) + xlo * y;
-    est = z * z;
-    estlo = tandra_exact_mul_err(z, z, est) + zlo * (z + z);
+    z = _tandra_rn(xhi * y);
+    zlo = tandra_exact_mul_err(xhi, y, z) + _tandra_rn(xlo * y);
+    est = _tandra_rn(z * z);
+    estlo = tandra_exact_mul_err(z, z, est) + _tandra_rn(zlo * (z + z));
     err = ((xhi - est) - estlo) + xlo;
-    c = (err * 0.5) * y;
+    c = _tandra_rn((err * 0.5) * y);
     t = zlo + c;
     final_hi = z + t;
     final_lo = t - (final_hi - z);

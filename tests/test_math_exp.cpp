@@ -118,7 +118,10 @@ void accuracy_lin(const char *name, tandra (*f)(tandra), MpFn ref, double a, dou
     double worst_x = 0;
     for (int i = 0; i < n; ++i) {
         double hi = u(rng);
-        double lo = l(rng) * std::ldexp(1.0, std::ilogb(hi) - 54);
+        // kept apart from the sum below, so that a build that fuses multiply-adds
+        // draws the same arguments
+        volatile double lo_v = l(rng) * std::ldexp(1.0, std::ilogb(hi) - 54);
+        double lo = lo_v;
         double s = hi + lo;
         tandra x = d(s, lo - (s - hi));
         double e = err_of(f, ref, x, metric);
