@@ -69,6 +69,45 @@ static tandra _tandra_scale_up(tandra x, int shift_exp)
     return tandra_mul(x, _tandra_pow10_int(shift_exp));
 }
 
+/* The text of "%.0f" for an integral v: v in [0, 1e15) (not -0.0) is written
+ * from its exact 64-bit integer, anything else through snprintf.  Returns the
+ * length. */
+static int _tandra_put_int(double v, char *out, size_t out_size)
+{
+    char rev[20];
+    unsigned long long n;
+    int len = 0, i;
+    if (!(v >= 0.0 && v < 1e15) || signbit(v))
+        return snprintf(out, out_size, "%.0f", v);
+    n = (unsigned long long)v;
+    do {
+        rev[len++] = (char)('0' + (int)(n % 10));
+        n /= 10;
+    } while (n != 0);
+    for (i = 0; i < len; i++)
+        out[i] = rev[len - 1 - i];
+    out[len] = '\0';
+    return len;
+}
+
+/* Appends the NUL-terminated text s at *pos of a scratch buffer. */
+static void _tandra_append(char *dst, size_t *pos, const char *s)
+{
+    size_t n = strlen(s);
+    memcpy(dst + *pos, s, n);
+    *pos += n;
+}
+
+/* Copies len characters of text to buf the way snprintf would write them:
+ * at most buf_size - 1 characters and a NUL. */
+static void _tandra_emit(char *buf, size_t buf_size, const char *text, size_t len)
+{
+    if (len > buf_size - 1)
+        len = buf_size - 1;
+    memcpy(buf, text, len);
+    buf[len] = '\0';
+}
+
 void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
 {
     const tandra ten = tandra_from_hi_lo(10.0, 0.0);
@@ -141,25 +180,44 @@ void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
             if (s_int_part == s_hi && s_lo < 0.0)
                 s_int_part -= 1.0;
         }
-        snprintf(s_int_buf, sizeof s_int_buf, "%.0f", s_int_part);
+        _tandra_put_int(s_int_part, s_int_buf, sizeof s_int_buf);
         frac = tandra_sub(scaled_x, tandra_from_hi_lo(s_int_part, 0.0));
         _tandra_put_digits(frac, digits - 1, frac_buf);
-        snprintf(buf, buf_size, "%s%s.%se%+d", sign, s_int_buf, frac_buf, exp_val);
+        /* "%s%s.%se%+d" without the cost of snprintf */
+        {
+            char text[sizeof s_int_buf + sizeof frac_buf + 16], exp_buf[16];
+            size_t pos = 0;
+            _tandra_append(text, &pos, sign);
+            _tandra_append(text, &pos, s_int_buf);
+            text[pos++] = '.';
+            _tandra_append(text, &pos, frac_buf);
+            text[pos++] = 'e';
+            text[pos++] = exp_val < 0 ? '-' : '+';
+            _tandra_put_int(fabs((double)exp_val), exp_buf, sizeof exp_buf);
+            _tandra_append(text, &pos, exp_buf);
+            _tandra_emit(buf, buf_size, text, pos);
+        }
     } else {
         /* fixed form: hi_abs < 1e15, so "%.0f" prints the exact integer */
         tandra frac;
         int int_digits, frac_digits_to_extract;
-        snprintf(int_buf, sizeof int_buf, "%.0f", int_part);
+        char text[sizeof int_buf + sizeof frac_buf + 8];
+        size_t pos = 0;
+        _tandra_put_int(int_part, int_buf, sizeof int_buf);
         int_digits = int_part == 0.0 ? 1 : (int)strlen(int_buf);
         frac = tandra_sub(x, tandra_from_hi_lo(int_part, 0.0));
         frac_digits_to_extract = digits - int_digits;
         if (frac_digits_to_extract < 0)
             frac_digits_to_extract = 0;
         _tandra_put_digits(frac, frac_digits_to_extract, frac_buf);
-        if (frac_digits_to_extract > 0)
-            snprintf(buf, buf_size, "%s%s.%s", sign, int_buf, frac_buf);
-        else
-            snprintf(buf, buf_size, "%s%s", sign, int_buf);
+        /* "%s%s.%s", or "%s%s" without digits after the point */
+        _tandra_append(text, &pos, sign);
+        _tandra_append(text, &pos, int_buf);
+        if (frac_digits_to_extract > 0) {
+            text[pos++] = '.';
+            _tandra_append(text, &pos, frac_buf);
+        }
+        _tandra_emit(buf, buf_size, text, pos);
     }
 }
 
@@ -186,6 +244,10 @@ enum { TANDRA_READ_DIGITS = 34 };
  * overflows or underflows anyway, and the scaling loops stay short. */
 enum { TANDRA_READ_EXP_LIMIT = 1000000 };
 
+/* Digits accumulated exactly in an integer before the double-double steps
+ * take over: 15 digits stay below 10^15 < 2^53. */
+enum { TANDRA_READ_EXACT_STEPS = 15 };
+
 static int _tandra_is_digit(char c)
 {
     return c >= '0' && c <= '9';
@@ -205,8 +267,9 @@ tandra tandra_from_string(const char *str)
 {
     const tandra ten = tandra_from_hi_lo(10.0, 0.0);
     tandra res = tandra_from_hi_lo(0.0, 0.0);
-    int is_neg = 0, exp_neg = 0, exp_val = 0, sig_digits = 0;
+    int is_neg = 0, exp_neg = 0, exp_val = 0, sig_digits = 0, int_steps = 0;
     long long dec_shift = 0, net_exp;
+    unsigned long long int_acc = 0;
 
     if (str == NULL)
         return res;
@@ -223,11 +286,24 @@ tandra tandra_from_string(const char *str)
     if (_tandra_strncasecmp3(str, "inf") == 0)
         return tandra_from_hi_lo(is_neg ? -__builtin_inf() : __builtin_inf(), 0.0);
 
+    /* While res * 10 + d stays below 2^53, every step of the double-double
+     * accumulation is exact and leaves (integer, +0.0); the first
+     * TANDRA_READ_EXACT_STEPS digits are therefore summed as an integer and
+     * converted once, which gives the very same pair. */
     while (_tandra_is_digit(*str)) {
-        double d = (double)(*str - '0');
+        unsigned d = (unsigned)(*str - '0');
         if (sig_digits < TANDRA_READ_DIGITS) {
-            res = tandra_add(tandra_mul(res, ten), tandra_from_hi_lo(d, 0.0));
-            if (sig_digits > 0 || d != 0.0)
+            if (int_steps < TANDRA_READ_EXACT_STEPS) {
+                int_acc = int_acc * 10 + d;
+                int_steps++;
+            } else {
+                if (int_steps == TANDRA_READ_EXACT_STEPS) {
+                    res = tandra_from_hi_lo((double)int_acc, 0.0);
+                    int_steps++;
+                }
+                res = tandra_add(tandra_mul(res, ten), tandra_from_hi_lo((double)d, 0.0));
+            }
+            if (sig_digits > 0 || d != 0)
                 sig_digits++;
         } else {
             dec_shift++;
@@ -237,16 +313,27 @@ tandra tandra_from_string(const char *str)
     if (*str == '.') {
         str++;
         while (_tandra_is_digit(*str)) {
-            double d = (double)(*str - '0');
+            unsigned d = (unsigned)(*str - '0');
             if (sig_digits < TANDRA_READ_DIGITS) {
-                res = tandra_add(tandra_mul(res, ten), tandra_from_hi_lo(d, 0.0));
+                if (int_steps < TANDRA_READ_EXACT_STEPS) {
+                    int_acc = int_acc * 10 + d;
+                    int_steps++;
+                } else {
+                    if (int_steps == TANDRA_READ_EXACT_STEPS) {
+                        res = tandra_from_hi_lo((double)int_acc, 0.0);
+                        int_steps++;
+                    }
+                    res = tandra_add(tandra_mul(res, ten), tandra_from_hi_lo((double)d, 0.0));
+                }
                 dec_shift--;
-                if (sig_digits > 0 || d != 0.0)
+                if (sig_digits > 0 || d != 0)
                     sig_digits++;
             }
             str++;
         }
     }
+    if (int_steps <= TANDRA_READ_EXACT_STEPS)
+        res = tandra_from_hi_lo((double)int_acc, 0.0);
     if (*str == 'e' || *str == 'E') {
         str++;
         if (*str == '-') {
