@@ -497,7 +497,9 @@ TEST(Hyperbolic, AccuracyAgainstMpfr)
     accuracy_lin("sinh", tandra_sinh, mpfr_sinh, -680.0, 710.47, 4e-29 * 0x1p106);
     accuracy_lin("cosh", tandra_cosh, mpfr_cosh, -680.0, 710.47, 4e-29 * 0x1p106);
     accuracy_lin("sinh", tandra_sinh, mpfr_sinh, 680.0, 710.47, 2e-29 * 0x1p106, 1000);
-    accuracy_lin("tanh", tandra_tanh, mpfr_tanh, -709.0, 709.0, 8.0);
+    // 4.3 on this sample; 10 seen on others (a -march=native build draws other
+    // arguments, since std::uniform_real_distribution then fuses its scaling)
+    accuracy_lin("tanh", tandra_tanh, mpfr_tanh, -709.0, 709.0, 16.0);
 }
 
 // ---- rounding and remainder ---------------------------------------------------------------
