@@ -129,10 +129,13 @@ TANDRA_INLINE tandra tandra_neg(tandra x)
 
 TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
 {
-    double ahi, alo, bhi, blo, s, v, e, t, final_hi, final_lo;
+    double ahi, alo, bhi, blo, s, lo_sum, v, e, t, final_hi, final_lo;
+    /* ahi + bhi and alo + blo in one packed addition: the same two roundings,
+     * one lane shuffle and one instruction fewer */
+    tandra sums = _mm_add_pd(a, b);
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
-    s = ahi + bhi;
+    tandra_extract(sums, &s, &lo_sum);
     if (_tandra_dbl_isinf(s)) {
         final_hi = s;
         final_lo = 0.0;
@@ -140,7 +143,7 @@ TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
         /* two-sum of the high words; the low words enter as one rounded sum */
         v = s - ahi;
         e = (ahi - (s - v)) + (bhi - v);
-        t = e + (alo + blo);
+        t = e + lo_sum;
         final_hi = s + t;
         final_lo = t - (final_hi - s);
     }
@@ -152,17 +155,18 @@ TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
 
 TANDRA_INLINE tandra tandra_sub(tandra a, tandra b)
 {
-    double ahi, alo, bhi, blo, s, v, e, t, final_hi, final_lo;
+    double ahi, alo, bhi, blo, s, lo_diff, v, e, t, final_hi, final_lo;
+    tandra diffs = _mm_sub_pd(a, b); /* (ahi - bhi, alo - blo), as in tandra_add */
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
-    s = ahi - bhi;
+    tandra_extract(diffs, &s, &lo_diff);
     if (_tandra_dbl_isinf(s)) {
         final_hi = s;
         final_lo = 0.0;
     } else {
         v = s - ahi;
         e = (ahi - (s - v)) - (bhi + v);
-        t = e + (alo - blo);
+        t = e + lo_diff;
         final_hi = s + t;
         final_lo = t - (final_hi - s);
     }
