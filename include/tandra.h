@@ -250,7 +250,9 @@ TANDRA_INLINE tandra tandra_sqrt(tandra x)
     z = _tandra_rn(xhi * y);
     zlo = tandra_exact_mul_err(xhi, y, z) + _tandra_rn(xlo * y);
     est = _tandra_rn(z * z);
-    estlo = tandra_exact_mul_err(z, z, est) + _tandra_rn(zlo * (z + z));
+    /* z ~ sqrt(xhi) lies in [2^-538, 2^511], far below the split guard: the
+     * plain Dekker product is tandra_exact_mul_err without its range tests */
+    estlo = _tandra_dekker_err(z, z, est) + _tandra_rn(zlo * (z + z));
     err = ((xhi - est) - estlo) + xlo;
     c = _tandra_rn((err * 0.5) * y);
     t = zlo + c;
