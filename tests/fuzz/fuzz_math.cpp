@@ -148,10 +148,12 @@ void check_real(Case &c)
     }
     case SINH:
     case COSH:
-        if (std::fabs(ah) > 700.0)
+        // (e^x -+ 1/e^x)/2: beyond -680 the low word of e^x is subnormal
+        // (documented: about 1e-20 relative at -700)
+        if (std::fabs(ah) > 709.0)
             return;
         (c.fn == SINH ? mpfr_sinh : mpfr_cosh)(f.v, A.v, N);
-        ok = within(c.r, f.v, 90, 1060);
+        ok = within(c.r, f.v, std::fabs(ah) <= 680.0 ? 90 : 60, 1060);
         break;
     case TANH:
         // below 1e-4 a three-term series: its truncation reaches 5e-26
