@@ -381,7 +381,31 @@ TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
 /* Polynomials on the reduced argument r (|r| <= pi/4 plus rounding) and the
  * choice and signs of the outputs by the quadrant q = k mod 4.  Exactly,
  * the polynomials match sin r and cos r to 2^-107 relative on that range. */
-TANDRA_INLINE tandra _tandra_sin_poly(tandra r, tandra rsq)
+/* tandra_mul for factors whose high words are at most 2^996 in magnitude
+ * and whose product is finite: there its overflow branch and the split
+ * guard of tandra_exact_mul_err never fire, and what is left is the same
+ * sequence of operations, so the same bits, without the tests. */
+TANDRA_INLINE tandra _tandra_mul_in_range(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, p, e, final_hi, final_lo;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    p = _tandra_rn(ahi * bhi);
+    e = _tandra_dekker_err(ahi, bhi, p) + (_tandra_rn(ahi * blo) + _tandra_rn(alo * bhi));
+    final_hi = p + e;
+    final_lo = e - (final_hi - p);
+    return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+/* The kernel's products: with small set (|r| <= 1, so every factor below
+ * stays under 12 in magnitude) the test-free product, otherwise tandra_mul.
+ * small is a constant at every call, so each kernel is compiled for one. */
+TANDRA_INLINE tandra _tandra_sincos_mul(tandra a, tandra b, int small)
+{
+    return small ? _tandra_mul_in_range(a, b) : tandra_mul(a, b);
+}
+
+TANDRA_INLINE tandra _tandra_sin_poly(tandra r, tandra rsq, int small)
 {
     const tandra one = tandra_from_double(1.0);
     tandra s_sin;
@@ -389,11 +413,11 @@ TANDRA_INLINE tandra _tandra_sin_poly(tandra r, tandra rsq)
     s_sin = _tandra_from_raw(_tandra_sin_coefs_n4[11]);
 #pragma GCC unroll 11
     for (j = 10; j >= 0; --j)
-        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), tandra_mul(s_sin, rsq));
-    return tandra_mul(r, tandra_add(one, tandra_mul(s_sin, rsq)));
+        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), _tandra_sincos_mul(s_sin, rsq, small));
+    return _tandra_sincos_mul(r, tandra_add(one, _tandra_sincos_mul(s_sin, rsq, small)), small);
 }
 
-TANDRA_INLINE tandra _tandra_cos_poly(tandra rsq)
+TANDRA_INLINE tandra _tandra_cos_poly(tandra rsq, int small)
 {
     const tandra one = tandra_from_double(1.0);
     tandra s_cos;
@@ -401,29 +425,29 @@ TANDRA_INLINE tandra _tandra_cos_poly(tandra rsq)
     s_cos = _tandra_from_raw(_tandra_cos_coefs_n4[11]);
 #pragma GCC unroll 11
     for (j = 10; j >= 0; --j)
-        s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), tandra_mul(s_cos, rsq));
-    return tandra_add(one, tandra_mul(s_cos, rsq));
+        s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), _tandra_sincos_mul(s_cos, rsq, small));
+    return tandra_add(one, _tandra_sincos_mul(s_cos, rsq, small));
 }
 
 /* Both polynomials, their Horner steps interleaved: the two chains are
  * independent, and side by side the processor overlaps them (one after the
  * other, each chain fills the out-of-order window alone).  Same operations,
  * same bits as _tandra_sin_poly and _tandra_cos_poly. */
-TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
+TANDRA_INLINE void _tandra_sincos_poly(tandra r, int q, tandra *s, tandra *c, int small)
 {
     const tandra one = tandra_from_double(1.0);
     tandra rsq, s_sin, s_cos, sin_r, cos_r;
     int j;
-    rsq = tandra_mul(r, r);
+    rsq = _tandra_sincos_mul(r, r, small);
     s_sin = _tandra_from_raw(_tandra_sin_coefs_n4[11]);
     s_cos = _tandra_from_raw(_tandra_cos_coefs_n4[11]);
 #pragma GCC unroll 11
     for (j = 10; j >= 0; --j) {
-        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), tandra_mul(s_sin, rsq));
-        s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), tandra_mul(s_cos, rsq));
+        s_sin = tandra_add(_tandra_from_raw(_tandra_sin_coefs_n4[j]), _tandra_sincos_mul(s_sin, rsq, small));
+        s_cos = tandra_add(_tandra_from_raw(_tandra_cos_coefs_n4[j]), _tandra_sincos_mul(s_cos, rsq, small));
     }
-    sin_r = tandra_mul(r, tandra_add(one, tandra_mul(s_sin, rsq)));
-    cos_r = tandra_add(one, tandra_mul(s_cos, rsq));
+    sin_r = _tandra_sincos_mul(r, tandra_add(one, _tandra_sincos_mul(s_sin, rsq, small)), small);
+    cos_r = tandra_add(one, _tandra_sincos_mul(s_cos, rsq, small));
     switch (q) {
     case 0:
         *s = sin_r;
@@ -442,6 +466,40 @@ TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
         *c = sin_r;
         break;
     }
+}
+
+/* A reduced argument beyond 1 in magnitude comes only from a pair that is
+ * not in normal form; it takes the fully tested products. */
+TANDRA_NOINLINE void _tandra_sincos_kernel_wide(tandra r, int q, tandra *s, tandra *c)
+{
+    _tandra_sincos_poly(r, q, s, c, 0);
+}
+
+TANDRA_NOINLINE tandra _tandra_sin_or_cos_wide(tandra r, int use_cos)
+{
+    tandra rsq = tandra_mul(r, r);
+    return use_cos ? _tandra_cos_poly(rsq, 0) : _tandra_sin_poly(r, rsq, 0);
+}
+
+/* sin r (use_cos = 0) or cos r (use_cos = 1) from its polynomial. */
+TANDRA_INLINE tandra _tandra_sin_or_cos(tandra r, int use_cos)
+{
+    tandra rsq;
+    if (!(fabs(_mm_cvtsd_f64(r)) <= 1.0))
+        return _tandra_sin_or_cos_wide(r, use_cos);
+    rsq = _tandra_mul_in_range(r, r);
+    return use_cos ? _tandra_cos_poly(rsq, 1) : _tandra_sin_poly(r, rsq, 1);
+}
+
+/* The polynomials on the reduced argument r (|r| <= pi/4 plus rounding) and
+ * the choice and signs of the outputs by the quadrant q = k mod 4. */
+TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
+{
+    if (!(fabs(_mm_cvtsd_f64(r)) <= 1.0)) {
+        _tandra_sincos_kernel_wide(r, q, s, c);
+        return;
+    }
+    _tandra_sincos_poly(r, q, s, c, 1);
 }
 
 /* Payne-Hanek reduction.  A value v is kept as the fixed-point number
@@ -637,13 +695,12 @@ TANDRA_INLINE tandra tandra_sin(tandra x)
 {
     double hi, lo;
     int q;
-    tandra r, rsq, res;
+    tandra r, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(__builtin_nan(""), 0.0);
     q = _tandra_rem_pio2(x, hi, &r);
-    rsq = tandra_mul(r, r);
-    res = (q & 1) ? _tandra_cos_poly(rsq) : _tandra_sin_poly(r, rsq);
+    res = _tandra_sin_or_cos(r, q & 1);
     return (q & 2) ? tandra_neg(res) : res;
 }
 
@@ -653,13 +710,12 @@ TANDRA_INLINE tandra tandra_cos(tandra x)
 {
     double hi, lo;
     int q;
-    tandra r, rsq, res;
+    tandra r, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(__builtin_nan(""), 0.0);
     q = _tandra_rem_pio2(x, hi, &r);
-    rsq = tandra_mul(r, r);
-    res = (q & 1) ? _tandra_sin_poly(r, rsq) : _tandra_cos_poly(rsq);
+    res = _tandra_sin_or_cos(r, !(q & 1));
     return (q == 1 || q == 2) ? tandra_neg(res) : res;
 }
 
