@@ -148,12 +148,13 @@ void check_real(Case &c)
     }
     case SINH:
     case COSH:
-        // (e^x -+ 1/e^x)/2: beyond -680 the low word of e^x is subnormal
-        // (documented: about 1e-20 relative at -700)
+        // (e^x -+ 1/e^x)/2: beyond -680 the low word of e^x is subnormal,
+        // which leaves 2^-1075 / e^x relative (documented: about 1e-20 at
+        // -700; 2^-52 at -709)
         if (std::fabs(ah) > 709.0)
             return;
         (c.fn == SINH ? mpfr_sinh : mpfr_cosh)(f.v, A.v, N);
-        ok = within(c.r, f.v, std::fabs(ah) <= 680.0 ? 90 : 60, 1060);
+        ok = within(c.r, f.v, std::fabs(ah) <= 680.0 ? 90 : 50, 1060);
         break;
     case TANH:
         // below 1e-4 a three-term series: its truncation reaches 5e-26
