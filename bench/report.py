@@ -101,7 +101,9 @@ def chart(med, png):
     for j, lib in enumerate(libs):
         ys = [i + (j - (len(libs) - 1) / 2) * height for i in range(len(rows))]
         vals = [med.get((r, lib), float("nan")) / med[(r, "qd")] for r in rows]
-        ax.barh(ys, vals, height=height, color=colors[lib], label=LIB_TITLES[lib])
+        # matplotlib drops legend labels that begin with an underscore
+        label = "GCC __float128" if lib == "float128" else LIB_TITLES[lib]
+        ax.barh(ys, vals, height=height, color=colors[lib], label=label)
     ax.axvline(1.0, color="black", linewidth=1)
     ax.set_xscale("log")
     ax.set_yticks(range(len(rows)))
