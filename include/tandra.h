@@ -88,7 +88,10 @@ TANDRA_INLINE double _tandra_dekker_err(double a, double b, double p)
     c = _tandra_rn(split * b);
     bhi = c - (c - b);
     blo = b - bhi;
-    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+    /* The partial products are exact unless they fall below the normal range;
+     * there a fused multiply-add would round differently, so they too stay
+     * separate roundings. */
+    return (((_tandra_rn(ahi * bhi) - p) + _tandra_rn(ahi * blo)) + _tandra_rn(alo * bhi)) + _tandra_rn(alo * blo);
 }
 
 TANDRA_INLINE double tandra_exact_mul_err(double a, double b, double p)
