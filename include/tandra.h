@@ -130,6 +130,20 @@ TANDRA_INLINE tandra tandra_neg(tandra x)
     return _mm_xor_pd(x, _mm_set_pd(-0.0, -0.0));
 }
 
+/* ---- rare paths at the top of the range --------------------------------- */
+
+/* Sums and products whose first double reaches 2^1023 leave the formulas'
+ * range: the two-sum's v = s - ahi can round past DBL_MAX, and the split
+ * halves of an exact product or of q1*b can overflow although the result is
+ * finite.  These paths halve (or quarter) the operands, which is exact for
+ * every word that can affect the result, run the ordinary formula, and scale
+ * back: the same bits wherever the direct formula stays finite, and the
+ * correct result, or (inf, 0.0), where it does not. */
+TANDRA_NOINLINE tandra _tandra_add_top(tandra a, tandra b);
+TANDRA_NOINLINE tandra _tandra_sub_top(tandra a, tandra b);
+TANDRA_NOINLINE tandra _tandra_mul_top(tandra a, tandra b);
+TANDRA_NOINLINE tandra _tandra_div_top(tandra a, tandra b);
+
 TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
 {
     double ahi, alo, bhi, blo, s, lo_sum, v, e, t, final_hi, final_lo;
@@ -139,9 +153,8 @@ TANDRA_INLINE tandra tandra_add(tandra a, tandra b)
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     tandra_extract(sums, &s, &lo_sum);
-    if (_tandra_dbl_isinf(s)) {
-        final_hi = s;
-        final_lo = 0.0;
+    if (fabs(s) >= 0x1p1023) { /* overflow, or v below could overflow */
+        tandra_extract(_tandra_add_top(a, b), &final_hi, &final_lo);
     } else {
         /* two-sum of the high words; the low words enter as one rounded sum */
         v = s - ahi;
@@ -163,9 +176,8 @@ TANDRA_INLINE tandra tandra_sub(tandra a, tandra b)
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     tandra_extract(diffs, &s, &lo_diff);
-    if (_tandra_dbl_isinf(s)) {
-        final_hi = s;
-        final_lo = 0.0;
+    if (fabs(s) >= 0x1p1023) { /* as in tandra_add */
+        tandra_extract(_tandra_sub_top(a, b), &final_hi, &final_lo);
     } else {
         v = s - ahi;
         e = (ahi - (s - v)) - (bhi + v);
@@ -182,9 +194,8 @@ TANDRA_INLINE tandra tandra_mul(tandra a, tandra b)
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     p = _tandra_rn(ahi * bhi);
-    if (_tandra_dbl_isinf(p)) {
-        final_hi = p;
-        final_lo = 0.0;
+    if (fabs(p) >= 0x1p1023) { /* overflow, or the split halves' product could */
+        tandra_extract(_tandra_mul_top(a, b), &final_hi, &final_lo);
     } else {
         /* alo*blo is below the precision kept and is not formed */
         e = tandra_exact_mul_err(ahi, bhi, p) + (_tandra_rn(ahi * blo) + _tandra_rn(alo * bhi));
@@ -213,6 +224,8 @@ TANDRA_INLINE tandra tandra_div(tandra a, tandra b)
     q1 = ahi / bhi;
     if (_tandra_dbl_isinf(q1))
         return tandra_from_hi_lo(q1, 0.0);
+    if (fabs(ahi) >= 0x1p1022) /* q1*bhi near DBL_MAX: its split halves could overflow */
+        return _tandra_div_top(a, b);
     /* (p1, p2) = q1 * b; the remainder a - q1*b in double-double; one correction */
     p1 = _tandra_rn(q1 * bhi);
     p2 = tandra_exact_mul_err(q1, bhi, p1) + _tandra_rn(q1 * blo);
@@ -226,6 +239,59 @@ TANDRA_INLINE tandra tandra_div(tandra a, tandra b)
     final_hi = q1 + q2;
     final_lo = (q2 - (final_hi - q1)) + rl / bhi;
     return tandra_from_hi_lo(final_hi, final_lo);
+}
+
+/* x * f for a power of two f, both words. */
+TANDRA_INLINE tandra _tandra_scale(tandra x, double f)
+{
+    return _mm_mul_pd(x, _mm_set1_pd(f));
+}
+
+/* r * f for a power of two f >= 1; an overflowing high word gives (inf, 0.0)
+ * as every other overflow does. */
+TANDRA_INLINE tandra _tandra_unscale(tandra r, double f)
+{
+    double hi, lo;
+    tandra_extract(r, &hi, &lo);
+    hi = hi * f;
+    if (_tandra_dbl_isinf(hi))
+        return tandra_from_hi_lo(hi, 0.0);
+    return tandra_from_hi_lo(hi, lo * f);
+}
+
+TANDRA_NOINLINE tandra _tandra_add_top(tandra a, tandra b)
+{
+    double s = _mm_cvtsd_f64(a) + _mm_cvtsd_f64(b);
+    if (_tandra_dbl_isinf(s))
+        return tandra_from_hi_lo(s, 0.0);
+    /* the halved sum is below 2^1023: the inner call takes the direct path */
+    return _tandra_unscale(tandra_add(_tandra_scale(a, 0.5), _tandra_scale(b, 0.5)), 2.0);
+}
+
+TANDRA_NOINLINE tandra _tandra_sub_top(tandra a, tandra b)
+{
+    double s = _mm_cvtsd_f64(a) - _mm_cvtsd_f64(b);
+    if (_tandra_dbl_isinf(s))
+        return tandra_from_hi_lo(s, 0.0);
+    return _tandra_unscale(tandra_sub(_tandra_scale(a, 0.5), _tandra_scale(b, 0.5)), 2.0);
+}
+
+TANDRA_NOINLINE tandra _tandra_mul_top(tandra a, tandra b)
+{
+    double p = _mm_cvtsd_f64(a) * _mm_cvtsd_f64(b);
+    if (_tandra_dbl_isinf(p))
+        return tandra_from_hi_lo(p, 0.0);
+    /* halve the larger factor (|hi| >= 2^511): none of its words that can
+     * reach the result is near the subnormals */
+    if (fabs(_mm_cvtsd_f64(a)) >= fabs(_mm_cvtsd_f64(b)))
+        return _tandra_unscale(tandra_mul(_tandra_scale(a, 0.5), b), 2.0);
+    return _tandra_unscale(tandra_mul(a, _tandra_scale(b, 0.5)), 2.0);
+}
+
+TANDRA_NOINLINE tandra _tandra_div_top(tandra a, tandra b)
+{
+    /* a/4 has its high word below 2^1022: the inner call takes the direct path */
+    return _tandra_unscale(tandra_div(_tandra_scale(a, 0.25), b), 4.0);
 }
 
 /* ---- square root ------------------------------------------------------- */

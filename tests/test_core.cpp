@@ -280,3 +280,72 @@ TEST(Accuracy, MulDivSqrtAgainstMpfr)
     RecordProperty("worst_sqrt_ulps106", std::to_string(worst_sqrt));
     std::printf("worst errors (2^-106): mul %.2f div %.2f sqrt %.2f\n", worst_mul, worst_div, worst_sqrt);
 }
+
+// Results whose first double reaches 2^1023: the two-sum's v and the exact
+// product's split halves can overflow there although the result is finite.
+TEST(CoreArithmetic, TopOfRangeStaysFinite)
+{
+    const double big = std::ldexp(1.9, 1023), max = DBL_MAX;
+    struct {
+        const char *what;
+        Op op;
+        tandra a, b;
+    } cases[] = {
+        {"max*1", MUL, d(max), d(1.0)},
+        {"(max/3)*2.5", MUL, d(max / 3), d(2.5)},
+        {"sqrt(max)^2", MUL, d(std::sqrt(max)), d(std::sqrt(max))},
+        {"max/1", DIV, d(max), d(1.0)},
+        {"max/(1+2^-60)", DIV, d(max), d(1.0, 0x1p-60)},
+        {"big/0.99", DIV, d(big * 0.5), d(0.99)},
+        {"max+(-1.5ulp)", ADD, d(max), d(-std::ldexp(1.5, 970))},
+        {"-max+big", ADD, d(-max), d(big)},
+        {"max-(1.5ulp)", SUB, d(max), d(std::ldexp(1.5, 970))},
+        {"big+(-2^970)", ADD, d(big), d(-0x1p970, 0x1p900)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tandra r = apply(c.op, c.a, c.b);
+        tt::Mp ma(2200), mb(2200), ref(256);
+        tt::set_dd(ma.v, c.a);
+        tt::set_dd(mb.v, c.b);
+        switch (c.op) {
+        case ADD: mpfr_add(ref.v, ma.v, mb.v, MPFR_RNDN); break;
+        case SUB: mpfr_sub(ref.v, ma.v, mb.v, MPFR_RNDN); break;
+        case MUL: mpfr_mul(ref.v, ma.v, mb.v, MPFR_RNDN); break;
+        case DIV: mpfr_div(ref.v, ma.v, mb.v, MPFR_RNDN); break;
+        }
+        ASSERT_TRUE(std::isfinite(tt::hi_of(r)) && std::isfinite(tt::lo_of(r))) << tt::bits_str(r);
+        EXPECT_LE(tt::rel_err_ulps106(r, ref.v), 8.0);
+        EXPECT_EQ(tt::hi_of(r), tt::hi_of(r) + tt::lo_of(r)); // normal form
+    }
+    // a true result beyond DBL_MAX is (inf, 0.0), also when the first double was finite
+    EXPECT_BITS(tandra_mul(d(max, 0x1p969), d(1.0, 0x1p-53)), INF_BITS, PZ);
+    EXPECT_BITS(tandra_add(d(max, 0x1p969), d(0x1p969)), INF_BITS, PZ);
+}
+
+// Below the top of the range the rescaled paths must not be taken: results
+// there equal the plain formulas, checked on random operands near 2^1022.
+TEST(CoreArithmetic, NearTopMatchesReference)
+{
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 5000; ++i) {
+        tandra a = tt::random_dd(rng, 1000, 1023), b = tt::random_dd(rng, 1000, 1023);
+        for (Op op : {ADD, SUB}) {
+            // without cancellation, where the error is relative to the result
+            if ((tt::hi_of(a) > 0) != ((tt::hi_of(b) > 0) == (op == ADD)))
+                continue;
+            tandra r = apply(op, a, b);
+            if (!std::isfinite(tt::hi_of(r)))
+                continue;
+            tt::Mp ma(2200), mb(2200), ref(256);
+            tt::set_dd(ma.v, a);
+            tt::set_dd(mb.v, b);
+            if (op == ADD)
+                mpfr_add(ref.v, ma.v, mb.v, MPFR_RNDN);
+            else
+                mpfr_sub(ref.v, ma.v, mb.v, MPFR_RNDN);
+            ASSERT_TRUE(std::isfinite(tt::lo_of(r))) << tt::bits_str(a) << " " << tt::bits_str(b);
+            ASSERT_LE(tt::rel_err_ulps106(r, ref.v), 8.0) << tt::bits_str(a) << " " << tt::bits_str(b);
+        }
+    }
+}
