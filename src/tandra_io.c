@@ -140,6 +140,12 @@ void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
         _tandra_extract_internal(x, &hi, &lo);
     }
     sign = is_neg ? "-" : "";
+    /* A pair out of normal form, such as (-DBL_MAX, -DBL_MAX), can overflow
+     * in the negation above; its value is then beyond the range. */
+    if (fabs(hi) > DBL_MAX) {
+        snprintf(buf, buf_size, "%s", is_neg ? "-inf" : "inf");
+        return;
+    }
 
     int_part = floor(hi);
     if (int_part == hi && lo < 0.0)

@@ -320,6 +320,10 @@ TEST(Writer, MalformedPairsStayBounded)
                 ASSERT_EQ(buf[i], '#');
         }
     }
+    // a negative pair whose sum overflows: its negation is infinite
+    char buf[128];
+    tandra_to_string(buf, sizeof buf, d(-DBL_MAX, -DBL_MAX));
+    EXPECT_STREQ(buf, "-inf");
 }
 
 // ---- reader -----------------------------------------------------------------
