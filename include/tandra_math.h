@@ -600,6 +600,10 @@ TANDRA_NOINLINE tandra _tandra_rem_pio2_huge(tandra x, int *q)
     tandra f, r;
 
     tandra_extract(x, &hi, &lo);
+    if (!(fabs(lo) <= DBL_MAX)) { /* a pair out of normal form with a NaN or infinite low word */
+        *q = 0;
+        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    }
     _tandra_two_over_pi_mod4(hi, zh);
     _tandra_two_over_pi_mod4(lo, zl);
     /* Y = zh + zl + 1/2 mod 4: the top two bits give the quadrant of the
@@ -653,6 +657,12 @@ TANDRA_INLINE int _tandra_rem_pio2(tandra x, double hi, tandra *r)
     x_scaled = tandra_mul(x, _tandra_from_raw(_tandra_two_over_pi_raw));
     x_scaled_hi = _mm_cvtsd_f64(x_scaled);
     k_double = round(x_scaled_hi);
+    if (!(fabs(k_double) <= large_bound)) {
+        /* only a pair out of normal form, whose low word carries it past 2^53
+         * (or is NaN or infinite), gets here: reduce both words exactly */
+        *r = _tandra_rem_pio2_huge(x, &q);
+        return q;
+    }
     k = (long long)k_double;
     *r = tandra_sub(x, tandra_mul(tandra_from_double(k_double), _tandra_from_raw(_tandra_pi_over_2_raw)));
     q = (int)(k % 4);

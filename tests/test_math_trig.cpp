@@ -256,6 +256,25 @@ TEST(SinCosHuge, LowWordIsNotDiscarded)
     EXPECT_GT(std::fabs(tt::hi_of(a) - tt::hi_of(b)), 0.1);
 }
 
+// Pairs out of normal form whose low word carries the value past 2^53, or is
+// not finite: the reduction must neither convert an out-of-range double to an
+// integer nor lose the low word.
+TEST(SinCosHuge, MalformedPairs)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    tandra v = tandra_sin(d(1.0, 1e22));
+    tt::Mp ref(256);
+    mpfr_set_d(ref.v, 1.0, MPFR_RNDN);
+    mpfr_add_d(ref.v, ref.v, 1e22, MPFR_RNDN);
+    mpfr_sin(ref.v, ref.v, MPFR_RNDN);
+    EXPECT_LE(tt::rel_err_ulps106(v, ref.v), 16.0);
+    for (tandra x : {d(1.0, inf), d(1e17, -inf), d(0.5, std::numeric_limits<double>::quiet_NaN()), d(1e300, inf)}) {
+        EXPECT_TRUE(std::isnan(tt::hi_of(tandra_sin(x)))) << tt::bits_str(x);
+        EXPECT_TRUE(std::isnan(tt::hi_of(tandra_cos(x)))) << tt::bits_str(x);
+        EXPECT_TRUE(std::isnan(tt::hi_of(tandra_tan(x)))) << tt::bits_str(x);
+    }
+}
+
 // A pair whose low word cancels the high word's distance to a multiple of
 // pi/2 except for ~2^-55: the result is near zero (sine) or near +-1 and the
 // reduction keeps its relative accuracy there.
