@@ -290,6 +290,13 @@ TANDRA_NOINLINE tandra _tandra_mul_top(tandra a, tandra b)
 
 TANDRA_NOINLINE tandra _tandra_div_top(tandra a, tandra b)
 {
+    double ahi = _mm_cvtsd_f64(a), q1;
+    if (!(fabs(ahi) <= DBL_MAX)) {
+        /* an infinite dividend reaches here only over a NaN divisor: q1 is
+         * NaN, and so is every word of the formula */
+        q1 = ahi / _mm_cvtsd_f64(b);
+        return tandra_from_hi_lo(q1, q1);
+    }
     /* a/4 has its high word below 2^1022: the inner call takes the direct path */
     return _tandra_unscale(tandra_div(_tandra_scale(a, 0.25), b), 4.0);
 }
