@@ -68,6 +68,8 @@ TEST(CoreArithmetic, EdgeCaseTable)
         {"inf-inf", SUB, d(inf), d(inf), NAN_BITS, NAN_BITS},
         {"nan+1", ADD, d(qnan), d(1.0), NAN_BITS, NAN_BITS},
         {"inf*0", MUL, d(inf), d(0.0), NAN_BITS, NAN_BITS},
+        {"inf/nan", DIV, d(inf), d(qnan), NAN_BITS, NAN_BITS},
+        {"-inf/(nan,1)", DIV, d(-inf), d(qnan, 1.0), NAN_BITS, NAN_BITS},
         {"inf+1", ADD, d(inf), d(1.0), INF_BITS, PZ},
         {"-inf-1", SUB, d(-inf), d(1.0), NINF_BITS, PZ},
     };
