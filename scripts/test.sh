@@ -2,8 +2,10 @@
 # Runs every test of tandra on a fresh machine: installs what is missing,
 # builds the library and its tests in three configurations (default,
 # -march=native without the -ffp-contract=off flag, AddressSanitizer +
-# UndefinedBehaviorSanitizer), runs them under CTest, builds the Python
-# module into .venv with pip and runs pytest.
+# UndefinedBehaviorSanitizer) and runs them under CTest, runs the thread test
+# under ThreadSanitizer and each fuzz target for a minute, runs the benchmark
+# programs once briefly, then builds the Python module into .venv with pip and
+# runs pytest.  FUZZ_SECONDS sets the fuzzing time per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -46,11 +48,18 @@ configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS
     || { cat build/asan-ctest.log; exit 1; }
 tail -n 3 build/asan-ctest.log
 
-if [ -f pyproject.toml ]; then
-    stage "Python module"
-    python -m pip install -q --no-build-isolation . >/dev/null
-    python -m pytest -q tests/python
-else
-    stage "all C++ tests"
-    cd build/default && ctest -j "$JOBS"
-fi
+stage "ThreadSanitizer: every function from several threads"
+TSAN_JOBS=$JOBS ./scripts/tsan.sh
+
+stage "fuzzing (libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-60} s per target"
+FUZZ_JOBS=$JOBS ./scripts/fuzz.sh
+
+stage "benchmarks, once briefly (no timing is checked)"
+build/default/bench/tandra_bench --benchmark_min_time=0.001 >/dev/null
+build/default/bench/tandra_accuracy 50 >/dev/null
+echo "benchmark programs ran"
+
+stage "Python module and tests"
+python -m pip install -q --no-build-isolation . >/dev/null
+python bench/python/bench_python.py --quick >/dev/null
+python -m pytest -q tests/python
