@@ -140,6 +140,10 @@ void check_real(Case &c)
             return;
         if (ah < 0.0 && (std::round(bh) != bh || fz::lo_of(b) != 0.0 || std::fabs(bh) > 9e18))
             return;
+        // a subnormal low word of the base makes ln(base) near 0 subnormal
+        // too, and a huge exponent magnifies its 2^-1074 steps
+        if (fz::lo_of(a) != 0.0 && std::fabs(fz::lo_of(a)) < 0x1p-1000)
+            return;
         mpfr_pow(f.v, A.v, B.v, N);
         if (!in_range(f.v, -1000, 1000))
             return;
