@@ -358,6 +358,10 @@ TANDRA_INLINE tandra tandra_round(tandra x)
     const tandra half = tandra_from_double(0.5);
     double hi, lo;
     tandra_extract(x, &hi, &lo);
+    /* A low word of 2^52 or more is an integer (and so is hi): x is already
+     * integral, and x +- 1/2 would round lo to even, moving an odd lo by one. */
+    if (fabs(lo) >= 0x1p52)
+        return x;
     if (hi < 0.0 || (hi == 0.0 && lo < 0.0))
         return tandra_ceil(tandra_sub(x, half));
     return tandra_floor(tandra_add(x, half));

@@ -531,6 +531,11 @@ TEST(Rounding, Table)
         {"trunc(-0.5)", tandra_trunc, d(-0.5), PZ, PZ},
         {"round(-0)", tandra_round, d(-0.0), PZ, PZ},
         {"floor(-1.5, 1e-17)", tandra_floor, d(-1.5, 1e-17), 0xc000000000000000, PZ},
+        // already integral, with an odd low word of 2^52 or more: unchanged
+        {"round(2^110, 2^52+1)", tandra_round, d(0x1p110, 0x1p52 + 1), 0x46d0000000000000, 0x4330000000000001},
+        {"round(-2^110, -(2^52+1))", tandra_round, d(-0x1p110, -0x1p52 - 1), 0xc6d0000000000000, 0xc330000000000001},
+        {"round(huge, odd lo)", tandra_round, tt::dd_bits(0x759c0300001a420d, 0x4331f8433f1a03f5),
+         0x759c0300001a420d, 0x4331f8433f1a03f5},
     };
     check_table(cases, sizeof cases / sizeof cases[0]);
     for (auto f : {tandra_floor, tandra_ceil, tandra_trunc, tandra_round}) {
