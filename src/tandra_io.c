@@ -259,6 +259,42 @@ static int _tandra_is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+/* The significant digits read so far, as an integer.  While res * 10 + d
+ * stays below 2^53 every step of the double-double accumulation is exact and
+ * leaves (integer, +0.0); the first TANDRA_READ_EXACT_STEPS digits are
+ * therefore summed in int_acc and converted once, which gives the very same
+ * pair. */
+typedef struct {
+    tandra res;
+    unsigned long long int_acc;
+    int int_steps;  /* digits taken, up to TANDRA_READ_EXACT_STEPS + 1 */
+    int sig_digits; /* digits counted from the first nonzero one */
+} _tandra_mantissa;
+
+static void _tandra_mantissa_push(_tandra_mantissa *m, unsigned d)
+{
+    const tandra ten = tandra_from_hi_lo(10.0, 0.0);
+    if (m->int_steps < TANDRA_READ_EXACT_STEPS) {
+        m->int_acc = m->int_acc * 10 + d;
+        m->int_steps++;
+    } else {
+        if (m->int_steps == TANDRA_READ_EXACT_STEPS) {
+            m->res = tandra_from_hi_lo((double)m->int_acc, 0.0);
+            m->int_steps++;
+        }
+        m->res = tandra_add(tandra_mul(m->res, ten), tandra_from_hi_lo((double)d, 0.0));
+    }
+    if (m->sig_digits > 0 || d != 0)
+        m->sig_digits++;
+}
+
+static tandra _tandra_mantissa_value(const _tandra_mantissa *m)
+{
+    if (m->int_steps <= TANDRA_READ_EXACT_STEPS)
+        return tandra_from_hi_lo((double)m->int_acc, 0.0);
+    return m->res;
+}
+
 /* The digits of the number, integer and fractional alike, are accumulated as
  * one integer `res` (exact up to 31 digits) while `dec_shift` counts the
  * places by which the point sits left of its end (or right, for integer
@@ -271,11 +307,10 @@ static int _tandra_is_digit(char c)
  * [-290, 290] (below about 1e-292 the low word runs into the subnormals). */
 tandra tandra_from_string(const char *str)
 {
-    const tandra ten = tandra_from_hi_lo(10.0, 0.0);
     tandra res = tandra_from_hi_lo(0.0, 0.0);
-    int is_neg = 0, exp_neg = 0, exp_val = 0, sig_digits = 0, int_steps = 0;
+    _tandra_mantissa mant = {tandra_from_hi_lo(0.0, 0.0), 0, 0, 0};
+    int is_neg = 0, exp_neg = 0, exp_val = 0;
     long long dec_shift = 0, net_exp;
-    unsigned long long int_acc = 0;
 
     if (str == NULL)
         return res;
@@ -292,54 +327,24 @@ tandra tandra_from_string(const char *str)
     if (_tandra_strncasecmp3(str, "inf") == 0)
         return tandra_from_hi_lo(is_neg ? -__builtin_inf() : __builtin_inf(), 0.0);
 
-    /* While res * 10 + d stays below 2^53, every step of the double-double
-     * accumulation is exact and leaves (integer, +0.0); the first
-     * TANDRA_READ_EXACT_STEPS digits are therefore summed as an integer and
-     * converted once, which gives the very same pair. */
     while (_tandra_is_digit(*str)) {
-        unsigned d = (unsigned)(*str - '0');
-        if (sig_digits < TANDRA_READ_DIGITS) {
-            if (int_steps < TANDRA_READ_EXACT_STEPS) {
-                int_acc = int_acc * 10 + d;
-                int_steps++;
-            } else {
-                if (int_steps == TANDRA_READ_EXACT_STEPS) {
-                    res = tandra_from_hi_lo((double)int_acc, 0.0);
-                    int_steps++;
-                }
-                res = tandra_add(tandra_mul(res, ten), tandra_from_hi_lo((double)d, 0.0));
-            }
-            if (sig_digits > 0 || d != 0)
-                sig_digits++;
-        } else {
+        if (mant.sig_digits < TANDRA_READ_DIGITS)
+            _tandra_mantissa_push(&mant, (unsigned)(*str - '0'));
+        else
             dec_shift++;
-        }
         str++;
     }
     if (*str == '.') {
         str++;
         while (_tandra_is_digit(*str)) {
-            unsigned d = (unsigned)(*str - '0');
-            if (sig_digits < TANDRA_READ_DIGITS) {
-                if (int_steps < TANDRA_READ_EXACT_STEPS) {
-                    int_acc = int_acc * 10 + d;
-                    int_steps++;
-                } else {
-                    if (int_steps == TANDRA_READ_EXACT_STEPS) {
-                        res = tandra_from_hi_lo((double)int_acc, 0.0);
-                        int_steps++;
-                    }
-                    res = tandra_add(tandra_mul(res, ten), tandra_from_hi_lo((double)d, 0.0));
-                }
+            if (mant.sig_digits < TANDRA_READ_DIGITS) {
+                _tandra_mantissa_push(&mant, (unsigned)(*str - '0'));
                 dec_shift--;
-                if (sig_digits > 0 || d != 0)
-                    sig_digits++;
             }
             str++;
         }
     }
-    if (int_steps <= TANDRA_READ_EXACT_STEPS)
-        res = tandra_from_hi_lo((double)int_acc, 0.0);
+    res = _tandra_mantissa_value(&mant);
     if (*str == 'e' || *str == 'E') {
         str++;
         if (*str == '-') {
