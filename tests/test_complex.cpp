@@ -16,12 +16,7 @@ using tt::from_bits;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double qnan = std::numeric_limits<double>::quiet_NaN();
-const uint64_t INF_BITS = 0x7ff0000000000000ull;
-const uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
 
-tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
 
 tandra_complex cx(tandra re, tandra im)
 {

@@ -22,13 +22,7 @@ using tt::from_bits;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const uint64_t NAN_BITS = 0x7ff8000000000000ull;
-const uint64_t INF_BITS = 0x7ff0000000000000ull;
-const uint64_t NINF_BITS = 0xfff0000000000000ull;
-const uint64_t PZ = 0;
 
-tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
 
 std::string text_of(tandra x, int digits = 32)
 {
@@ -136,7 +130,6 @@ private:
 
 TEST(Writer, EdgeCaseTable)
 {
-    const double qnan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         tandra x;
         int digits;

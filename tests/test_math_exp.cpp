@@ -17,16 +17,9 @@ using tt::from_bits;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double qnan = std::numeric_limits<double>::quiet_NaN();
-const uint64_t NAN_BITS = 0x7ff8000000000000ull;
-const uint64_t INF_BITS = 0x7ff0000000000000ull;
-const uint64_t NINF_BITS = 0xfff0000000000000ull;
-const uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
 const uint64_t ONE = 0x3ff0000000000000ull, MONE = 0xbff0000000000000ull;
 const double EXP_MAX = 709.782712893384; // 0x40862e42fefa39ef
 
-tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
 tandra ln2() { return _tandra_from_raw(_tandra_ln2_raw); }
 
 struct UnCase {

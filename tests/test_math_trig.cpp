@@ -18,11 +18,6 @@ using tt::from_bits;
 
 namespace {
 
-const double inf = std::numeric_limits<double>::infinity();
-const double qnan = std::numeric_limits<double>::quiet_NaN();
-const uint64_t NAN_BITS = 0x7ff8000000000000ull;
-const uint64_t NINF_BITS = 0xfff0000000000000ull;
-const uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
 const uint64_t ONE = 0x3ff0000000000000ull, NONE = 0xbff0000000000000ull;
 // pi/2 and pi pairs, and their negations
 const uint64_t PIO2_HI = 0x3ff921fb54442d18ull, PIO2_LO = 0x3c91a62633145c07ull;
@@ -30,7 +25,6 @@ const uint64_t NPIO2_HI = 0xbff921fb54442d18ull, NPIO2_LO = 0xbc91a62633145c07ul
 const uint64_t PI_HI = 0x400921fb54442d18ull, PI_LO = 0x3ca1a62633145c07ull;
 const uint64_t NPI_HI = 0xc00921fb54442d18ull, NPI_LO = 0xbca1a62633145c07ull;
 
-tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
 const tandra pio2 = dd_bits(PIO2_HI, PIO2_LO);
 const tandra pi_pair = dd_bits(PI_HI, PI_LO);
 
@@ -261,7 +255,6 @@ TEST(SinCosHuge, LowWordIsNotDiscarded)
 // integer nor lose the low word.
 TEST(SinCosHuge, MalformedPairs)
 {
-    const double inf = std::numeric_limits<double>::infinity();
     tandra v = tandra_sin(d(1.0, 1e22));
     tt::Mp ref(256);
     mpfr_set_d(ref.v, 1.0, MPFR_RNDN);

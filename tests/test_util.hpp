@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -14,6 +15,17 @@
 #include <mpfr.h>
 
 #include "tandra.h"
+
+// Special values and signed zeros used across the tables, and a pair from
+// its two words.
+inline const double inf = std::numeric_limits<double>::infinity();
+inline const double qnan = std::numeric_limits<double>::quiet_NaN();
+inline constexpr uint64_t NAN_BITS = 0x7ff8000000000000ull;
+inline constexpr uint64_t INF_BITS = 0x7ff0000000000000ull;
+inline constexpr uint64_t NINF_BITS = 0xfff0000000000000ull;
+inline constexpr uint64_t PZ = 0x0000000000000000ull, NZ = 0x8000000000000000ull;
+
+inline tandra d(double hi, double lo = 0.0) { return tandra_from_hi_lo(hi, lo); }
 
 namespace tt {
 
