@@ -129,10 +129,10 @@ void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
         snprintf(buf, buf_size, "%s", hi < 0.0 ? "-inf" : "inf");
         return;
     }
-    if (digits < 1)
-        digits = 1;
-    if (digits > 60)
-        digits = 60;
+    if (digits < TANDRA_MIN_DIGITS)
+        digits = TANDRA_MIN_DIGITS;
+    if (digits > TANDRA_MAX_DIGITS)
+        digits = TANDRA_MAX_DIGITS;
 
     if (hi < 0.0 || (hi == 0.0 && lo < 0.0)) {
         is_neg = 1;
@@ -229,12 +229,12 @@ void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
 
 void tandra_to_string(char *buf, size_t buf_size, tandra x)
 {
-    tandra_to_string_prec(buf, buf_size, x, 32);
+    tandra_to_string_prec(buf, buf_size, x, TANDRA_DEFAULT_DIGITS);
 }
 
 void tandra_print(tandra x)
 {
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string(buf, sizeof buf, x);
     puts(buf);
 }
