@@ -12,6 +12,12 @@
 extern "C" {
 #endif
 
+/* The double nearest to ln(DBL_MAX) = 709.78271289338399673..., 2.4e-14
+ * below it.  exp gives +inf above it; sinh and cosh switch to e^|x|/2
+ * formed with a lowered scaling from it up, where e^x itself would
+ * overflow. */
+static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.782712893384 */
+
 /* @@ exponential, logarithm, power, hyperbolic, rounding @@ */
 
 /* ---- exponential --------------------------------------------------------- */
@@ -67,8 +73,8 @@ TANDRA_INLINE tandra tandra_exp(tandra x)
     double hi, lo;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
-    if (hi > 0x1.62e42fefa39efp+9) /* 709.782712893384 ~ ln DBL_MAX */
+        return _tandra_nan_pair();
+    if (hi > _tandra_ln_dbl_max)
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
     if (hi < -0x1.74910d52d3051p+9) /* -745.1332191019411 */
         return tandra_from_hi_lo(0.0, 0.0);
@@ -129,8 +135,8 @@ TANDRA_NOINLINE tandra _tandra_log_outer(tandra x)
     double hi, lo, k, shi, slo;
     tandra xs, y;
     tandra_extract(x, &hi, &lo);
-    if (hi != hi || hi < 0.0 || (hi == 0.0 && lo < 0.0))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (hi != hi || _tandra_pair_is_negative(hi, lo))
+        return _tandra_nan_pair();
     if (hi == 0.0) {
         /* (0, lo > 0) is not in normal form; it stands for lo (a NaN lo
          * gives NaN the same way) */
@@ -194,11 +200,11 @@ TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
         return tandra_from_hi_lo(0.0, 0.0);
     }
 
-    if (bhi < 0.0 || (bhi == 0.0 && blo < 0.0)) {
+    if (_tandra_pair_is_negative(bhi, blo)) {
         tandra abs_base, res;
         int_class = _tandra_pow_int_class(ehi, elo);
         if (int_class == 0)
-            return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+            return _tandra_nan_pair();
         abs_base = tandra_abs(base);
         res = tandra_exp(tandra_mul(exp, tandra_log(abs_base)));
         if (int_class == 2)
@@ -237,7 +243,7 @@ TANDRA_INLINE tandra tandra_sinh(tandra x)
         term3 = tandra_div(x5, tandra_from_double(120.0));
         return tandra_add(tandra_add(x, term2), term3);
     }
-    if (fabs(hi) >= 0x1.62e42fefa39efp+9)
+    if (fabs(hi) >= _tandra_ln_dbl_max)
         return _tandra_sinhcosh_big(x, hi, 1);
     ex = tandra_exp(x);
     emx = tandra_div(one, ex);
@@ -258,7 +264,7 @@ TANDRA_INLINE tandra tandra_cosh(tandra x)
         return x;
     if (_tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
-    if (fabs(hi) >= 0x1.62e42fefa39efp+9)
+    if (fabs(hi) >= _tandra_ln_dbl_max)
         return _tandra_sinhcosh_big(x, hi, 0);
     ex = tandra_exp(x);
     emx = tandra_div(one, ex);
@@ -356,7 +362,7 @@ TANDRA_INLINE tandra tandra_trunc(tandra x)
     thi = trunc(hi);
     tlo = 0.0;
     if (thi == hi) {
-        if (hi < 0.0 || (hi == 0.0 && lo < 0.0))
+        if (_tandra_pair_is_negative(hi, lo))
             tlo = ceil(lo);
         else
             tlo = floor(lo);
@@ -377,7 +383,7 @@ TANDRA_INLINE tandra tandra_round(tandra x)
      * integral, and x +- 1/2 would round lo to even, moving an odd lo by one. */
     if (fabs(lo) >= 0x1p52)
         return x;
-    if (hi < 0.0 || (hi == 0.0 && lo < 0.0))
+    if (_tandra_pair_is_negative(hi, lo))
         return tandra_ceil(tandra_sub(x, half));
     return tandra_floor(tandra_add(x, half));
 }
@@ -535,7 +541,7 @@ TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
     tandra_extract(b, &bhi, &blo);
     if (!(fabs(ahi) <= DBL_MAX && fabs(alo) <= DBL_MAX) || bhi != bhi || blo != blo ||
         (bhi == 0.0 && blo == 0.0))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (_tandra_dbl_isinf(bhi) || _tandra_dbl_isinf(blo))
         return a;
     return _tandra_fmod_exact(ahi, alo, bhi, blo);
@@ -560,7 +566,7 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
     bla = _tandra_fmod_big_bitlen(&A);
     blb = _tandra_fmod_big_bitlen(&B);
     if (blb == 0) /* b's words cancel exactly */
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     n = blb / 64 + 1; /* R < 2B fits in n limbs */
     for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
         R.w[i] = 0;
@@ -838,7 +844,7 @@ TANDRA_NOINLINE tandra _tandra_rem_pio2_huge(tandra x, int *q)
     tandra_extract(x, &hi, &lo);
     if (!(fabs(lo) <= DBL_MAX)) { /* a pair out of normal form with a NaN or infinite low word */
         *q = 0;
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     }
     _tandra_two_over_pi_mod4(hi, zh);
     _tandra_two_over_pi_mod4(lo, zl);
@@ -926,7 +932,7 @@ TANDRA_INLINE void tandra_sincos(tandra x, tandra *s, tandra *c)
 
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi)) {
-        *s = tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        *s = _tandra_nan_pair();
         *c = *s;
         return;
     }
@@ -944,7 +950,7 @@ TANDRA_INLINE tandra tandra_sin(tandra x)
     tandra r, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     q = _tandra_rem_pio2(x, hi, &r);
     res = _tandra_sin_or_cos(r, q & 1);
     return (q & 2) ? tandra_neg(res) : res;
@@ -959,7 +965,7 @@ TANDRA_INLINE tandra tandra_cos(tandra x)
     tandra r, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     q = _tandra_rem_pio2(x, hi, &r);
     res = _tandra_sin_or_cos(r, !(q & 1));
     return (q == 1 || q == 2) ? tandra_neg(res) : res;
@@ -999,7 +1005,7 @@ TANDRA_INLINE tandra tandra_atan(tandra x)
     tandra abs_x, inv_x, atan_inv, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (_tandra_dbl_isinf(hi))
         return hi > 0.0 ? pi_over_2 : tandra_neg(pi_over_2);
     if (fabs(hi) > 1.0) {
@@ -1022,7 +1028,7 @@ TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
     tandra_extract(y, &yhi, &ylo);
     tandra_extract(x, &xhi, &xlo);
     if (yhi != yhi || xhi != xhi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (xhi == 0.0 && xlo == 0.0 && yhi == 0.0 && ylo == 0.0) {
         if (!signbit(xhi))
             return tandra_from_hi_lo(signbit(yhi) ? -0.0 : 0.0, 0.0);
@@ -1074,7 +1080,7 @@ TANDRA_INLINE tandra tandra_asin(tandra x)
     tandra denom;
     tandra_extract(x, &hi, &lo);
     if (_tandra_asin_acos_domain_error(hi, lo))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == 1.0 && lo == 0.0)
         return pi_over_2;
     if (hi == -1.0 && lo == 0.0)
@@ -1095,7 +1101,7 @@ TANDRA_INLINE tandra tandra_acos(tandra x)
     tandra num;
     tandra_extract(x, &hi, &lo);
     if (_tandra_asin_acos_domain_error(hi, lo))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == 1.0 && lo == 0.0)
         return tandra_from_hi_lo(0.0, 0.0);
     if (hi == -1.0 && lo == 0.0)
