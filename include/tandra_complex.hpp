@@ -173,14 +173,15 @@ __attribute__((noinline, cold)) inline complex128 overflow_limit(const complex12
     return tan_limit(q, grow, other, tanh_parts);
 }
 
-// e^(-2|v|) for 2 <= |v| <= 400, about 2^-106 relative.  The exponential's
-// own reduction subtracts k ln2/16 with a two-word ln 2, whose error grows
-// with the argument (about 2^-97 relative at 2|v| = 700), and the small part
-// of tan and tanh is proportional to this number.  Here the reduction is
-// Cody and Waite's with a three-word ln 2: k = round(-2|v| / ln2) <= 1155
-// in magnitude, L1 and L2 carry 41 bits each, so k L1 and k L2 are exact,
-// and r = ((-2|v| + k L1) + k L2) + k L3 (|r| <= ln2/2 plus rounding) is
-// within 2^-106 |r| plus 2^-130.  Then e^(-2|v|) = 2^k e^r, e^r from the
+// e^(-2|v|) for 1 <= |v| <= 400, about 2^-106 relative while it is a
+// normal number.  The exponential's own reduction subtracts k ln2/16 with a
+// two-word ln 2, whose error grows with the argument (about 2^-97 relative
+// at 2|v| = 700), and the small part of tan and tanh is proportional to
+// this number.  Here the reduction is Cody and Waite's with a three-word
+// ln 2: k = round(-2|v| / ln2) is at most 1155 in magnitude, L1 and L2
+// carry 41 bits each, so k L1 and k L2 are exact, and
+// r = ((-2|v| - k L1) - k L2) - k L3 (|r| <= ln2/2 plus rounding) is within
+// 2^-106 |r| plus 2^-130.  Then e^(-2|v|) = 2^k e^r, e^r from the
 // exponential near 0 (about 2^-106); the scaling by 2^k is exact until the
 // result leaves the normal range (near |v| = 354 for its low word).
 inline tandra exp_minus_twice(tandra v_abs)
@@ -188,16 +189,16 @@ inline tandra exp_minus_twice(tandra v_abs)
     const double L1 = 0x1.62e42fefa4000p-1, L2 = -0x1.8432a1b0e2000p-43, L3 = -0x1.8cff81a12a17ep-85;
     tandra a = tandra_neg(_mm_add_pd(v_abs, v_abs)); // -2|v|, exact
     double k = std::round(_mm_cvtsd_f64(a) * 0x1.71547652b82fep+0); // 1/ln2
-    tandra r = tandra_add(a, tandra_from_double(k * L1));
-    r = tandra_add(r, tandra_from_double(k * L2));
-    r = tandra_add(r, tandra_from_double(k * L3));
+    tandra r = tandra_sub(a, tandra_from_double(k * L1));
+    r = tandra_sub(r, tandra_from_double(k * L2));
+    r = tandra_sub(r, tandra_from_double(k * L3));
     tandra er = tandra_exp(r);
     double hi, lo;
     tandra_extract(er, &hi, &lo);
     return tandra_from_hi_lo(std::ldexp(hi, (int)k), std::ldexp(lo, (int)k));
 }
 
-// The parts of tan(u + iv) for |v| >= 2, u finite and nonzero: the small
+// The parts of tan(u + iv) for |v| >= 1, u finite and nonzero: the small
 // part sin u cos u / (cos^2 u + sinh^2 v) and the unit part
 // sinh v cosh v / (cos^2 u + sinh^2 v); tanh(v + iu) has the same two parts
 // in the other order (tanh_parts).  sin z / cos z forms both from products
@@ -206,12 +207,16 @@ inline tandra exp_minus_twice(tandra v_abs)
 // nonnegative terms,
 //   small = 4 t sin u cos u / D,   unit = sign(v) (1 - t^2) / D,
 // each a chain of products and quotients of accurately known factors with no
-// cancellation (1 - t >= 1 - e^-4): within 16 units of 2^-106 per part
-// (away from the zeros of sin u cos u), plus the reduction error of u.
-// Where t underflows (|v| > 373.3) the parts are the limits.
+// cancellation (1 - t >= 1 - e^-2): 11 units of 2^-106 per part measured
+// (away from the zeros of sin u cos u), plus the reduction error of u
+// (2^-106 |u| absolute).
+// Where t underflows (|v| > 373.3), and for |v| > 400 or infinite, the parts
+// are the limits.
 __attribute__((noinline)) inline complex128 tan_parts_far(const float128 &u, const float128 &v, bool tanh_parts)
 {
     const tandra one = tandra_from_double(1.0), four = tandra_from_double(4.0);
+    if (!(std::fabs(_mm_cvtsd_f64(v.data)) <= 400.0))
+        return tan_limit(complex128(), v, u, tanh_parts);
     tandra t = exp_minus_twice(tandra_abs(v.data));
     if (_mm_cvtsd_f64(t) == 0.0)
         return tan_limit(complex128(), v, u, tanh_parts);
@@ -227,20 +232,21 @@ __attribute__((noinline)) inline complex128 tan_parts_far(const float128 &u, con
     return tanh_parts ? complex128(tandra_complex{unit, small}) : complex128(tandra_complex{small, unit});
 }
 
-// Whether tan(u + iv) (tanh(v + iu)) takes tan_parts_far: |v| >= 2 (measured:
-// the quotient's small part is within 16 units of 2^-106 below that), u
+// Whether tan(u + iv) (tanh(v + iu)) takes tan_parts_far: |v| >= 1 (measured:
+// the quotient's small part is within 15 units of 2^-106 below that, and
+// 16, 28, 70, 600 units at 1, 1.5, 2, 3, wrong in sign from about 37), u
 // finite and nonzero (an exactly zero u gives the exact zero part by the
 // quotient as well).
 inline bool tan_far(const float128 &u, const float128 &v)
 {
     double uh = _mm_cvtsd_f64(u.data);
-    return std::fabs(_mm_cvtsd_f64(v.data)) >= 2.0 && std::fabs(uh) <= DBL_MAX &&
+    return std::fabs(_mm_cvtsd_f64(v.data)) >= 1.0 && std::fabs(uh) <= DBL_MAX &&
            !(uh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(u.data, u.data)) == 0.0);
 }
 
 } // namespace detail
 
-// sin(z) / cos(z) by the complex division for |Im z| < 2.  Beyond, the
+// sin(z) / cos(z) by the complex division for |Im z| < 1.  Beyond, the
 // quotient loses its small real part to cancellation, and the parts are
 // formed separately (detail::tan_parts_far): within 16 units of 2^-106 each,
 // and the limit copysign(0, sin x cos x) + copysign(1, y) i once the real
@@ -255,7 +261,7 @@ inline complex128 tan(const complex128 &z)
     return detail::overflow_limit(q, z.imag(), z.real(), false);
 }
 
-// sinh(z) / cosh(z) by the complex division for |Re z| < 2; beyond, the
+// sinh(z) / cosh(z) by the complex division for |Re z| < 1; beyond, the
 // parts of tan with the roles exchanged (tanh z = -i tan(iz)), and the
 // limit copysign(1, x) + copysign(0, sin y cos y) i once the imaginary
 // part underflows.
