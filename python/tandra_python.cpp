@@ -195,10 +195,12 @@ py::tuple float128_state(const float128 &x)
 
 float128 float128_from_state(py::handle state)
 {
-    if (!py::isinstance<py::tuple>(state) || py::len(state) != 2)
-        throw py::value_error("Float128 state must be a (hi, lo) pair of floats");
-    const py::tuple pair = py::reinterpret_borrow<py::tuple>(state);
-    return float128(tandra_from_hi_lo(pair[0].cast<double>(), pair[1].cast<double>()));
+    PyObject *s = state.ptr();
+    if (!PyTuple_Check(s) || PyTuple_GET_SIZE(s) != 2 || !PyFloat_Check(PyTuple_GET_ITEM(s, 0))
+        || !PyFloat_Check(PyTuple_GET_ITEM(s, 1)))
+        throw py::type_error("Float128 state must be a (hi, lo) pair of floats");
+    return float128(tandra_from_hi_lo(PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(s, 0)),
+                                      PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(s, 1))));
 }
 
 // ---- the register steps ----------------------------------------------------------
@@ -319,7 +321,7 @@ void register_complex128(py::module_ &m)
         [](const complex128 &z) { return py::make_tuple(float128_state(z.real()), float128_state(z.imag())); },
         [](const py::tuple &state) {
             if (state.size() != 2)
-                throw py::value_error("Complex128 state must be a pair of (hi, lo) pairs");
+                throw py::type_error("Complex128 state must be a pair of (hi, lo) pairs of floats");
             return complex128(float128_from_state(state[0]), float128_from_state(state[1]));
         }));
 
