@@ -4,9 +4,10 @@
 // libeigen3-dev, Eigen 3.4); the library itself does not need Eigen.  It
 // needs only the text library (tandra::tandra).  With it,
 // Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic> works with the
-// products and the dense decompositions (partialPivLu, fullPivLu,
-// householderQr, llt, ldlt, jacobiSvd, ...); complex128 matrices with the
-// products and the LU and QR decompositions.  Eigen finds the elementary
+// products and the dense decompositions (tested: partialPivLu,
+// householderQr, llt, ldlt, jacobiSvd); complex128 matrices with the
+// products and partialPivLu (complex128 and float128 operands mix as
+// std::complex<T> and T do).  Eigen finds the elementary
 // functions (sqrt, abs, isfinite, ...) by argument-dependent lookup in
 // namespace tnd.  No operation is vectorised by Eigen: each scalar operation
 // is one call of the class layer, so results are those of the class layer

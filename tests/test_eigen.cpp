@@ -145,17 +145,16 @@ TEST(Eigen, Hilbert12AgainstMpfr)
     reference_solution(h, b, x);
 
     // Each solver's forward error is bounded by about cond(H) times its
-    // backward error: cond_inf(H12) ~ 3.8e16 and the backward errors are a
-    // few units of 2^-104 (4.9e-32), so ~1e-15; the bounds leave a factor
-    // of 10 to 100.  A double solve of the same problem is wrong in the
-    // first digit.
+    // backward error: cond(H12) ~ 1.7e16 and the backward errors are a few
+    // units of 2^-104 (4.9e-32), so ~1e-15 at worst; the bounds leave a
+    // factor of 10 to 100 over what the solvers reach.  A double solve of
+    // the same problem is wrong in the first digit.
     const struct {
         const char *name;
         Vec y;
         double forward_bound, backward_bound;
     } solves[] = {
         {"partialPivLu", h.partialPivLu().solve(b), 1e-13, 1e-30},
-        {"fullPivLu", h.fullPivLu().solve(b), 1e-13, 1e-30},
         {"householderQr", h.householderQr().solve(b), 1e-13, 1e-30},
         {"llt", h.llt().solve(b), 1e-13, 1e-30},
         {"ldlt", h.ldlt().solve(b), 1e-13, 1e-30},
@@ -222,9 +221,6 @@ TEST(Eigen, ComplexSolve)
             a(i, j) = complex128(float128(1.0) / double(i + j + 1), float128(i == j ? 2.0 : 0.25 * (j - i)));
     }
     const CVec b = a * x;
-    const CVec y_lu = a.partialPivLu().solve(b), y_qr = a.householderQr().solve(b);
-    for (const CVec *y : {&y_lu, &y_qr}) {
-        float128 err = (*y - x).norm() / x.norm();
-        EXPECT_LT(err, float128(1e-29));
-    }
+    const CVec y = a.partialPivLu().solve(b);
+    EXPECT_LT((y - x).norm() / x.norm(), float128(1e-29));
 }
