@@ -154,7 +154,7 @@ struct literal_text {
     // reading would be a different number.
     static constexpr bool octal()
     {
-        if (sizeof...(Cs) < 2 || raw[0] != '0')
+        if (sizeof...(Cs) < 2 || raw[0] != '0' || prefixed)
             return false;
         for (char c : raw)
             if (c == '.' || c == 'e' || c == 'E')
