@@ -133,7 +133,8 @@ TANDRA_INLINE tandra _tandra_add_acc(tandra a, tandra b)
 }
 
 /* x * 2^n on both words by ldexp (exact unless a word leaves the normal
- * range); an infinite high word gives (inf, 0). */
+ * range); an infinite high word gives (inf, 0), a low word lost to
+ * underflow +0. */
 TANDRA_INLINE tandra _tandra_ldexp(tandra x, int n)
 {
     double hi, lo;
@@ -141,7 +142,7 @@ TANDRA_INLINE tandra _tandra_ldexp(tandra x, int n)
     hi = ldexp(hi, n);
     if (_tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(hi, 0.0);
-    return tandra_from_hi_lo(hi, ldexp(lo, n));
+    return tandra_from_hi_lo(hi, ldexp(lo, n) + 0.0);
 }
 
 /* A running exact sum kept as an unnormalised pair: (*hi, *lo) += d with the
@@ -253,7 +254,7 @@ TANDRA_INLINE tandra tandra_expm1(tandra x)
     double hi, lo;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (fabs(hi) < 0x1p-54) {
         if (hi == 0.0)
             return x;
@@ -280,7 +281,7 @@ TANDRA_INLINE tandra tandra_exp2(tandra x)
     tandra r, E;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi > 1024.0)
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
     if (hi < -1080.0)
@@ -400,7 +401,7 @@ TANDRA_INLINE tandra tandra_log1p(tandra x)
     if (hi >= -0.29 && hi <= 0.41)
         return _tandra_log1p_small(x);
     if (hi != hi || hi < -1.0 || (hi == -1.0 && lo < 0.0))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == -1.0 && lo == 0.0)
         return tandra_from_hi_lo(-__builtin_inf(), 0.0);
     if (_tandra_dbl_isinf(hi))
@@ -415,8 +416,8 @@ TANDRA_INLINE int _tandra_log_special(double hi, double lo, tandra *res)
 {
     if (hi > 0.0 && hi <= DBL_MAX)
         return 0;
-    if (hi != hi || hi < 0.0 || (hi == 0.0 && lo < 0.0)) {
-        *res = tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (hi != hi || _tandra_pair_is_negative(hi, lo)) {
+        *res = _tandra_nan_pair();
         return 1;
     }
     if (hi == 0.0) {
@@ -500,21 +501,43 @@ TANDRA_INLINE tandra _tandra_sqrt_acc(tandra a)
     return tandra_from_hi_lo(t, t_err);
 }
 
+/* y - c^3 for a double c near cbrt(y), y = (yh, yl) with yh in [1, 8):
+ * c^3 = Q + Qe + S + Se exactly (c^2 = P + Pe, c P = Q + Qe, c Pe = S + Se,
+ * all Dekker products), yh - Q exact by Sterbenz, the rest summed by
+ * two-sums: within 2^-150 of the true residual. */
+TANDRA_INLINE tandra _tandra_cube_residual(double yh, double yl, double c)
+{
+    double P, Pe, Q, Qe, S, Se, rh, rl;
+    P = _tandra_rn(c * c);
+    Pe = _tandra_dekker_err(c, c, P);
+    Q = _tandra_rn(c * P);
+    Qe = _tandra_dekker_err(c, P, Q);
+    S = _tandra_rn(c * Pe);
+    Se = _tandra_dekker_err(c, Pe, S);
+    rh = yh - Q;
+    rl = 0.0;
+    _tandra_accumulate(&rh, &rl, yl);
+    _tandra_accumulate(&rh, &rl, -Qe);
+    _tandra_accumulate(&rh, &rl, -S);
+    _tandra_accumulate(&rh, &rl, -Se);
+    return tandra_from_hi_lo(rh + rl, rl - ((rh + rl) - rh));
+}
+
 /* Cube root, the sign of x.  |x| = 8^k y with y in [1, 8) (exact scaling),
  * c0 = cbrt(y_hi) in double, then one Halley step
- *   c = c0 + c0 R / (3y - 2R),  R = y - c0^3,
- * with c0^3 = Q + Qe + S + Se exactly (c0^2 = P + Pe, c0 P = Q + Qe,
- * c0 Pe = S + Se, all Dekker products) so R is exact to 2^-150.  Within 1u;
- * exact cubes (8, 27, 0.125 ...) give their root exactly.  cbrt(+-0) = +-0,
- * cbrt(+-inf) = +-inf, NaN gives NaN. */
+ *   c = c0 + c0 R / (3y - 2R),  R = y - c0^3 (exact, see above).
+ * Halley's error is cubic in c0's 2^-52, so the result is within 1u.  A
+ * result within 2^-100 of a double is checked for an exact cube, so that
+ * cbrt(27) is exactly 3.  cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, NaN gives
+ * NaN. */
 TANDRA_INLINE tandra tandra_cbrt(tandra x)
 {
-    double hi, lo, yh, yl, c0, P, Pe, Q, Qe, S, Se, rh, rl, t, t_err;
+    double hi, lo, yh, yl, c0, t, t_err, rh, rl;
     int e, k;
-    tandra y, R, num, den, delta, res;
+    tandra y, R, num, den, delta;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == 0.0 || _tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(hi, 0.0);
     frexp(hi, &e); /* |hi| in [2^(e-1), 2^e) */
@@ -522,27 +545,23 @@ TANDRA_INLINE tandra tandra_cbrt(tandra x)
     y = _tandra_ldexp(hi < 0.0 ? tandra_neg(x) : x, -3 * k);
     tandra_extract(y, &yh, &yl);
     c0 = cbrt(yh);
-    P = _tandra_rn(c0 * c0);
-    Pe = _tandra_dekker_err(c0, c0, P);
-    Q = _tandra_rn(c0 * P);
-    Qe = _tandra_dekker_err(c0, P, Q);
-    S = _tandra_rn(c0 * Pe);
-    Se = _tandra_dekker_err(c0, Pe, S);
-    rh = yh - Q;
-    rl = 0.0;
-    _tandra_accumulate(&rh, &rl, yl);
-    _tandra_accumulate(&rh, &rl, -Qe);
-    _tandra_accumulate(&rh, &rl, -S);
-    _tandra_accumulate(&rh, &rl, -Se);
-    R = tandra_from_hi_lo(rh + rl, rl - ((rh + rl) - rh));
+    R = _tandra_cube_residual(yh, yl, c0);
     num = tandra_mul(tandra_from_double(c0), R);
     den = tandra_sub(tandra_mul(tandra_from_double(3.0), y), _tandra_scale(R, 2.0));
     delta = tandra_div(num, den);
     t = _tandra_two_sum(c0, _mm_cvtsd_f64(delta), &t_err);
     t_err += _mm_cvtsd_f64(_mm_unpackhi_pd(delta, delta));
     t = _tandra_two_sum(t, t_err, &t_err);
-    res = _tandra_ldexp(tandra_from_hi_lo(t, t_err), k);
-    return hi < 0.0 ? tandra_neg(res) : res;
+    if (fabs(t_err) < 0x1p-100 * t) {
+        tandra_extract(_tandra_cube_residual(yh, yl, t), &rh, &rl);
+        if (rh == 0.0)
+            t_err = 0.0;
+    }
+    if (hi < 0.0) { /* -t_err + 0.0: an exact root keeps a +0 low word */
+        t = -t;
+        t_err = -t_err + 0.0;
+    }
+    return _tandra_ldexp(tandra_from_hi_lo(t, t_err), k);
 }
 
 /* sqrt(a^2 + b^2) without overflow or underflow inside: with |a| >= |b|,
@@ -562,7 +581,7 @@ TANDRA_INLINE tandra tandra_hypot(tandra a, tandra b)
     if (_tandra_dbl_isinf(ahi) || _tandra_dbl_isinf(bhi))
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
     if (ahi != ahi || bhi != bhi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     A = tandra_abs(a);
     B = tandra_abs(b);
     if (tandra_lt(A, B)) {
@@ -575,7 +594,7 @@ TANDRA_INLINE tandra tandra_hypot(tandra a, tandra b)
     if (ahi == 0.0)
         return tandra_from_hi_lo(0.0, 0.0);
     if (bhi < 0x1p-57 * ahi)
-        return A;
+        return tandra_from_hi_lo(ahi, alo + 0.0);
     e = ilogb(ahi);
     A = _tandra_ldexp(A, -e);
     B = _tandra_ldexp(B, -e);
@@ -600,7 +619,7 @@ TANDRA_INLINE tandra tandra_asinh(tandra x)
     int e;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     ahi = fabs(hi);
     if (ahi < 0x1p-54 || _tandra_dbl_isinf(hi))
         return x;
@@ -634,7 +653,7 @@ TANDRA_INLINE tandra tandra_acosh(tandra x)
     int e;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || hi < 1.0 || (hi == 1.0 && lo < 0.0))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == 1.0 && lo == 0.0)
         return tandra_from_hi_lo(0.0, 0.0);
     if (_tandra_dbl_isinf(hi))
@@ -665,11 +684,11 @@ TANDRA_INLINE tandra tandra_atanh(tandra x)
     tandra a, om, z, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     ahi = fabs(hi);
     alo = hi < 0.0 ? -lo : lo;
     if (ahi > 1.0 || (ahi == 1.0 && alo > 0.0))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (ahi == 1.0 && alo == 0.0)
         return tandra_from_hi_lo(hi > 0.0 ? __builtin_inf() : -__builtin_inf(), 0.0);
     if (ahi < 0x1p-54)
