@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calc.hpp"
+#include "tandra_io.h"
 
 #if TANDRA_CALC_LIBEDIT
 #include <editline/readline.h>
@@ -26,6 +27,12 @@
 namespace {
 
 const char kProgram[] = "tandra-calc";
+
+// The writer's digit limits, as the help text and the messages state them.
+static_assert(TANDRA_MIN_DIGITS == 1 && TANDRA_MAX_DIGITS == 60 && TANDRA_DEFAULT_DIGITS == 32,
+              "the help text below names the digit limits and the default");
+const std::string kDigitRange =
+    std::to_string(TANDRA_MIN_DIGITS) + " to " + std::to_string(TANDRA_MAX_DIGITS);
 
 const char kHelp[] = R"HELP(Usage: tandra-calc [--digits N] [--] [EXPRESSION...]
 
@@ -112,8 +119,8 @@ int parse_digits(const std::string &text)
     bool ok = !text.empty() && text.size() <= 3;
     for (char c : text) ok = ok && c >= '0' && c <= '9';
     const int n = ok ? std::atoi(text.c_str()) : 0;
-    if (!ok || n < 1 || n > 60)
-        usage_error("--digits needs a whole number from 1 to 60, not '" + text + "'");
+    if (!ok || n < TANDRA_MIN_DIGITS || n > TANDRA_MAX_DIGITS)
+        usage_error("--digits needs a whole number from " + kDigitRange + ", not '" + text + "'");
     return n;
 }
 
@@ -198,7 +205,7 @@ int run_arguments(const std::vector<std::string> &exprs, int digits)
 
 int main(int argc, char **argv)
 {
-    int digits = 32;
+    int digits = TANDRA_DEFAULT_DIGITS;
     std::vector<std::string> exprs;
     bool options_done = false;
     for (int k = 1; k < argc; ++k) {
@@ -211,7 +218,7 @@ int main(int argc, char **argv)
             std::fputs(kHelp, stdout);
             return 0;
         } else if (arg == "--digits") {
-            if (k + 1 >= argc) usage_error("--digits needs a number from 1 to 60");
+            if (k + 1 >= argc) usage_error("--digits needs a number from " + kDigitRange);
             digits = parse_digits(argv[++k]);
         } else if (arg.compare(0, 9, "--digits=") == 0) {
             digits = parse_digits(arg.substr(9));

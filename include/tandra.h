@@ -46,6 +46,22 @@ TANDRA_INLINE int _tandra_dbl_isinf(double x)
     return fabs(x) > DBL_MAX;
 }
 
+/* The canonical NaN of the special-value branches: the positive quiet NaN
+ * 0x7ff8000000000000 with a zero low word.  (NaN operands that run through
+ * the formulas give NaN in both words instead.) */
+TANDRA_INLINE tandra _tandra_nan_pair(void)
+{
+    return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+}
+
+/* Whether the pair hi + lo is below zero: hi < 0, or hi is a zero of either
+ * sign and lo < 0 (a pair outside normal form).  False for NaN and for both
+ * zeros. */
+TANDRA_INLINE int _tandra_pair_is_negative(double hi, double lo)
+{
+    return hi < 0.0 || (hi == 0.0 && lo < 0.0);
+}
+
 /* A rounded product that may not be fused into a following addition.  The
  * pragma of tandra_fp_begin.h covers these functions only while they stay
  * functions: once GCC inlines one into a caller built with
@@ -207,18 +223,17 @@ TANDRA_INLINE tandra tandra_mul(tandra a, tandra b)
 
 TANDRA_INLINE tandra tandra_div(tandra a, tandra b)
 {
-    const double nan_val = __builtin_nan("");
     double ahi, alo, bhi, blo, q1, p1, p2, s, v, e, t, rh, rl, q2, final_hi, final_lo;
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     if (bhi == 0.0 && blo == 0.0) {
         if (ahi == 0.0 && alo == 0.0)
-            return tandra_from_hi_lo(nan_val, 0.0);
+            return _tandra_nan_pair();
         return tandra_from_hi_lo(ahi / bhi, 0.0);
     }
     if (_tandra_dbl_isinf(bhi)) {
         if (_tandra_dbl_isinf(ahi) || ahi != ahi)
-            return tandra_from_hi_lo(nan_val, 0.0);
+            return _tandra_nan_pair();
         return tandra_from_hi_lo(signbit(ahi) != signbit(bhi) ? -0.0 : 0.0, 0.0);
     }
     q1 = ahi / bhi;
@@ -310,14 +325,13 @@ TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo);
  * correction fall into the subnormals (near 1e-310, about 2^-53). */
 TANDRA_INLINE tandra tandra_sqrt(tandra x)
 {
-    const double nan_val = __builtin_nan("");
     double xhi, xlo, y, z, zlo, est, estlo, err, c, t, final_hi, final_lo;
     tandra_extract(x, &xhi, &xlo);
     if (xhi < 0.0)
-        return tandra_from_hi_lo(nan_val, 0.0);
+        return _tandra_nan_pair();
     if (xhi == 0.0) {
         if (xlo < 0.0)
-            return tandra_from_hi_lo(nan_val, 0.0);
+            return _tandra_nan_pair();
         return x;
     }
     if (xhi >= 0x1p1022)

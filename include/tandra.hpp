@@ -42,10 +42,20 @@ struct float128 {
 
     float128 operator-() const { return float128(tandra_neg(data)); }
 
+    // The text of tandra_to_string: 32 significant digits.
     std::string to_string() const
     {
-        char buf[128];
-        tandra_to_string(buf, 128, data);
+        char buf[TANDRA_STRING_SIZE];
+        tandra_to_string(buf, sizeof buf, data);
+        return std::string(buf);
+    }
+
+    // The text with `digits` significant digits, clamped to 1..60 by the
+    // writer (tandra_to_string_prec); to_string(32) equals to_string().
+    std::string to_string(int digits) const
+    {
+        char buf[TANDRA_STRING_SIZE];
+        tandra_to_string_prec(buf, sizeof buf, data, digits);
         return std::string(buf);
     }
 };

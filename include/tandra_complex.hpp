@@ -54,9 +54,22 @@ struct complex128 {
     // negative-zero or NaN imaginary part prints with " + ".
     std::string to_string() const
     {
+        return join_parts(real().to_string(), tnd::abs(imag()).to_string());
+    }
+
+    // The same layout with `digits` significant digits per part (clamped to
+    // 1..60 by the writer).
+    std::string to_string(int digits) const
+    {
+        return join_parts(real().to_string(digits), tnd::abs(imag()).to_string(digits));
+    }
+
+private:
+    // The sign rule of the text form, given the texts of re and |im|.
+    std::string join_parts(const std::string &re, const std::string &abs_im) const
+    {
         const char *sign = imag() < float128(0.0) ? " - " : " + ";
-        float128 abs_i = tnd::abs(imag());
-        return real().to_string() + sign + abs_i.to_string() + "i";
+        return re + sign + abs_im + "i";
     }
 };
 

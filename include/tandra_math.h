@@ -12,6 +12,12 @@
 extern "C" {
 #endif
 
+/* The double nearest to ln(DBL_MAX) = 709.78271289338399673..., 2.4e-14
+ * below it.  exp gives +inf above it; sinh and cosh switch to e^|x|/2
+ * formed with a lowered scaling from it up, where e^x itself would
+ * overflow. */
+static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.782712893384 */
+
 /* @@ exponential, logarithm, power, hyperbolic, rounding @@ */
 
 /* ---- exponential --------------------------------------------------------- */
@@ -62,8 +68,8 @@ TANDRA_INLINE tandra tandra_exp(tandra x)
     double hi, lo;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
-    if (hi > 0x1.62e42fefa39efp+9) /* 709.782712893384 ~ ln DBL_MAX */
+        return _tandra_nan_pair();
+    if (hi > _tandra_ln_dbl_max)
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
     if (hi < -0x1.74910d52d3051p+9) /* -745.1332191019411 */
         return tandra_from_hi_lo(0.0, 0.0);
@@ -124,8 +130,8 @@ TANDRA_NOINLINE tandra _tandra_log_outer(tandra x)
     double hi, lo, k, shi, slo;
     tandra xs, y;
     tandra_extract(x, &hi, &lo);
-    if (hi != hi || hi < 0.0 || (hi == 0.0 && lo < 0.0))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+    if (hi != hi || _tandra_pair_is_negative(hi, lo))
+        return _tandra_nan_pair();
     if (hi == 0.0) {
         /* (0, lo > 0) is not in normal form; it stands for lo (a NaN lo
          * gives NaN the same way) */
@@ -178,11 +184,11 @@ TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
         return tandra_from_hi_lo(0.0, 0.0);
     }
 
-    if (bhi < 0.0 || (bhi == 0.0 && blo < 0.0)) {
+    if (_tandra_pair_is_negative(bhi, blo)) {
         long long e_int;
         tandra abs_base, res;
         if (!_tandra_pow_is_int(ehi, elo, &rounded_e))
-            return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+            return _tandra_nan_pair();
         e_int = (long long)rounded_e;
         abs_base = tandra_abs(base);
         res = tandra_exp(tandra_mul(exp, tandra_log(abs_base)));
@@ -222,7 +228,7 @@ TANDRA_INLINE tandra tandra_sinh(tandra x)
         term3 = tandra_div(x5, tandra_from_double(120.0));
         return tandra_add(tandra_add(x, term2), term3);
     }
-    if (fabs(hi) >= 0x1.62e42fefa39efp+9)
+    if (fabs(hi) >= _tandra_ln_dbl_max)
         return _tandra_sinhcosh_big(x, hi, 1);
     ex = tandra_exp(x);
     emx = tandra_div(one, ex);
@@ -243,7 +249,7 @@ TANDRA_INLINE tandra tandra_cosh(tandra x)
         return x;
     if (_tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
-    if (fabs(hi) >= 0x1.62e42fefa39efp+9)
+    if (fabs(hi) >= _tandra_ln_dbl_max)
         return _tandra_sinhcosh_big(x, hi, 0);
     ex = tandra_exp(x);
     emx = tandra_div(one, ex);
@@ -341,7 +347,7 @@ TANDRA_INLINE tandra tandra_trunc(tandra x)
     thi = trunc(hi);
     tlo = 0.0;
     if (thi == hi) {
-        if (hi < 0.0 || (hi == 0.0 && lo < 0.0))
+        if (_tandra_pair_is_negative(hi, lo))
             tlo = ceil(lo);
         else
             tlo = floor(lo);
@@ -362,7 +368,7 @@ TANDRA_INLINE tandra tandra_round(tandra x)
      * integral, and x +- 1/2 would round lo to even, moving an odd lo by one. */
     if (fabs(lo) >= 0x1p52)
         return x;
-    if (hi < 0.0 || (hi == 0.0 && lo < 0.0))
+    if (_tandra_pair_is_negative(hi, lo))
         return tandra_ceil(tandra_sub(x, half));
     return tandra_floor(tandra_add(x, half));
 }
@@ -606,7 +612,7 @@ TANDRA_NOINLINE tandra _tandra_rem_pio2_huge(tandra x, int *q)
     tandra_extract(x, &hi, &lo);
     if (!(fabs(lo) <= DBL_MAX)) { /* a pair out of normal form with a NaN or infinite low word */
         *q = 0;
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     }
     _tandra_two_over_pi_mod4(hi, zh);
     _tandra_two_over_pi_mod4(lo, zl);
@@ -694,7 +700,7 @@ TANDRA_INLINE void tandra_sincos(tandra x, tandra *s, tandra *c)
 
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi)) {
-        *s = tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        *s = _tandra_nan_pair();
         *c = *s;
         return;
     }
@@ -712,7 +718,7 @@ TANDRA_INLINE tandra tandra_sin(tandra x)
     tandra r, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     q = _tandra_rem_pio2(x, hi, &r);
     res = _tandra_sin_or_cos(r, q & 1);
     return (q & 2) ? tandra_neg(res) : res;
@@ -727,7 +733,7 @@ TANDRA_INLINE tandra tandra_cos(tandra x)
     tandra r, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi || _tandra_dbl_isinf(hi))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     q = _tandra_rem_pio2(x, hi, &r);
     res = _tandra_sin_or_cos(r, !(q & 1));
     return (q == 1 || q == 2) ? tandra_neg(res) : res;
@@ -767,7 +773,7 @@ TANDRA_INLINE tandra tandra_atan(tandra x)
     tandra abs_x, inv_x, atan_inv, res;
     tandra_extract(x, &hi, &lo);
     if (hi != hi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (_tandra_dbl_isinf(hi))
         return hi > 0.0 ? pi_over_2 : tandra_neg(pi_over_2);
     if (fabs(hi) > 1.0) {
@@ -790,7 +796,7 @@ TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
     tandra_extract(y, &yhi, &ylo);
     tandra_extract(x, &xhi, &xlo);
     if (yhi != yhi || xhi != xhi)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (xhi == 0.0 && xlo == 0.0 && yhi == 0.0 && ylo == 0.0) {
         if (!signbit(xhi))
             return tandra_from_hi_lo(signbit(yhi) ? -0.0 : 0.0, 0.0);
@@ -826,7 +832,7 @@ TANDRA_INLINE tandra tandra_asin(tandra x)
     tandra denom;
     tandra_extract(x, &hi, &lo);
     if (_tandra_asin_acos_domain_error(hi, lo))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == 1.0 && lo == 0.0)
         return pi_over_2;
     if (hi == -1.0 && lo == 0.0)
@@ -845,7 +851,7 @@ TANDRA_INLINE tandra tandra_acos(tandra x)
     tandra num;
     tandra_extract(x, &hi, &lo);
     if (_tandra_asin_acos_domain_error(hi, lo))
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (hi == 1.0 && lo == 0.0)
         return tandra_from_hi_lo(0.0, 0.0);
     if (hi == -1.0 && lo == 0.0)
