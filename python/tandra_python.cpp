@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "c_api.hpp"
 #include "fast_slots.hpp"
 #include "tandra.hpp"
 #include "tandra_complex.hpp"
@@ -44,6 +45,7 @@ PYBIND11_MODULE(tandra, m, py::multiple_interpreters::not_supported())
     register_functions(m);
     register_implicit_conversions(m);
     register_constants(m);
+    register_c_api(m); // tandra._C_API, for tandra_numpy (c_api.hpp)
 }
 
 namespace {

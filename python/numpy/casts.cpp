@@ -269,7 +269,7 @@ NPY_CASTING text_in_resolve(PyObject *, PyArray_DTypeMeta *const dtypes[], PyArr
 {
     Py_INCREF(given[0]);
     loop[0] = given[0];
-    loop[1] = NPY_DT_CALL_default_descr(dtypes[1]);
+    loop[1] = dtypes[1] == &Complex128DType ? complex128_descr() : float128_descr();
     return NPY_UNSAFE_CASTING;
 }
 

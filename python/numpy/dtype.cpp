@@ -71,6 +71,9 @@ int float128_from_pylong(PyObject *v, tandra *out)
 
 } // namespace
 
+PyArray_Descr *float128_descr() { return singleton_of(&Float128DType); }
+PyArray_Descr *complex128_descr() { return singleton_of(&Complex128DType); }
+
 int float128_from_text(const char *s, size_t len, tandra *out)
 {
     // Blanks around the number are allowed (as float() allows them); the
@@ -172,31 +175,31 @@ namespace {
 
 // ---- item access ------------------------------------------------------------
 
-PyObject *float128_getitem(void *data, void *)
+PyObject *float128_getitem(PyArray_Descr *, char *data)
 {
-    return api->float128_new(load((const char *)data));
+    return api->float128_new(load(data));
 }
 
-int float128_setitem(PyObject *item, void *data, void *)
+int float128_setitem(PyArray_Descr *, PyObject *item, char *data)
 {
     tandra v;
     if (float128_from_object(item, &v) < 0)
         return -1;
-    store((char *)data, v);
+    store(data, v);
     return 0;
 }
 
-PyObject *complex128_getitem(void *data, void *)
+PyObject *complex128_getitem(PyArray_Descr *, char *data)
 {
-    return api->complex128_new(load_complex((const char *)data));
+    return api->complex128_new(load_complex(data));
 }
 
-int complex128_setitem(PyObject *item, void *data, void *)
+int complex128_setitem(PyArray_Descr *, PyObject *item, char *data)
 {
     tandra_complex z;
     if (complex128_from_object(item, &z) < 0)
         return -1;
-    store_complex((char *)data, z);
+    store_complex(data, z);
     return 0;
 }
 
@@ -277,6 +280,20 @@ PyArray_Descr *discover_descr(PyArray_DTypeMeta *cls, PyObject *)
 PyArray_Descr *default_descr(PyArray_DTypeMeta *cls)
 {
     return singleton_of(cls);
+}
+
+// One instance per DType: it is canonical, and the common instance of two
+// is that instance.
+PyArray_Descr *ensure_canonical(PyArray_Descr *d)
+{
+    Py_INCREF(d);
+    return d;
+}
+
+PyArray_Descr *common_instance(PyArray_Descr *a, PyArray_Descr *)
+{
+    Py_INCREF(a);
+    return a;
 }
 
 enum Kind { OTHER, REAL, COMPLEX };
@@ -392,9 +409,11 @@ int init_dtypes(PyObject *module)
     static PyType_Slot float128_slots[] = {
         {NPY_DT_discover_descr_from_pyobject, (void *)&discover_descr},
         {NPY_DT_default_descr, (void *)&default_descr},
+        {NPY_DT_ensure_canonical, (void *)&ensure_canonical},
+        {NPY_DT_common_instance, (void *)&common_instance},
         {NPY_DT_common_dtype, (void *)&float128_common_dtype},
-        {NPY_DT_PyArray_ArrFuncs_getitem, (void *)&float128_getitem},
-        {NPY_DT_PyArray_ArrFuncs_setitem, (void *)&float128_setitem},
+        {NPY_DT_getitem, (void *)&float128_getitem},
+        {NPY_DT_setitem, (void *)&float128_setitem},
         {NPY_DT_PyArray_ArrFuncs_dotfunc, (void *)&float128_dot},
         {NPY_DT_PyArray_ArrFuncs_nonzero, (void *)&float128_nonzero},
         {NPY_DT_PyArray_ArrFuncs_compare, (void *)&float128_compare},
@@ -405,9 +424,11 @@ int init_dtypes(PyObject *module)
     static PyType_Slot complex128_slots[] = {
         {NPY_DT_discover_descr_from_pyobject, (void *)&discover_descr},
         {NPY_DT_default_descr, (void *)&default_descr},
+        {NPY_DT_ensure_canonical, (void *)&ensure_canonical},
+        {NPY_DT_common_instance, (void *)&common_instance},
         {NPY_DT_common_dtype, (void *)&complex128_common_dtype},
-        {NPY_DT_PyArray_ArrFuncs_getitem, (void *)&complex128_getitem},
-        {NPY_DT_PyArray_ArrFuncs_setitem, (void *)&complex128_setitem},
+        {NPY_DT_getitem, (void *)&complex128_getitem},
+        {NPY_DT_setitem, (void *)&complex128_setitem},
         {NPY_DT_PyArray_ArrFuncs_dotfunc, (void *)&complex128_dot},
         {NPY_DT_PyArray_ArrFuncs_nonzero, (void *)&complex128_nonzero},
         {0, nullptr},

@@ -66,13 +66,17 @@ PyObject *part_view(PyObject *arg, npy_intp offset)
         return nullptr;
     }
     PyArrayObject *z = (PyArrayObject *)arg;
-    PyArray_Descr *descr = NPY_DT_CALL_default_descr(&Float128DType);
-    if (descr == nullptr)
+    PyObject *view = PyArray_NewFromDescr(&PyArray_Type, float128_descr(), PyArray_NDIM(z),
+                                          PyArray_DIMS(z), PyArray_STRIDES(z), PyArray_BYTES(z) + offset,
+                                          PyArray_FLAGS(z) & NPY_ARRAY_WRITEABLE, nullptr);
+    if (view == nullptr)
         return nullptr;
     Py_INCREF(arg);
-    return PyArray_NewFromDescrAndBase(&PyArray_Type, descr, PyArray_NDIM(z), PyArray_DIMS(z),
-                                       PyArray_STRIDES(z), PyArray_BYTES(z) + offset,
-                                       PyArray_FLAGS(z) & NPY_ARRAY_WRITEABLE, nullptr, arg);
+    if (PyArray_SetBaseObject((PyArrayObject *)view, arg) < 0) {
+        Py_DECREF(view);
+        return nullptr;
+    }
+    return view;
 }
 
 PyObject *real(PyObject *, PyObject *arg) { return part_view(arg, 0); }

@@ -19,6 +19,7 @@
 #define NO_IMPORT_UFUNC
 #endif
 #include <numpy/arrayobject.h>
+#include <numpy/arrayscalars.h>
 #include <numpy/dtype_api.h>
 #include <numpy/halffloat.h>
 #include <numpy/ufuncobject.h>
@@ -37,8 +38,9 @@ extern const tandra_c_api *api;
 extern PyArray_DTypeMeta Float128DType;
 extern PyArray_DTypeMeta Complex128DType;
 
-inline PyArray_DTypeMeta *float128_dtype() { return &Float128DType; }
-inline PyArray_DTypeMeta *complex128_dtype() { return &Complex128DType; }
+// The one descriptor of each DType (new references).
+PyArray_Descr *float128_descr();
+PyArray_Descr *complex128_descr();
 
 // Unaligned loads and stores of one element (a buffer view into a structured
 // array puts elements at any address).
