@@ -456,22 +456,29 @@ int promoter_2(PyObject *u, PyArray_DTypeMeta *const o[], PyArray_DTypeMeta *con
     return promoter(u, o, s, n, 2, 3);
 }
 
-// Registers the promoter of a binary ufunc for (ours, any) and (any, ours).
-int add_binary_promoters(const char *name, PyArray_DTypeMeta *ours)
+// Registers the promoter of a binary ufunc for every pattern with one of our
+// DTypes as an input: (ours, any), (any, ours), and -- so that NumPy finds
+// one most specific promoter for each pair -- (ours, ours) and the mixed
+// pairs of the two DTypes.
+int add_binary_promoters(const char *name)
 {
     PyObject *ufunc = PyObject_GetAttrString(numpy_module, name);
     if (ufunc == nullptr)
         return -1;
     PyObject *any = (PyObject *)&PyArrayDescr_Type;
+    PyObject *f = (PyObject *)&Float128DType, *c = (PyObject *)&Complex128DType;
+    PyObject *const patterns[][2] = {
+        {f, any}, {any, f}, {c, any}, {any, c}, {f, c}, {c, f},
+    };
     int rc = 0;
-    for (int side = 0; side < 2 && rc == 0; ++side) {
-        PyObject *a = side == 0 ? (PyObject *)ours : any;
-        PyObject *b = side == 0 ? any : (PyObject *)ours;
-        PyObject *dtypes = PyTuple_Pack(3, a, b, any);
+    for (const auto &p : patterns) {
+        PyObject *dtypes = PyTuple_Pack(3, p[0], p[1], any);
         PyObject *capsule = PyCapsule_New((void *)&promoter_2, "numpy._ufunc_promoter", nullptr);
         rc = (dtypes == nullptr || capsule == nullptr) ? -1 : PyUFunc_AddPromoter(ufunc, dtypes, capsule);
         Py_XDECREF(dtypes);
         Py_XDECREF(capsule);
+        if (rc < 0)
+            break;
     }
     Py_DECREF(ufunc);
     return rc;
@@ -574,7 +581,7 @@ int init_ufuncs(PyObject *numpy)
         "fmax", "fmin", "equal", "not_equal", "less", "less_equal", "greater", "greater_equal", "matmul",
     };
     for (const char *name : binary)
-        if (add_binary_promoters(name, F) < 0 || add_binary_promoters(name, C) < 0)
+        if (add_binary_promoters(name) < 0)
             return -1;
     return 0;
 }
