@@ -456,29 +456,45 @@ int promoter_2(PyObject *u, PyArray_DTypeMeta *const o[], PyArray_DTypeMeta *con
     return promoter(u, o, s, n, 2, 3);
 }
 
-// Registers the promoter of a binary ufunc for every pattern with one of our
-// DTypes as an input: (ours, any), (any, ours), and -- so that NumPy finds
-// one most specific promoter for each pair -- (ours, ours) and the mixed
-// pairs of the two DTypes.
+int add_promoter(PyObject *ufunc, PyObject *a, PyObject *b)
+{
+    PyObject *dtypes = PyTuple_Pack(3, a, b, (PyObject *)&PyArrayDescr_Type);
+    PyObject *capsule = PyCapsule_New((void *)&promoter_2, "numpy._ufunc_promoter", nullptr);
+    int rc = (dtypes == nullptr || capsule == nullptr) ? -1 : PyUFunc_AddPromoter(ufunc, dtypes, capsule);
+    Py_XDECREF(dtypes);
+    Py_XDECREF(capsule);
+    return rc;
+}
+
+// Registers the promoters of a binary ufunc: (ours, any) for each of our
+// DTypes, and (other, ours) for each numeric DType NumPy knows (Python's
+// int, float and complex included) and for the other one of ours.  Not
+// (any, ours): with (ours, any) it would match (ours, ours) twice, which
+// NumPy reports as an ambiguity where a ufunc has no loop for the pair.
 int add_binary_promoters(const char *name)
 {
     PyObject *ufunc = PyObject_GetAttrString(numpy_module, name);
     if (ufunc == nullptr)
         return -1;
-    PyObject *any = (PyObject *)&PyArrayDescr_Type;
-    PyObject *f = (PyObject *)&Float128DType, *c = (PyObject *)&Complex128DType;
-    PyObject *const patterns[][2] = {
-        {f, any}, {any, f}, {c, any}, {any, c}, {f, c}, {c, f},
+    PyArray_DTypeMeta *const others[] = {
+        &PyArray_BoolDType, &PyArray_Int8DType, &PyArray_Int16DType, &PyArray_Int32DType,
+        &PyArray_Int64DType, &PyArray_UInt8DType, &PyArray_UInt16DType, &PyArray_UInt32DType,
+        &PyArray_UInt64DType, &PyArray_LongLongDType, &PyArray_ULongLongDType, &PyArray_HalfDType,
+        &PyArray_FloatDType, &PyArray_DoubleDType, &PyArray_LongDoubleDType, &PyArray_CFloatDType,
+        &PyArray_CDoubleDType, &PyArray_CLongDoubleDType, &PyArray_PyLongDType, &PyArray_PyFloatDType,
+        &PyArray_PyComplexDType,
     };
-    int rc = 0;
-    for (const auto &p : patterns) {
-        PyObject *dtypes = PyTuple_Pack(3, p[0], p[1], any);
-        PyObject *capsule = PyCapsule_New((void *)&promoter_2, "numpy._ufunc_promoter", nullptr);
-        rc = (dtypes == nullptr || capsule == nullptr) ? -1 : PyUFunc_AddPromoter(ufunc, dtypes, capsule);
-        Py_XDECREF(dtypes);
-        Py_XDECREF(capsule);
-        if (rc < 0)
-            break;
+    PyObject *f = (PyObject *)&Float128DType, *c = (PyObject *)&Complex128DType;
+    int rc = add_promoter(ufunc, f, (PyObject *)&PyArrayDescr_Type);
+    if (rc == 0)
+        rc = add_promoter(ufunc, c, (PyObject *)&PyArrayDescr_Type);
+    if (rc == 0)
+        rc = add_promoter(ufunc, c, f);
+    for (PyArray_DTypeMeta *o : others) {
+        if (rc == 0)
+            rc = add_promoter(ufunc, (PyObject *)o, f);
+        if (rc == 0)
+            rc = add_promoter(ufunc, (PyObject *)o, c);
     }
     Py_DECREF(ufunc);
     return rc;
