@@ -93,9 +93,11 @@ Pair copy_pair(Pair p) { return p; }
 double round_to_odd(Pair p)
 {
     double s = p.hi + p.lo;
+    if (!std::isfinite(s)) // no remainder to take (and no invalid flag to raise)
+        return s;
     double v = s - p.hi; // two-sum remainder of hi + lo
     double err = (p.hi - (s - v)) + (p.lo - v);
-    if (err == 0.0 || !std::isfinite(s))
+    if (err == 0.0)
         return s;
     unsigned long long bits;
     std::memcpy(&bits, &s, sizeof bits);
@@ -119,7 +121,7 @@ T to_int(Pair p)
 {
     double th, tl;
     tandra_extract(tandra_trunc(as_tandra(p)), &th, &tl);
-    if (std::fabs(th) < 0x1p64) {
+    if (std::fabs(th) <= 0x1p64) { // 2^64 - 1 is held as (2^64, -1)
         __int128 v = (__int128)th + (__int128)tl;
         if (v >= (__int128)std::numeric_limits<T>::min() && v <= (__int128)std::numeric_limits<T>::max())
             return (T)v;

@@ -91,7 +91,7 @@ inline tandra float128_from_uint64(unsigned long long v)
 inline tandra float128_from_long_double(long double v)
 {
     double hi = (double)v;
-    if (!(hi - hi == 0.0))
+    if (!__builtin_isfinite(hi))
         return tandra_from_hi_lo(hi, 0.0);
     double lo = (double)(v - (long double)hi);
     return tandra_from_hi_lo(hi, lo);
