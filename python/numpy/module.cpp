@@ -5,6 +5,7 @@
 //   set_isa(name), get_isa()             the array kernels' instruction-set
 //                                        level: "sse2", "avx2", "avx512"
 //   real(z), imag(z)                     views of a Complex128 array's parts
+//   sum_accurate(x), dot_accurate(a, b)  compensated reductions of vectors
 //
 // Importing it imports numpy and tandra, registers the dtypes, their casts
 // and their ufunc loops.
@@ -79,6 +80,50 @@ PyObject *part_view(PyObject *arg, npy_intp offset)
     return view;
 }
 
+// A Float128 vector (1-D, any strides) from arg, or null with TypeError.
+PyArrayObject *float128_vector(PyObject *arg)
+{
+    if (!PyArray_Check(arg) || Py_TYPE(PyArray_DESCR((PyArrayObject *)arg)) != (PyTypeObject *)&Float128DType
+        || PyArray_NDIM((PyArrayObject *)arg) != 1) {
+        PyErr_SetString(PyExc_TypeError, "expected a 1-D array of Float128DType");
+        return nullptr;
+    }
+    return (PyArrayObject *)arg;
+}
+
+// The array layer's compensated reductions, which the ufuncs do not reach.
+PyObject *sum_accurate(PyObject *, PyObject *arg)
+{
+    PyArrayObject *x = float128_vector(arg);
+    if (x == nullptr)
+        return nullptr;
+    tandra s;
+    Py_BEGIN_ALLOW_THREADS
+    s = tandra_array_sum_accurate_strided(PyArray_BYTES(x), PyArray_STRIDE(x, 0), (size_t)PyArray_DIM(x, 0));
+    Py_END_ALLOW_THREADS
+    return api->float128_new(s);
+}
+
+PyObject *dot_accurate(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OO:dot_accurate", &a_obj, &b_obj))
+        return nullptr;
+    PyArrayObject *a = float128_vector(a_obj), *b = a == nullptr ? nullptr : float128_vector(b_obj);
+    if (b == nullptr)
+        return nullptr;
+    if (PyArray_DIM(a, 0) != PyArray_DIM(b, 0)) {
+        PyErr_SetString(PyExc_ValueError, "dot_accurate: the vectors differ in length");
+        return nullptr;
+    }
+    tandra s;
+    Py_BEGIN_ALLOW_THREADS
+    s = tandra_array_dot_accurate_strided(PyArray_BYTES(a), PyArray_STRIDE(a, 0), PyArray_BYTES(b),
+                                          PyArray_STRIDE(b, 0), (size_t)PyArray_DIM(a, 0));
+    Py_END_ALLOW_THREADS
+    return api->float128_new(s);
+}
+
 PyObject *real(PyObject *, PyObject *arg) { return part_view(arg, 0); }
 PyObject *imag(PyObject *, PyObject *arg) { return part_view(arg, 16); }
 
@@ -87,6 +132,10 @@ PyMethodDef methods[] = {
     {"set_isa", set_isa, METH_O,
      "set_isa(name): selects the array kernels' instruction set ('sse2', 'avx2', 'avx512') for the "
      "whole process; ValueError when this processor lacks it.  Every level gives the same bits."},
+    {"sum_accurate", sum_accurate, METH_O,
+     "sum_accurate(x) -> Float128: the compensated sum of a 1-D Float128 array (tandra_array_sum_accurate)."},
+    {"dot_accurate", dot_accurate, METH_VARARGS,
+     "dot_accurate(a, b) -> Float128: the compensated dot product of two 1-D Float128 arrays."},
     {"real", real, METH_O, "real(z): the real parts of a Complex128 array, as a Float128 view."},
     {"imag", imag, METH_O, "imag(z): the imaginary parts of a Complex128 array, as a Float128 view."},
     {nullptr, nullptr, 0, nullptr},
