@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "c_api.hpp"
 #include "fast_slots.hpp"
 #include "function_docs.hpp"
 #include "tandra.hpp"
@@ -51,6 +52,7 @@ PYBIND11_MODULE(tandra, m, py::multiple_interpreters::not_supported())
     register_implicit_conversions(m);
     register_constants(m);
     register_module_attributes(m);
+    register_c_api(m); // tandra._C_API, for tandra_numpy (c_api.hpp)
 }
 
 // ---- argument and result types of the binding ------------------------------
