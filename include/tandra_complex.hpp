@@ -9,6 +9,9 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "tandra.hpp"
@@ -35,6 +38,13 @@ struct complex128 {
     explicit operator std::complex<double>() const
     {
         return std::complex<double>(_mm_cvtsd_f64(data.real), _mm_cvtsd_f64(data.imag));
+    }
+
+    // A real value: the imaginary part becomes +0 (as for std::complex).
+    complex128 &operator=(const float128 &r)
+    {
+        data = tandra_complex{r.data, tandra_from_double(0.0)};
+        return *this;
     }
 
     float128 real() const { return float128(data.real); }
@@ -464,6 +474,67 @@ inline complex128 pow(const complex128 &z, const complex128 &w)
     return exp(w * log(z));
 }
 
+// ---- complex128 in generic code ----------------------------------------------
+
+// The parts and the conjugate under the names <complex> gives them, for
+// generic code that finds them by argument-dependent lookup.  conj flips the
+// sign bits of the imaginary words exactly.
+inline float128 real(const complex128 &z) { return z.real(); }
+inline float128 imag(const complex128 &z) { return z.imag(); }
+inline complex128 conj(const complex128 &z) { return complex128(z.real(), -z.imag()); }
+
+// True when both parts are finite.
+inline bool isfinite(const complex128 &z) { return isfinite(z.real()) && isfinite(z.imag()); }
+
+// Negation flips the sign bits of all four words exactly.
+inline complex128 operator-(const complex128 &z) { return complex128(-z.real(), -z.imag()); }
+
+// Equal when both parts compare equal (so false when either part is NaN).
+inline bool operator==(const complex128 &a, const complex128 &b)
+{
+    return a.real() == b.real() && a.imag() == b.imag();
+}
+inline bool operator!=(const complex128 &a, const complex128 &b) { return !(a == b); }
+
+// A complex and a real operand, part by part as for std::complex: the real
+// operand acts on each part alone (z * r = (re * r, im * r)), so no product
+// of a part with a zero imaginary part is formed and signed zeros are those
+// of the real operations.  r / z is complex128(r, 0) / z.
+inline complex128 operator+(const complex128 &z, const float128 &r) { return complex128(z.real() + r, z.imag()); }
+inline complex128 operator-(const complex128 &z, const float128 &r) { return complex128(z.real() - r, z.imag()); }
+inline complex128 operator*(const complex128 &z, const float128 &r) { return complex128(z.real() * r, z.imag() * r); }
+inline complex128 operator/(const complex128 &z, const float128 &r) { return complex128(z.real() / r, z.imag() / r); }
+inline complex128 operator+(const float128 &r, const complex128 &z) { return complex128(r + z.real(), z.imag()); }
+inline complex128 operator-(const float128 &r, const complex128 &z) { return complex128(r - z.real(), -z.imag()); }
+inline complex128 operator*(const float128 &r, const complex128 &z) { return complex128(r * z.real(), r * z.imag()); }
+inline complex128 operator/(const float128 &r, const complex128 &z) { return complex128(r, float128(0.0)) / z; }
+
+// (re,im), each part as operator<< on float128 writes it under the stream's
+// flags and precision, and the stream's width applied to the whole text, as
+// std::complex streams do.
+template <class CharT, class Traits>
+std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> &os, const complex128 &z)
+{
+    std::basic_ostringstream<CharT, Traits> s;
+    s.flags(os.flags());
+    s.imbue(os.getloc());
+    s.precision(os.precision());
+    s << os.widen('(') << z.real() << os.widen(',') << z.imag() << os.widen(')');
+    return os << s.str();
+}
+
 } // namespace tnd
+
+// Equal complex values (both parts equal) hash alike: the two parts' hashes
+// combined in order.
+template <>
+struct std::hash<tnd::complex128> {
+    size_t operator()(const tnd::complex128 &z) const noexcept
+    {
+        std::hash<tnd::float128> part;
+        uint64_t h = tnd::detail::hash_mix((uint64_t)part(z.real()));
+        return (size_t)tnd::detail::hash_mix(h ^ (0x9e3779b97f4a7c15ull + (uint64_t)part(z.imag())));
+    }
+};
 
 #endif // TANDRA_COMPLEX_HPP
