@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "tandra_functions.hpp"
+#include "tandra_io.h"
+#include "tandra_text.h"
 
 namespace calc {
 namespace {
@@ -59,28 +61,18 @@ std::size_t utf8_len(const std::string &s, std::size_t i)
     return n;
 }
 
-// Extent of a number starting at i: digits ['.' digits] | '.' digits, then an
-// optional exponent e[+-]digits.  Everything tandra_from_string accepts in
-// that shape is accepted; an 'e' not followed by digits is left for the
-// next token (so 2e is "2" then the constant e, reported as a missing
-// operator, never silently read as 2).
+// Extent of the number starting at i (a digit, or a point before a digit):
+// the prefix the strict reader takes, digits ['.' digits] | '.' digits, then
+// an optional exponent e[+-]digits.  An 'e' not followed by digits is left
+// for the next token (so 2e is "2" then the constant e, reported as a
+// missing operator, never silently read as 2).  A NUL inside the line ends
+// the number like any other character that cannot continue it.
 std::size_t number_end(const std::string &s, std::size_t i)
 {
-    const std::size_t n = s.size();
-    while (i < n && is_digit(s[i])) ++i;
-    if (i < n && s[i] == '.') {
-        ++i;
-        while (i < n && is_digit(s[i])) ++i;
-    }
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && is_digit(s[j])) {
-            while (j < n && is_digit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
+    const char *start = s.c_str() + i;
+    const char *end = start;
+    (void)tandra_from_string_end(start, &end);
+    return i + static_cast<std::size_t>(end - start);
 }
 
 // The token starting at or after byte offset i.
@@ -594,11 +586,9 @@ void Evaluator::unexpected_after_operand() const
 
 Value Evaluator::number(const Token &t) const
 {
-    // The token holds only digits, '.', e/E and an exponent sign; the reader
-    // gets exactly that text (without an imaginary 'i').
-    const std::size_t len = (t.kind == Tok::Imaginary ? t.end - 1 : t.end) - t.start;
-    const std::string digits = src_.substr(t.start, len);
-    return Value(float128(tandra_from_string(digits.c_str())));
+    // The token is the number the strict reader takes at its start (an
+    // imaginary 'i' after it is not part of it).
+    return Value(float128(tandra_from_string_end(src_.c_str() + t.start, nullptr)));
 }
 
 Value Evaluator::name_value(const Token &t) const

@@ -9,6 +9,9 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "tandra.hpp"
@@ -35,6 +38,13 @@ struct complex128 {
     explicit operator std::complex<double>() const
     {
         return std::complex<double>(_mm_cvtsd_f64(data.real), _mm_cvtsd_f64(data.imag));
+    }
+
+    // A real value: the imaginary part becomes +0 (as for std::complex).
+    complex128 &operator=(const float128 &r)
+    {
+        data = tandra_complex{r.data, tandra_from_double(0.0)};
+        return *this;
     }
 
     float128 real() const { return float128(data.real); }
@@ -84,30 +94,55 @@ inline float128 abs(const complex128 &a) { return float128(tandra_complex_abs(a.
 // and a hyperbolic factor, so its error is that of the two factors plus one
 // rounding, relative to the product (a few units of 2^-106 for moderate z).
 // No argument reduction or scaling is added: once a hyperbolic factor
-// overflows (|y| or |x| above about 710) the parts become infinite.
+// overflows (|y| or |x| above about 710) the parts become infinite, except
+// where the circular factor is an exact zero (see detail::part_product).
+
+namespace detail {
+
+// f * g for the two factors of one part.  An exactly zero factor gives an
+// exact zero also against an infinite one (sin(0 + 800i) = 0 + inf i, where
+// 0 * inf would be NaN), signed as the product of the high words' signs;
+// every other pair of factors takes the float128 product unchanged.
+inline float128 part_product(const float128 &f, const float128 &g)
+{
+    double fh = _mm_cvtsd_f64(f.data), gh = _mm_cvtsd_f64(g.data);
+    if (std::fabs(fh) > DBL_MAX || std::fabs(gh) > DBL_MAX) {
+        bool f_zero = fh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(f.data, f.data)) == 0.0;
+        bool g_zero = gh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(g.data, g.data)) == 0.0;
+        if (f_zero || g_zero)
+            return float128(tandra_from_hi_lo(std::signbit(fh) != std::signbit(gh) ? -0.0 : 0.0, 0.0));
+    }
+    return f * g;
+}
+
+} // namespace detail
 
 inline complex128 sin(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::sin(x) * tnd::cosh(y), tnd::cos(x) * tnd::sinh(y));
+    return complex128(detail::part_product(tnd::sin(x), tnd::cosh(y)),
+                      detail::part_product(tnd::cos(x), tnd::sinh(y)));
 }
 
 inline complex128 cos(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::cos(x) * tnd::cosh(y), (-tnd::sin(x)) * tnd::sinh(y));
+    return complex128(detail::part_product(tnd::cos(x), tnd::cosh(y)),
+                      detail::part_product(-tnd::sin(x), tnd::sinh(y)));
 }
 
 inline complex128 sinh(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::sinh(x) * tnd::cos(y), tnd::cosh(x) * tnd::sin(y));
+    return complex128(detail::part_product(tnd::sinh(x), tnd::cos(y)),
+                      detail::part_product(tnd::cosh(x), tnd::sin(y)));
 }
 
 inline complex128 cosh(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::cosh(x) * tnd::cos(y), tnd::sinh(x) * tnd::sin(y));
+    return complex128(detail::part_product(tnd::cosh(x), tnd::cos(y)),
+                      detail::part_product(tnd::sinh(x), tnd::sin(y)));
 }
 
 namespace detail {
@@ -119,19 +154,14 @@ inline bool finite_parts(const complex128 &q)
 
 // The limit of tan(x + iy) as |y| grows, and of tanh(y + ix) as |y| grows:
 // +-1 with the sign of the growing part y, and a zero with the sign of
-// sin x cos x (sin(2x) in C99's terms).  For |y| beyond 400 the limit is the
-// correctly rounded result: the unit part differs from +-1 by about
-// 2e^(-2|y|) and the zero part is below 2e^(-2|y|) < 1e-347, under the
-// smallest subnormal.  The quotient of the formulas becomes non-finite only
-// from |y| of about 710.1 up (its intermediate sums overflow a little before
-// sinh and cosh do, at 710.48); any other non-finite quotient (NaN parts, an
-// infinite x) is returned unchanged.
-__attribute__((noinline, cold)) inline complex128 overflow_limit(const complex128 &q, const float128 &grow,
-                                                                  const float128 &other, bool tanh_parts)
+// sin x cos x (sin(2x) in C99's terms); q itself when sin x or cos x is NaN.
+// For |y| beyond 373.3 this is the correctly rounded result: the unit part
+// differs from +-1 by about 2e^(-2|y|) and the zero part, at most
+// 2e^(-2|y|), is below half the smallest subnormal.
+__attribute__((noinline, cold)) inline complex128 tan_limit(const complex128 &q, const float128 &grow,
+                                                             const float128 &other, bool tanh_parts)
 {
     double y = _mm_cvtsd_f64(grow.data), x = _mm_cvtsd_f64(other.data);
-    if (!(std::fabs(y) > 400.0))
-        return q;
     double s = _mm_cvtsd_f64(tnd::sin(other).data), c = _mm_cvtsd_f64(tnd::cos(other).data);
     if (s != s || c != c)
         return q;
@@ -141,24 +171,114 @@ __attribute__((noinline, cold)) inline complex128 overflow_limit(const complex12
     return tanh_parts ? complex128(one, zero) : complex128(zero, one);
 }
 
+// The quotient of the formulas becomes non-finite only from |y| of about
+// 710.1 up (its intermediate sums overflow a little before sinh and cosh
+// do, at 710.48), or for NaN parts and an infinite x; the first gets the
+// limit, the others keep the quotient.
+__attribute__((noinline, cold)) inline complex128 overflow_limit(const complex128 &q, const float128 &grow,
+                                                                  const float128 &other, bool tanh_parts)
+{
+    if (!(std::fabs(_mm_cvtsd_f64(grow.data)) > 400.0))
+        return q;
+    return tan_limit(q, grow, other, tanh_parts);
+}
+
+// e^(-2|v|) for 1 <= |v| <= 400, about 2^-106 relative while it is a
+// normal number.  The exponential's own reduction subtracts k ln2/16 with a
+// two-word ln 2, whose error grows with the argument (about 2^-97 relative
+// at 2|v| = 700), and the small part of tan and tanh is proportional to
+// this number.  Here the reduction is Cody and Waite's with a three-word
+// ln 2: k = round(-2|v| / ln2) is at most 1155 in magnitude, L1 and L2
+// carry 41 bits each, so k L1 and k L2 are exact, and
+// r = ((-2|v| - k L1) - k L2) - k L3 (|r| <= ln2/2 plus rounding) is within
+// 2^-106 |r| plus 2^-130.  Then e^(-2|v|) = 2^k e^r, e^r from the
+// exponential near 0 (about 2^-106); the scaling by 2^k is exact until the
+// result leaves the normal range (near |v| = 354 for its low word).
+inline tandra exp_minus_twice(tandra v_abs)
+{
+    const double L1 = 0x1.62e42fefa4000p-1, L2 = -0x1.8432a1b0e2000p-43, L3 = -0x1.8cff81a12a17ep-85;
+    tandra a = tandra_neg(_mm_add_pd(v_abs, v_abs)); // -2|v|, exact
+    double k = std::round(_mm_cvtsd_f64(a) * 0x1.71547652b82fep+0); // 1/ln2
+    tandra r = tandra_sub(a, tandra_from_double(k * L1));
+    r = tandra_sub(r, tandra_from_double(k * L2));
+    r = tandra_sub(r, tandra_from_double(k * L3));
+    tandra er = tandra_exp(r);
+    double hi, lo;
+    tandra_extract(er, &hi, &lo);
+    return tandra_from_hi_lo(std::ldexp(hi, (int)k), std::ldexp(lo, (int)k));
+}
+
+// The parts of tan(u + iv) for |v| >= 1, u finite and nonzero: the small
+// part sin u cos u / (cos^2 u + sinh^2 v) and the unit part
+// sinh v cosh v / (cos^2 u + sinh^2 v); tanh(v + iu) has the same two parts
+// in the other order (tanh_parts).  sin z / cos z forms both from products
+// near e^|v| that cancel in the small part (wrong signs from |v| near 37);
+// here, with t = e^(-2|v|) and D = 4 t cos^2 u + (1 - t)^2, a sum of two
+// nonnegative terms,
+//   small = 4 t sin u cos u / D,   unit = sign(v) (1 - t^2) / D,
+// each a chain of products and quotients of accurately known factors with no
+// cancellation (1 - t >= 1 - e^-2): 11 units of 2^-106 per part measured
+// (away from the zeros of sin u cos u), plus the reduction error of u
+// (2^-106 |u| absolute).
+// Where t underflows (|v| > 373.3), and for |v| > 400 or infinite, the parts
+// are the limits.
+__attribute__((noinline)) inline complex128 tan_parts_far(const float128 &u, const float128 &v, bool tanh_parts)
+{
+    const tandra one = tandra_from_double(1.0), four = tandra_from_double(4.0);
+    if (!(std::fabs(_mm_cvtsd_f64(v.data)) <= 400.0))
+        return tan_limit(complex128(), v, u, tanh_parts);
+    tandra t = exp_minus_twice(tandra_abs(v.data));
+    if (_mm_cvtsd_f64(t) == 0.0)
+        return tan_limit(complex128(), v, u, tanh_parts);
+    tandra s, c;
+    tandra_sincos(u.data, &s, &c);
+    tandra four_t = tandra_mul(four, t);
+    tandra one_minus_t = tandra_sub(one, t);
+    tandra den = tandra_add(tandra_mul(four_t, tandra_mul(c, c)), tandra_mul(one_minus_t, one_minus_t));
+    tandra small = tandra_div(tandra_mul(four_t, tandra_mul(s, c)), den);
+    tandra unit = tandra_div(tandra_mul(one_minus_t, tandra_add(one, t)), den);
+    if (std::signbit(_mm_cvtsd_f64(v.data)))
+        unit = tandra_neg(unit);
+    return tanh_parts ? complex128(tandra_complex{unit, small}) : complex128(tandra_complex{small, unit});
+}
+
+// Whether tan(u + iv) (tanh(v + iu)) takes tan_parts_far: |v| >= 1 (measured:
+// the quotient's small part is within 15 units of 2^-106 below that, and
+// 16, 28, 70, 600 units at 1, 1.5, 2, 3, wrong in sign from about 37), u
+// finite and nonzero (an exactly zero u gives the exact zero part by the
+// quotient as well).
+inline bool tan_far(const float128 &u, const float128 &v)
+{
+    double uh = _mm_cvtsd_f64(u.data);
+    return std::fabs(_mm_cvtsd_f64(v.data)) >= 1.0 && std::fabs(uh) <= DBL_MAX &&
+           !(uh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(u.data, u.data)) == 0.0);
+}
+
 } // namespace detail
 
-// sin(z) / cos(z) by the complex division.  Where the hyperbolic factors
-// overflow (|y| from about 710.1) that quotient is NaN or infinite, and the
-// limit copysign(0, sin x cos x) + copysign(1, y) i is returned instead.
+// sin(z) / cos(z) by the complex division for |Im z| < 1.  Beyond, the
+// quotient loses its small real part to cancellation, and the parts are
+// formed separately (detail::tan_parts_far): within 16 units of 2^-106 each,
+// and the limit copysign(0, sin x cos x) + copysign(1, y) i once the real
+// part underflows.
 inline complex128 tan(const complex128 &z)
 {
+    if (detail::tan_far(z.real(), z.imag()))
+        return detail::tan_parts_far(z.real(), z.imag(), false);
     complex128 q = sin(z) / cos(z);
     if (detail::finite_parts(q))
         return q;
     return detail::overflow_limit(q, z.imag(), z.real(), false);
 }
 
-// sinh(z) / cosh(z) by the complex division; where the hyperbolic factors
-// overflow (|x| from about 710.1) the limit copysign(1, x) +
-// copysign(0, sin y cos y) i.
+// sinh(z) / cosh(z) by the complex division for |Re z| < 1; beyond, the
+// parts of tan with the roles exchanged (tanh z = -i tan(iz)), and the
+// limit copysign(1, x) + copysign(0, sin y cos y) i once the imaginary
+// part underflows.
 inline complex128 tanh(const complex128 &z)
 {
+    if (detail::tan_far(z.imag(), z.real()))
+        return detail::tan_parts_far(z.imag(), z.real(), true);
     complex128 q = sinh(z) / cosh(z);
     if (detail::finite_parts(q))
         return q;
@@ -368,6 +488,67 @@ inline complex128 pow(const complex128 &z, const complex128 &w)
     return exp(w * log(z));
 }
 
+// ---- complex128 in generic code ----------------------------------------------
+
+// The parts and the conjugate under the names <complex> gives them, for
+// generic code that finds them by argument-dependent lookup.  conj flips the
+// sign bits of the imaginary words exactly.
+inline float128 real(const complex128 &z) { return z.real(); }
+inline float128 imag(const complex128 &z) { return z.imag(); }
+inline complex128 conj(const complex128 &z) { return complex128(z.real(), -z.imag()); }
+
+// True when both parts are finite.
+inline bool isfinite(const complex128 &z) { return isfinite(z.real()) && isfinite(z.imag()); }
+
+// Negation flips the sign bits of all four words exactly.
+inline complex128 operator-(const complex128 &z) { return complex128(-z.real(), -z.imag()); }
+
+// Equal when both parts compare equal (so false when either part is NaN).
+inline bool operator==(const complex128 &a, const complex128 &b)
+{
+    return a.real() == b.real() && a.imag() == b.imag();
+}
+inline bool operator!=(const complex128 &a, const complex128 &b) { return !(a == b); }
+
+// A complex and a real operand, part by part as for std::complex: the real
+// operand acts on each part alone (z * r = (re * r, im * r)), so no product
+// of a part with a zero imaginary part is formed and signed zeros are those
+// of the real operations.  r / z is complex128(r, 0) / z.
+inline complex128 operator+(const complex128 &z, const float128 &r) { return complex128(z.real() + r, z.imag()); }
+inline complex128 operator-(const complex128 &z, const float128 &r) { return complex128(z.real() - r, z.imag()); }
+inline complex128 operator*(const complex128 &z, const float128 &r) { return complex128(z.real() * r, z.imag() * r); }
+inline complex128 operator/(const complex128 &z, const float128 &r) { return complex128(z.real() / r, z.imag() / r); }
+inline complex128 operator+(const float128 &r, const complex128 &z) { return complex128(r + z.real(), z.imag()); }
+inline complex128 operator-(const float128 &r, const complex128 &z) { return complex128(r - z.real(), -z.imag()); }
+inline complex128 operator*(const float128 &r, const complex128 &z) { return complex128(r * z.real(), r * z.imag()); }
+inline complex128 operator/(const float128 &r, const complex128 &z) { return complex128(r, float128(0.0)) / z; }
+
+// (re,im), each part as operator<< on float128 writes it under the stream's
+// flags and precision, and the stream's width applied to the whole text, as
+// std::complex streams do.
+template <class CharT, class Traits>
+std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> &os, const complex128 &z)
+{
+    std::basic_ostringstream<CharT, Traits> s;
+    s.flags(os.flags());
+    s.imbue(os.getloc());
+    s.precision(os.precision());
+    s << os.widen('(') << z.real() << os.widen(',') << z.imag() << os.widen(')');
+    return os << s.str();
+}
+
 } // namespace tnd
+
+// Equal complex values (both parts equal) hash alike: the two parts' hashes
+// combined in order.
+template <>
+struct std::hash<tnd::complex128> {
+    size_t operator()(const tnd::complex128 &z) const noexcept
+    {
+        std::hash<tnd::float128> part;
+        uint64_t h = tnd::detail::hash_mix((uint64_t)part(z.real()));
+        return (size_t)tnd::detail::hash_mix(h ^ (0x9e3779b97f4a7c15ull + (uint64_t)part(z.imag())));
+    }
+};
 
 #endif // TANDRA_COMPLEX_HPP

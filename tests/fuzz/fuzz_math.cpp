@@ -12,7 +12,8 @@
 // For finite arguments in normal form the result is held to a generous
 // error bound against MPFR wherever it is a normal number (2^-85..2^-90
 // relative, or absolute where the function's scale is 1), floor, ceil and
-// trunc exactly, round within its half.  The bounds are loose on purpose:
+// trunc exactly, round within its half, fmod exactly (the nearest pair to
+// the exact remainder).  The bounds are loose on purpose:
 // they are there to catch wrong branches and broken reductions, not to
 // measure accuracy, which the unit tests do.
 #include <cfloat>
@@ -163,7 +164,7 @@ void check_real(Case &c)
     case POW: {
         if (std::fabs(ah) < 0x1p-1000 || std::fabs(ah) > 0x1p1000 || ah == 0.0)
             return;
-        if (ah < 0.0 && (std::round(bh) != bh || fz::lo_of(b) != 0.0 || std::fabs(bh) > 9e18))
+        if (ah < 0.0 && (std::floor(bh) != bh || std::floor(fz::lo_of(b)) != fz::lo_of(b)))
             return;
         // a subnormal low word of the base makes ln(base) near 0 subnormal
         // too, and a huge exponent magnifies its 2^-1074 steps
@@ -211,24 +212,17 @@ void check_real(Case &c)
         break;
     }
     case FMOD: {
-        // One division, so only while the quotient's integer part is exact
-        // and no word underflows; a quotient within rounding of an integer
-        // may take the neighbouring integer, which moves the result by |b|.
-        if (std::fabs(ah) > 0x1p400 || std::fabs(bh) < 0x1p-400 || std::fabs(bh) > 0x1p400 ||
-            (ah != 0.0 && std::fabs(ah) < 0x1p-400) || std::fabs(ah / bh) > 0x1p50)
-            return;
+        // exact: MPFR's remainder rounded to the nearest pair, +0 for zero
         mpfr_fmod(f.v, A.v, B.v, N);
-        Big R(c.r), d, tol;
-        mpfr_sub(d.v, R.v, f.v, N);
-        mpfr_abs(tol.v, A.v, N);
-        mpfr_mul_2si(tol.v, tol.v, -95, N);
-        if (mpfr_cmpabs(d.v, tol.v) > 0) {
-            mpfr_abs(d.v, d.v, N);
-            Big absb;
-            mpfr_abs(absb.v, B.v, N);
-            mpfr_sub(d.v, d.v, absb.v, N);
-            ok = mpfr_cmpabs(d.v, tol.v) <= 0;
-        }
+        double hi = mpfr_get_d(f.v, N);
+        Big rest;
+        mpfr_sub_d(rest.v, f.v, hi, N);
+        double lo = mpfr_get_d(rest.v, N);
+        if (hi == 0.0 || lo == 0.0)
+            lo = 0.0;
+        if (hi == 0.0)
+            hi = 0.0;
+        ok = fz::bits(fz::hi_of(c.r)) == fz::bits(hi) && fz::bits(fz::lo_of(c.r)) == fz::bits(lo);
         break;
     }
     case SIN:
