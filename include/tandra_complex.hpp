@@ -303,11 +303,25 @@ inline bool is_zero(const float128 &v)
     return h == 0.0 && l == 0.0;
 }
 
+// Half the binary exponent of the larger of |a| and |b| (finite, not both
+// zero), for scaling by an even power of two; a zero high word (a pair out
+// of normal form) is judged by its low word.
+inline int half_exponent(const float128 &a, const float128 &b)
+{
+    double ah, al, bh, bl;
+    a.extract(ah, al);
+    b.extract(bh, bl);
+    double m = std::fmax(std::fabs(ah), std::fabs(bh));
+    if (m == 0.0)
+        m = std::fmax(std::fabs(al), std::fabs(bl));
+    return m == 0.0 ? 0 : ilogb(m) >> 1;
+}
+
 // sqrt(v) for a positive finite v of any size: v = 4^k w with w in [1, 4)
 // (exact), the accurate root of w (within a unit of 2^-106), times 2^k.
 inline float128 sqrt_any(const float128 &v)
 {
-    int k = ilogb(hi_word(v)) >> 1;
+    int k = half_exponent(v, v);
     return float128(_tandra_ldexp(_tandra_sqrt_acc(_tandra_ldexp(v.data, -2 * k)), k));
 }
 
@@ -423,7 +437,7 @@ inline complex128 sqrt(const complex128 &z)
         float128 r = detail::sqrt_any(-x);
         return complex128(float128(0.0), std::signbit(yh) ? -r : r);
     }
-    const int k = ilogb(std::fmax(std::fabs(xh), std::fabs(yh))) >> 1;
+    const int k = detail::half_exponent(x, y);
     const float128 X(_tandra_ldexp(x.data, -2 * k)), Y(_tandra_ldexp(y.data, -2 * k));
     const float128 ax = tnd::abs(X), ay = tnd::abs(Y);
     const float128 r(tandra_hypot(X.data, Y.data));

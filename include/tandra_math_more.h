@@ -184,9 +184,14 @@ TANDRA_INLINE tandra _tandra_expm1_poly(tandra r)
 TANDRA_INLINE tandra _tandra_exp_step(double k, tandra r, int *m)
 {
     double md = floor((k + 32.0) * 0x1p-6);
-    int j = (int)(k - 64.0 * md);
-    tandra p = _tandra_expm1_poly(r);
-    tandra d;
+    int j;
+    tandra p, d;
+    if (!(fabs(k) <= 0x1p17)) { /* only from a NaN that reached k through a pair out of normal form */
+        *m = 0;
+        return _tandra_nan_pair();
+    }
+    j = (int)(k - 64.0 * md);
+    p = _tandra_expm1_poly(r);
     *m = (int)md;
     if (j == 0)
         return p;
