@@ -227,7 +227,7 @@ def test_overload_signatures(name):
         second = "tandra.Float128" if name == "abs" else "tandra.Complex128"
         assert f"1. {name}(arg0: tandra.Float128) -> tandra.Float128" in doc
         assert f"2. {name}(arg0: tandra.Complex128) -> {second}" in doc
-        assert "3." not in doc
+        assert f"3. {name}(" not in doc
     elif name in ("pow", "fmod", "atan2"):
         assert doc.startswith(
             f"{name}(arg0: tandra.Float128, arg1: tandra.Float128) -> tandra.Float128")
@@ -308,7 +308,7 @@ def test_parameters_are_positional_only(name, kwargs):
         getattr(tandra, name)(**kwargs)
 
 
-# ---- constants ----------------------------------------------------------------
+# ---- constants (read-only; more in test_values.py) ---------------------------
 
 @pytest.mark.parametrize("name, doubled", [
     ("pi", "6.2831853071795864769252867665590"),
@@ -316,16 +316,13 @@ def test_parameters_are_positional_only(name, kwargs):
     ("sqrt2", "2.8284271247461900976033774484193"),
     ("ln2", "1.3862943611198906188344642429163"),
 ])
-def test_constant_is_a_mutable_module_attribute(name, doubled):
+def test_constant_is_read_only(name, doubled):
     c = getattr(tandra, name)
     before = c.extract()
-    try:
-        # doubling and halving are exact, so the value comes back bit for bit
-        c *= Float128(2.0)
-        assert getattr(tandra, name) is c
-        assert getattr(tandra, name).to_string() == doubled
-    finally:
-        c /= Float128(2.0)
+    c *= Float128(2.0)
+    # the name is bound to a new object with the result; the constant stays
+    assert c is not getattr(tandra, name)
+    assert c.to_string() == doubled
     assert getattr(tandra, name).extract() == before
 
 
