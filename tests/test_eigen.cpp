@@ -33,54 +33,54 @@ Mat hilbert()
 // The exact solution of the double-double data (h, b), to 256 bits:
 // Gaussian elimination with partial pivoting in MPFR.  The data enter
 // exactly (each pair is hi + lo, summed at 256 bits).
-std::vector<double> reference_solution(const Mat &h, const Vec &b, std::vector<mpfr_t> &x)
+std::vector<double> reference_solution(const Mat &h, const Vec &b, std::vector<__mpfr_struct> &x)
 {
     const mpfr_prec_t prec = 256;
-    std::vector<mpfr_t> a(n * (n + 1));
+    std::vector<__mpfr_struct> a(n * (n + 1));
     for (auto &v : a)
-        mpfr_init2(v, prec);
+        mpfr_init2(&v, prec);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j)
-            tt::set_dd(a[i * (n + 1) + j], h(i, j).data);
-        tt::set_dd(a[i * (n + 1) + n], b(i).data);
+            tt::set_dd(&a[i * (n + 1) + j], h(i, j).data);
+        tt::set_dd(&a[i * (n + 1) + n], b(i).data);
     }
     mpfr_t t, m;
     mpfr_inits2(prec, t, m, (mpfr_ptr)0);
     for (int k = 0; k < n; ++k) {
         int p = k;
         for (int i = k + 1; i < n; ++i)
-            if (mpfr_cmpabs(a[i * (n + 1) + k], a[p * (n + 1) + k]) > 0)
+            if (mpfr_cmpabs(&a[i * (n + 1) + k], &a[p * (n + 1) + k]) > 0)
                 p = i;
         for (int j = 0; j <= n; ++j)
-            mpfr_swap(a[k * (n + 1) + j], a[p * (n + 1) + j]);
+            mpfr_swap(&a[k * (n + 1) + j], &a[p * (n + 1) + j]);
         for (int i = k + 1; i < n; ++i) {
-            mpfr_div(m, a[i * (n + 1) + k], a[k * (n + 1) + k], MPFR_RNDN);
+            mpfr_div(m, &a[i * (n + 1) + k], &a[k * (n + 1) + k], MPFR_RNDN);
             for (int j = k; j <= n; ++j) {
-                mpfr_mul(t, m, a[k * (n + 1) + j], MPFR_RNDN);
-                mpfr_sub(a[i * (n + 1) + j], a[i * (n + 1) + j], t, MPFR_RNDN);
+                mpfr_mul(t, m, &a[k * (n + 1) + j], MPFR_RNDN);
+                mpfr_sub(&a[i * (n + 1) + j], &a[i * (n + 1) + j], t, MPFR_RNDN);
             }
         }
     }
     std::vector<double> approx(n);
     x.resize(n);
     for (int i = n - 1; i >= 0; --i) {
-        mpfr_init2(x[i], prec);
-        mpfr_set(x[i], a[i * (n + 1) + n], MPFR_RNDN);
+        mpfr_init2(&x[i], prec);
+        mpfr_set(&x[i], &a[i * (n + 1) + n], MPFR_RNDN);
         for (int j = i + 1; j < n; ++j) {
-            mpfr_mul(t, a[i * (n + 1) + j], x[j], MPFR_RNDN);
-            mpfr_sub(x[i], x[i], t, MPFR_RNDN);
+            mpfr_mul(t, &a[i * (n + 1) + j], &x[j], MPFR_RNDN);
+            mpfr_sub(&x[i], &x[i], t, MPFR_RNDN);
         }
-        mpfr_div(x[i], x[i], a[i * (n + 1) + i], MPFR_RNDN);
-        approx[i] = mpfr_get_d(x[i], MPFR_RNDN);
+        mpfr_div(&x[i], &x[i], &a[i * (n + 1) + i], MPFR_RNDN);
+        approx[i] = mpfr_get_d(&x[i], MPFR_RNDN);
     }
     mpfr_clears(t, m, (mpfr_ptr)0);
     for (auto &v : a)
-        mpfr_clear(v);
+        mpfr_clear(&v);
     return approx;
 }
 
 // max_i |y_i - x_i| / max_i |x_i|, at 256 bits.
-double forward_error(const std::vector<tandra> &y, const std::vector<mpfr_t> &x)
+double forward_error(const std::vector<tandra> &y, const std::vector<__mpfr_struct> &x)
 {
     mpfr_t d, worst, scale;
     mpfr_inits2(256, d, worst, scale, (mpfr_ptr)0);
@@ -88,10 +88,10 @@ double forward_error(const std::vector<tandra> &y, const std::vector<mpfr_t> &x)
     mpfr_set_zero(scale, 1);
     for (int i = 0; i < n; ++i) {
         tt::set_dd(d, y[i]);
-        mpfr_sub(d, d, x[i], MPFR_RNDN);
+        mpfr_sub(d, d, &x[i], MPFR_RNDN);
         mpfr_abs(d, d, MPFR_RNDN);
         mpfr_max(worst, worst, d, MPFR_RNDN);
-        mpfr_abs(d, x[i], MPFR_RNDN);
+        mpfr_abs(d, &x[i], MPFR_RNDN);
         mpfr_max(scale, scale, d, MPFR_RNDN);
     }
     mpfr_div(worst, worst, scale, MPFR_RNDN);
@@ -148,7 +148,7 @@ TEST(Eigen, Hilbert12AgainstMpfr)
 {
     const Mat h = hilbert();
     const Vec b = h * Vec::Ones(n);
-    std::vector<mpfr_t> x;
+    std::vector<__mpfr_struct> x;
     reference_solution(h, b, x);
 
     // Each solver's forward error is bounded by about cond(H) times its
@@ -192,7 +192,7 @@ TEST(Eigen, Hilbert12AgainstMpfr)
     EXPECT_GT(forward_error(yd_words, x), 1e-2);
 
     for (auto &v : x)
-        mpfr_clear(v);
+        mpfr_clear(&v);
 }
 
 TEST(Eigen, ProductsAndNorms)
