@@ -164,11 +164,34 @@ const Function kOwnFunctions[] = {
      [](const complex128 &z) { return z.imag(); }, nullptr},
 };
 
+// A name's forms from both library tables (a name may have its real forms in
+// the first and its complex forms in the second), merged once.
+std::vector<Function> merged_functions()
+{
+    std::vector<Function> all;
+    auto merge = [&all](const Function &f) {
+        if (f.test != nullptr) return;
+        for (Function &g : all) {
+            if (std::string(g.name) != f.name) continue;
+            if (f.real1) g.real1 = f.real1;
+            if (f.real2) g.real2 = f.real2;
+            if (f.complex1) g.complex1 = f.complex1;
+            if (f.complex_to_real) g.complex_to_real = f.complex_to_real;
+            if (f.complex2) g.complex2 = f.complex2;
+            return;
+        }
+        all.push_back(f);
+    };
+    for (const Function &f : tnd::function_table) merge(f);
+    for (const Function &f : tnd::function_table_more) merge(f);
+    for (const Function &f : kOwnFunctions) merge(f);
+    return all;
+}
+
 const Function *find_function(const std::string &name)
 {
-    for (const Function &f : tnd::function_table)
-        if (name == f.name && f.test == nullptr) return &f;
-    for (const Function &f : kOwnFunctions)
+    static const std::vector<Function> functions = merged_functions();
+    for (const Function &f : functions)
         if (name == f.name) return &f;
     return nullptr;
 }
@@ -462,13 +485,11 @@ void Evaluator::reduce_top()
     case Op::Mul: lhs.value = mul_div(lhs.value, rhs.value, false); break;
     case Op::Div: lhs.value = mul_div(lhs.value, rhs.value, true); break;
     case Op::Pow:
-        if (lhs.value.is_complex())
-            fail_at(lhs.start, lhs.end - lhs.start,
-                    "'^' takes real operands only, and this base is complex");
-        if (rhs.value.is_complex())
-            fail_at(rhs.start, rhs.end - rhs.start,
-                    "'^' takes real operands only, and this exponent is complex");
-        lhs.value = Value(tnd::pow(lhs.value.real(), rhs.value.real()));
+        // the complex power (principal branch) once either operand is complex
+        if (lhs.value.is_complex() || rhs.value.is_complex())
+            lhs.value = Value(tnd::pow(lhs.value.complex(), rhs.value.complex()));
+        else
+            lhs.value = Value(tnd::pow(lhs.value.real(), rhs.value.real()));
         break;
     default:
         break;
@@ -514,6 +535,8 @@ void Evaluator::finish_call(const PendingOp &call, std::size_t end)
         result = Value(f->real2(args[0].value.real(), args[1].value.real()));
     } else if (f->complex1) {
         result = Value(f->complex1(args[0].value.complex()));
+    } else if (f->complex2) {
+        result = Value(f->complex2(args[0].value.complex(), args[1].value.complex()));
     } else if (f->complex_to_real) {
         result = Value(f->complex_to_real(args[0].value.complex()));
     } else {

@@ -98,6 +98,19 @@ inline float128 tanh(float128 x) { return float128(tandra_tanh(x.data)); }
 inline bool isnan(float128 x) { return tandra_isnan(x.data) != 0; }
 inline bool isinf(float128 x) { return tandra_isinf(x.data) != 0; }
 
+// The functions beyond the classic set (tandra_math_more.h), wrapped the same
+// way: addressable, one line each.
+inline float128 log1p(float128 x) { return float128(tandra_log1p(x.data)); }
+inline float128 expm1(float128 x) { return float128(tandra_expm1(x.data)); }
+inline float128 log2(float128 x) { return float128(tandra_log2(x.data)); }
+inline float128 log10(float128 x) { return float128(tandra_log10(x.data)); }
+inline float128 exp2(float128 x) { return float128(tandra_exp2(x.data)); }
+inline float128 cbrt(float128 x) { return float128(tandra_cbrt(x.data)); }
+inline float128 hypot(float128 a, float128 b) { return float128(tandra_hypot(a.data, b.data)); }
+inline float128 asinh(float128 x) { return float128(tandra_asinh(x.data)); }
+inline float128 acosh(float128 x) { return float128(tandra_acosh(x.data)); }
+inline float128 atanh(float128 x) { return float128(tandra_atanh(x.data)); }
+
 
 // One definition per constant for the whole program (C++17 inline variables),
 // initialised at load time in this order.

@@ -16,11 +16,13 @@
 #include <pybind11/pybind11.h>
 
 #include <complex>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 
+#include "c_api.hpp"
 #include "fast_slots.hpp"
 #include "function_docs.hpp"
 #include "tandra.hpp"
@@ -50,6 +52,7 @@ PYBIND11_MODULE(tandra, m, py::multiple_interpreters::not_supported())
     register_implicit_conversions(m);
     register_constants(m);
     register_module_attributes(m);
+    register_c_api(m); // tandra._C_API, for tandra_numpy (c_api.hpp)
 }
 
 // ---- argument and result types of the binding ------------------------------
@@ -334,10 +337,11 @@ void register_complex128(py::module_ &m)
 // address, without argument names: the parameters are positional only, and
 // each accepts only an instance of its class (no conversion from float, int
 // or complex is registered).
-void register_functions(py::module_ &m)
+void register_function_rows(py::module_ &m, const tnd::function_entry *rows, std::size_t count)
 {
-    for (const tnd::function_entry &f : tnd::function_table) {
-        const function_doc &doc = doc_of(f.name);
+    for (std::size_t k = 0; k < count; ++k) {
+        const tnd::function_entry &f = rows[k];
+        const function_doc doc = doc_of(f.name);
         if (f.real1 != nullptr)
             m.def(f.name, f.real1, doc.real);
         if (f.real2 != nullptr)
@@ -348,7 +352,17 @@ void register_functions(py::module_ &m)
             m.def(f.name, f.complex1, doc.complex);
         if (f.complex_to_real != nullptr)
             m.def(f.name, f.complex_to_real, doc.complex);
+        if (f.complex2 != nullptr)
+            m.def(f.name, f.complex2, doc.complex);
     }
+}
+
+// The 23 classic functions first, then log1p ... atanh and the Complex128
+// forms of exp, log, sqrt and pow (appended to those names' overloads).
+void register_functions(py::module_ &m)
+{
+    register_function_rows(m, tnd::function_table, std::size(tnd::function_table));
+    register_function_rows(m, tnd::function_table_more, std::size(tnd::function_table_more));
 }
 
 // The implicit conversion to Complex128 from std::complex<double>, after the
