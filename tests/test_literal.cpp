@@ -40,7 +40,8 @@ TEST(Literal, ReadsTheExactDecimal)
     EXPECT_EQ(bits(0.1_dd), tt::bits_str(0x3fb999999999999a, 0xbc5999999999999a));
     EXPECT_NE(bits(0.1_dd), bits(float128(0.1)));
     EXPECT_EQ(bits(1e23_dd), tt::bits_str(tandra_from_string("100000000000000000000000")));
-    EXPECT_EQ(bits(-2.5_dd), bits(float128(-2.5))); // unary minus of 2.5_dd
+    // a minus sign is the negation of 2.5_dd: both words flip
+    EXPECT_EQ(bits(-2.5_dd), tt::bits_str(0xc004000000000000, NZ));
     EXPECT_TRUE(tnd::isinf(1e400_dd));
 }
 
