@@ -152,15 +152,10 @@ inline float128 copysign(float128 x, float128 y)
     return signbit(x) == signbit(y) ? x : float128(tandra_neg(x.data));
 }
 
-// x * 2^n, each word scaled by std::ldexp: exact unless a word leaves the
-// normal range (the high word overflows to infinity, the low word rounds
-// once it becomes subnormal).
-inline float128 ldexp(float128 x, int n)
-{
-    double hi, lo;
-    x.extract(hi, lo);
-    return float128(tandra_from_hi_lo(std::ldexp(hi, n), std::ldexp(lo, n)));
-}
+// x * 2^n, each word scaled by ldexp (_tandra_ldexp): exact unless a word
+// leaves the normal range; an overflowing high word gives (inf, 0.0), a low
+// word rounds once it becomes subnormal.
+inline float128 ldexp(float128 x, int n) { return float128(_tandra_ldexp(x.data, n)); }
 
 // m and *e with x = m * 2^*e and 0.5 <= |m| < 1 as a value (hi + lo), so a
 // high word that is a power of two with a low word of the other sign gives
@@ -225,8 +220,7 @@ inline float128 nextafter(float128 x, float128 y)
         double big = DBL_MAX, big_lo = 0x1.fffffffffffffp+969;
         return float128(up ? tandra_from_hi_lo(-big, -big_lo) : tandra_from_hi_lo(big, big_lo));
     }
-    double s = hi + lo, v = s - hi;
-    double e = (hi - (s - v)) + (lo - v);
+    double e, s = _tandra_two_sum(hi, lo, &e);
     if (up)
         return detail::next_up_normal(s, e);
     return float128(tandra_neg(detail::next_up_normal(-s, -e).data));
