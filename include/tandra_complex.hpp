@@ -9,6 +9,9 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "tandra.hpp"
@@ -35,6 +38,13 @@ struct complex128 {
     explicit operator std::complex<double>() const
     {
         return std::complex<double>(_mm_cvtsd_f64(data.real), _mm_cvtsd_f64(data.imag));
+    }
+
+    // A real value: the imaginary part becomes +0 (as for std::complex).
+    complex128 &operator=(const float128 &r)
+    {
+        data = tandra_complex{r.data, tandra_from_double(0.0)};
+        return *this;
     }
 
     float128 real() const { return float128(data.real); }
@@ -275,6 +285,270 @@ inline complex128 tanh(const complex128 &z)
     return detail::overflow_limit(q, z.real(), z.imag(), true);
 }
 
+// ---- exp, log, sqrt and pow ------------------------------------------------
+//
+// Special values follow C99 Annex G (cexp, clog, csqrt): signed zeros pick
+// the branch side, conj(f(z)) = f(conj(z)), and infinite parts win over NaN
+// where the standard says so.  Each part is a few roundings away from the
+// real functions it is formed from (see each function).
+
+namespace detail {
+
+inline double hi_word(const float128 &v) { return _mm_cvtsd_f64(v.data); }
+
+inline bool is_zero(const float128 &v)
+{
+    double h, l;
+    v.extract(h, l);
+    return h == 0.0 && l == 0.0;
+}
+
+// Half the binary exponent of the larger of |a| and |b| (finite, not both
+// zero), for scaling by an even power of two; a zero high word (a pair out
+// of normal form) is judged by its low word.
+inline int half_exponent(const float128 &a, const float128 &b)
+{
+    double ah, al, bh, bl;
+    a.extract(ah, al);
+    b.extract(bh, bl);
+    double m = std::fmax(std::fabs(ah), std::fabs(bh));
+    if (m == 0.0)
+        m = std::fmax(std::fabs(al), std::fabs(bl));
+    return m == 0.0 ? 0 : ilogb(m) >> 1;
+}
+
+// sqrt(v) for a positive finite v of any size: v = 4^k w with w in [1, 4)
+// (exact), the accurate root of w (within a unit of 2^-106), times 2^k.
+inline float128 sqrt_any(const float128 &v)
+{
+    int k = half_exponent(v, v);
+    return float128(_tandra_ldexp(_tandra_sqrt_acc(_tandra_ldexp(v.data, -2 * k)), k));
+}
+
+inline complex128 parts(double re, double im) { return complex128(float128(re), float128(im)); }
+
+} // namespace detail
+
+// e^z = e^x (cos y + i sin y): each part one product of the real exp and the
+// real sine or cosine (their errors plus one rounding).  For x above 700 e^x
+// is applied as two factors e^(x/2), so that a part can stay finite where e^x
+// alone overflows.  A zero y gives exactly (e^x, y).
+inline complex128 exp(const complex128 &z)
+{
+    const float128 x = z.real(), y = z.imag();
+    const double xh = detail::hi_word(x), yh = detail::hi_word(y);
+    const double inf = __builtin_inf(), nan = __builtin_nan("");
+    if (detail::is_zero(y)) {
+        if (xh != xh)
+            return complex128(float128(nan), y);
+        return complex128(tnd::exp(x), y);
+    }
+    if (!(std::fabs(yh) <= DBL_MAX)) { // y infinite or NaN
+        if (xh == -inf)
+            return detail::parts(0.0, 0.0);
+        if (xh == inf)
+            return detail::parts(inf, nan);
+        return detail::parts(nan, nan);
+    }
+    if (xh != xh)
+        return detail::parts(nan, nan);
+    tandra s, c;
+    tandra_sincos(y.data, &s, &c);
+    const float128 sin_y(s), cos_y(c);
+    if (xh == -inf || xh == inf) {
+        double m = xh == inf ? inf : 0.0;
+        return detail::parts(std::copysign(m, detail::hi_word(cos_y)), std::copysign(m, detail::hi_word(sin_y)));
+    }
+    if (xh > 700.0) {
+        float128 h = tnd::exp(x * float128(0.5));
+        return complex128((h * cos_y) * h, (h * sin_y) * h);
+    }
+    float128 ex = tnd::exp(x);
+    return complex128(ex * cos_y, ex * sin_y);
+}
+
+// Principal logarithm: ln|z| + i atan2(y, x), the imaginary part in
+// [-pi, pi].  ln|z| is the accurate logarithm of the accurate hypot (2 units
+// of 2^-106 in all, absolute where |z| is near 1 and the part near zero);
+// beyond 2^1020 the parts are scaled by 1/4 first.  The imaginary part is
+// the real atan2.
+inline complex128 log(const complex128 &z)
+{
+    const float128 x = z.real(), y = z.imag();
+    const double xh = detail::hi_word(x), yh = detail::hi_word(y);
+    const double inf = __builtin_inf(), nan = __builtin_nan("");
+    const bool x_inf = std::fabs(xh) > DBL_MAX, y_inf = std::fabs(yh) > DBL_MAX;
+    if (x_inf || y_inf) {
+        if (xh != xh || yh != yh)
+            return detail::parts(inf, nan);
+        const float128 pi(_tandra_from_raw(_tandra_pi_raw));
+        float128 angle;
+        if (x_inf && y_inf)
+            angle = xh > 0.0 ? pi * float128(0.25) : pi * float128(0.75);
+        else if (y_inf)
+            angle = pi * float128(0.5);
+        else
+            angle = xh > 0.0 ? float128(0.0) : pi;
+        return complex128(float128(inf), std::signbit(yh) ? -angle : angle);
+    }
+    if (xh != xh || yh != yh)
+        return detail::parts(nan, nan);
+    float128 angle = tnd::atan2(y, x);
+    if (detail::is_zero(y) && xh < 0.0) // the negative real axis: the zero's sign picks the side
+        angle = float128(_tandra_from_raw(_tandra_pi_raw));
+    if (detail::is_zero(y) && std::signbit(yh))
+        angle = -tnd::abs(angle);
+    if (detail::is_zero(x) && detail::is_zero(y))
+        return complex128(float128(-inf), angle);
+    float128 modulus_log;
+    if (std::fmax(std::fabs(xh), std::fabs(yh)) > 0x1p1020) {
+        tandra r = tandra_hypot(_tandra_scale(x.data, 0.25), _tandra_scale(y.data, 0.25));
+        modulus_log = float128(_tandra_add_acc(_tandra_log_acc(r), _tandra_mul_triple(2.0, _tandra_ln2_triple)));
+    } else {
+        modulus_log = float128(_tandra_log_acc(tandra_hypot(x.data, y.data)));
+    }
+    return complex128(modulus_log, angle);
+}
+
+// Principal square root, the real part >= 0 and the imaginary part with the
+// sign of y.  With z scaled by an even power of two so that its larger part
+// is near 1 (exact), t = sqrt((|x| + |z|) / 2) from the accurate hypot and
+// root; the other part is |y| / 2t.  No cancellation: both parts within 4
+// units of 2^-106.  A zero y gives the exact real root with the zero's sign
+// kept: sqrt(4 + 0i) = 2 + 0i, sqrt(-4 - 0i) = 0 - 2i.
+inline complex128 sqrt(const complex128 &z)
+{
+    const float128 x = z.real(), y = z.imag();
+    const double xh = detail::hi_word(x), yh = detail::hi_word(y);
+    const double inf = __builtin_inf(), nan = __builtin_nan("");
+    if (std::fabs(yh) > DBL_MAX)
+        return complex128(float128(inf), y);
+    if (xh == -inf)
+        return yh != yh ? detail::parts(nan, inf) : detail::parts(0.0, std::copysign(inf, yh));
+    if (xh == inf)
+        return yh != yh ? detail::parts(inf, nan) : detail::parts(inf, std::copysign(0.0, yh));
+    if (xh != xh || yh != yh)
+        return detail::parts(nan, nan);
+    if (detail::is_zero(y)) {
+        if (detail::is_zero(x))
+            return complex128(float128(0.0), y);
+        if (xh > 0.0)
+            return complex128(detail::sqrt_any(x), y);
+        float128 r = detail::sqrt_any(-x);
+        return complex128(float128(0.0), std::signbit(yh) ? -r : r);
+    }
+    const int k = detail::half_exponent(x, y);
+    const float128 X(_tandra_ldexp(x.data, -2 * k)), Y(_tandra_ldexp(y.data, -2 * k));
+    const float128 ax = tnd::abs(X), ay = tnd::abs(Y);
+    const float128 r(tandra_hypot(X.data, Y.data));
+    const float128 t(_tandra_sqrt_acc(((ax + r) * float128(0.5)).data));
+    const float128 other = ay / (t * float128(2.0));
+    float128 re = xh >= 0.0 ? t : other;
+    float128 im = xh >= 0.0 ? other : t;
+    if (std::signbit(yh))
+        im = -im;
+    return complex128(float128(_tandra_ldexp(re.data, k)), float128(_tandra_ldexp(im.data, k)));
+}
+
+// z^w.  w = 0 gives 1 for every z.  A real integral w with |w| <= 64 is done
+// by repeated squaring (a reciprocal for negative w), so small powers of
+// Gaussian integers are exact: pow(i, 2) = -1 + 0i.  z = 0 gives 0 for
+// Re w > 0, +inf for a real negative w and NaN otherwise.  Everything else
+// is exp(w log z) on the principal branch, with the error of log z
+// multiplied by |w log z| as for any power computed this way.
+inline complex128 pow(const complex128 &z, const complex128 &w)
+{
+    const float128 wr = w.real(), wi = w.imag();
+    const double nan = __builtin_nan("");
+    if (detail::is_zero(wr) && detail::is_zero(wi))
+        return complex128(1.0, 0.0);
+    if (detail::is_zero(wi)) {
+        double h, l;
+        wr.extract(h, l);
+        if (l == 0.0 && h == std::round(h) && std::fabs(h) <= 64.0) {
+            long n = std::lround(std::fabs(h));
+            complex128 result(1.0, 0.0), base = z;
+            while (n > 0) {
+                if (n & 1)
+                    result *= base;
+                n >>= 1;
+                if (n > 0)
+                    base *= base;
+            }
+            return h < 0.0 ? complex128(1.0, 0.0) / result : result;
+        }
+    }
+    if (detail::is_zero(z.real()) && detail::is_zero(z.imag())) {
+        if (detail::hi_word(wr) > 0.0)
+            return complex128(0.0, 0.0);
+        if (detail::is_zero(wi) && detail::hi_word(wr) < 0.0)
+            return complex128(__builtin_inf(), 0.0);
+        return detail::parts(nan, nan);
+    }
+    return exp(w * log(z));
+}
+
+// ---- complex128 in generic code ----------------------------------------------
+
+// The parts and the conjugate under the names <complex> gives them, for
+// generic code that finds them by argument-dependent lookup.  conj flips the
+// sign bits of the imaginary words exactly.
+inline float128 real(const complex128 &z) { return z.real(); }
+inline float128 imag(const complex128 &z) { return z.imag(); }
+inline complex128 conj(const complex128 &z) { return complex128(z.real(), -z.imag()); }
+
+// True when both parts are finite.
+inline bool isfinite(const complex128 &z) { return isfinite(z.real()) && isfinite(z.imag()); }
+
+// Negation flips the sign bits of all four words exactly.
+inline complex128 operator-(const complex128 &z) { return complex128(-z.real(), -z.imag()); }
+
+// Equal when both parts compare equal (so false when either part is NaN).
+inline bool operator==(const complex128 &a, const complex128 &b)
+{
+    return a.real() == b.real() && a.imag() == b.imag();
+}
+inline bool operator!=(const complex128 &a, const complex128 &b) { return !(a == b); }
+
+// A complex and a real operand, part by part as for std::complex: the real
+// operand acts on each part alone (z * r = (re * r, im * r)), so no product
+// of a part with a zero imaginary part is formed and signed zeros are those
+// of the real operations.  r / z is complex128(r, 0) / z.
+inline complex128 operator+(const complex128 &z, const float128 &r) { return complex128(z.real() + r, z.imag()); }
+inline complex128 operator-(const complex128 &z, const float128 &r) { return complex128(z.real() - r, z.imag()); }
+inline complex128 operator*(const complex128 &z, const float128 &r) { return complex128(z.real() * r, z.imag() * r); }
+inline complex128 operator/(const complex128 &z, const float128 &r) { return complex128(z.real() / r, z.imag() / r); }
+inline complex128 operator+(const float128 &r, const complex128 &z) { return complex128(r + z.real(), z.imag()); }
+inline complex128 operator-(const float128 &r, const complex128 &z) { return complex128(r - z.real(), -z.imag()); }
+inline complex128 operator*(const float128 &r, const complex128 &z) { return complex128(r * z.real(), r * z.imag()); }
+inline complex128 operator/(const float128 &r, const complex128 &z) { return complex128(r, float128(0.0)) / z; }
+
+// (re,im), each part as operator<< on float128 writes it under the stream's
+// flags and precision, and the stream's width applied to the whole text, as
+// std::complex streams do.
+template <class CharT, class Traits>
+std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> &os, const complex128 &z)
+{
+    std::basic_ostringstream<CharT, Traits> s;
+    s.flags(os.flags());
+    s.imbue(os.getloc());
+    s.precision(os.precision());
+    s << os.widen('(') << z.real() << os.widen(',') << z.imag() << os.widen(')');
+    return os << s.str();
+}
+
 } // namespace tnd
+
+// Equal complex values (both parts equal) hash alike: the two parts' hashes
+// combined in order.
+template <>
+struct std::hash<tnd::complex128> {
+    size_t operator()(const tnd::complex128 &z) const noexcept
+    {
+        std::hash<tnd::float128> part;
+        uint64_t h = tnd::detail::hash_mix((uint64_t)part(z.real()));
+        return (size_t)tnd::detail::hash_mix(h ^ (0x9e3779b97f4a7c15ull + (uint64_t)part(z.imag())));
+    }
+};
 
 #endif // TANDRA_COMPLEX_HPP

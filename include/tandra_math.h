@@ -1179,4 +1179,7 @@ TANDRA_INLINE tandra tandra_acos(tandra x)
 
 #include "tandra_fp_end.h"
 
+/* @@ log1p, expm1, log2, log10, exp2, cbrt, hypot, asinh, acosh, atanh @@ */
+#include "tandra_math_more.h"
+
 #endif /* TANDRA_MATH_H */
