@@ -671,7 +671,7 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
         _tandra_fmod_sub(&H, &A, n);
         lo = -_tandra_fmod_to_double(&H, n, emin);
     }
-    /* an exact result keeps a +0 low word, as the old formula's final sum did */
+    /* an exact result has a +0 low word, a zero remainder is (+0, +0) */
     return neg ? tandra_from_hi_lo(-hi, lo == 0.0 ? 0.0 : -lo) : tandra_from_hi_lo(hi, lo);
 }
 
