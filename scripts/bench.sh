@@ -32,6 +32,7 @@ if ((QUICK)); then
     PY_ARGS=(--quick)
     NUMPY_ARGS=(--quick)
     ACC_COUNT=50
+    ACC_MORE_COUNT=50
     REPORT=$OUT/benchmarks.md
     PNG=$OUT/benchmarks.png
     REPETITIONS=1
@@ -41,6 +42,7 @@ else
     PY_ARGS=()
     NUMPY_ARGS=()
     ACC_COUNT=4000
+    ACC_MORE_COUNT=100000
     REPORT=docs/benchmarks.md
     PNG=docs/benchmarks.png
     echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -51,6 +53,8 @@ echo "== C/C++ benchmarks"
     >"$OUT/cpp.txt"
 echo "== accuracy"
 "$BUILD/bench/tandra_accuracy" "$ACC_COUNT" >"$OUT/accuracy.json"
+# QD's dd_real prints an error line for each argument it refuses (stderr)
+"$BUILD/bench/tandra_accuracy" "$ACC_MORE_COUNT" --more >"$OUT/accuracy_more.json" 2>/dev/null
 echo "== Python benchmarks"
 python bench/python/bench_python.py "${PY_ARGS[@]}" >"$OUT/python.json"
 echo "== NumPy dtype benchmarks"
@@ -59,5 +63,6 @@ python bench/python/bench_numpy.py "${NUMPY_ARGS[@]}" --json "$OUT/numpy.json" -
 
 mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
+    --accuracy-more "$OUT/accuracy_more.json" \
     --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS" --numpy "$OUT/numpy.json" --numpy-png "$NUMPY_PNG"
 echo "wrote $REPORT and $PNG"
