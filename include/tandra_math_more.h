@@ -132,10 +132,40 @@ TANDRA_INLINE tandra _tandra_add_acc(tandra a, tandra b)
     return tandra_from_hi_lo(s, s_err);
 }
 
-/* x * 2^n on both words by ldexp (exact unless a word leaves the normal
- * range); an infinite high word gives (inf, 0), a low word lost to
+/* 2^n for n in [-1022, 1023], built from its bit pattern (no libm call). */
+TANDRA_INLINE double _tandra_pow2(int n)
+{
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_cvtsi64_si128((long long)(n + 1023) << 52)));
+}
+
+/* The exponent of a finite nonzero double, floor(log2 |x|), read from its
+ * bits (ilogb for subnormals). */
+TANDRA_INLINE int _tandra_exponent(double x)
+{
+    int biased = (int)((_mm_cvtsi128_si64(_mm_castpd_si128(_mm_set_sd(x))) >> 52) & 0x7ff);
+    return biased != 0 ? biased - 1023 : ilogb(x);
+}
+
+TANDRA_NOINLINE tandra _tandra_ldexp_wide(tandra x, int n);
+
+/* x * 2^n on both words, as ldexp would give them (a product by a power of
+ * two rounds like ldexp once it leaves the normal range, and is exact
+ * otherwise); an infinite high word gives (inf, 0), a low word lost to
  * underflow +0. */
 TANDRA_INLINE tandra _tandra_ldexp(tandra x, int n)
+{
+    double hi, lo;
+    if (n < -1022 || n > 1023)
+        return _tandra_ldexp_wide(x, n);
+    tandra_extract(_mm_mul_pd(x, _mm_set1_pd(_tandra_pow2(n))), &hi, &lo);
+    if (_tandra_dbl_isinf(hi))
+        return tandra_from_hi_lo(hi, 0.0);
+    return tandra_from_hi_lo(hi, lo + 0.0);
+}
+
+/* Scalings beyond one power of two's range (subnormal arguments of the
+ * logarithms, the cube root's and the hypotenuse's extreme scalings). */
+TANDRA_NOINLINE tandra _tandra_ldexp_wide(tandra x, int n)
 {
     double hi, lo;
     tandra_extract(x, &hi, &lo);
@@ -241,7 +271,7 @@ TANDRA_INLINE tandra _tandra_expm1_finite(tandra x)
         return E;
     if (m > 120)
         return _tandra_ldexp(tandra_add(tandra_from_double(1.0), E), m);
-    c_hi = _tandra_two_sum(ldexp(1.0, m), -1.0, &c_lo);
+    c_hi = _tandra_two_sum(_tandra_pow2(m), -1.0, &c_lo); /* -80 <= x: m >= -116 */
     return _tandra_add_acc(_tandra_ldexp(E, m), tandra_from_hi_lo(c_hi, c_lo));
 }
 
@@ -345,10 +375,16 @@ TANDRA_INLINE int _tandra_log_split(tandra v, double c, tandra *f)
         c = 0.0;
     }
     w = vh >= 0x1p1000 ? vh : (vh + c) + vl;
-    mant = frexp(w, &e);
-    if (mant < 0x1.6a09e667f3bcdp-1) /* sqrt(1/2) */
-        e -= 1;
-    c_hi = _tandra_two_sum(c == 0.0 ? 0.0 : ldexp(c, -e), -1.0, &c_lo);
+    e = _tandra_exponent(w);
+    if (e >= -1022 && e <= 1023) {
+        if (w * _tandra_pow2(-e) >= 0x1.6a09e667f3bcdp+0) /* sqrt(2) */
+            e += 1;
+    } else { /* subnormal w (or NaN, from a pair out of normal form) */
+        mant = frexp(w, &e);
+        if (mant < 0x1.6a09e667f3bcdp-1) /* sqrt(1/2) */
+            e -= 1;
+    }
+    c_hi = _tandra_two_sum(c == 0.0 ? 0.0 : _tandra_pow2(-e), -1.0, &c_lo); /* c = 1: e in [-1, 1024] */
     *f = _tandra_add_acc(_tandra_ldexp(v, -e), tandra_from_hi_lo(c_hi, c_lo));
     return e;
 }
@@ -549,8 +585,8 @@ TANDRA_INLINE tandra tandra_cbrt(tandra x)
         return _tandra_nan_pair();
     if (hi == 0.0 || _tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(hi, 0.0);
-    frexp(hi, &e); /* |hi| in [2^(e-1), 2^e) */
-    k = (int)floor((double)(e - 1) / 3.0);
+    e = _tandra_exponent(hi); /* |hi| in [2^e, 2^(e+1)) */
+    k = (int)floor((double)e / 3.0);
     y = _tandra_ldexp(hi < 0.0 ? tandra_neg(x) : x, -3 * k);
     tandra_extract(y, &yh, &yl);
     c0 = cbrt(yh);
@@ -604,7 +640,7 @@ TANDRA_INLINE tandra tandra_hypot(tandra a, tandra b)
         return tandra_from_hi_lo(0.0, 0.0);
     if (bhi < 0x1p-57 * ahi)
         return tandra_from_hi_lo(ahi, alo + 0.0);
-    e = ilogb(ahi);
+    e = _tandra_exponent(ahi);
     A = _tandra_ldexp(A, -e);
     B = _tandra_ldexp(B, -e);
     s = tandra_add(tandra_mul(A, A), tandra_mul(B, B));
