@@ -1,5 +1,6 @@
 // function_docs.hpp -- the docstrings of the module functions, one per form
-// (real and complex) of each name of tnd::function_table.  Included only by
+// (real and complex) of each name of tnd::function_table and
+// tnd::function_table_more.  Included only by
 // tandra_python.cpp; python/tandra-stubs/__init__.pyi carries the same texts
 // (tests/python/test_stubs.py compares them).
 //
@@ -26,20 +27,34 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;\n"
      "below about -670 the low word of the result is subnormal and the relative error grows.\n"
      "Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.",
-     nullptr},
+     "Complex exponential, e^re (cos(im) + i sin(im)).\n"
+     "\n"
+     "Accuracy: each part within 8 units of 2^-106 of e^re plus the error of the real exp (30 units for\n"
+     "|re| <= 20), for |re|, |im| <= 20 (measured).\n"
+     "Special values: as C99's cexp: exp(+-0 + 0i) = 1 + 0i and a zero im stays exact; an infinite or nan\n"
+     "im gives nan parts, except exp(-inf + ...) = 0 and exp(+inf + ...) = inf + nan i."},
     {"log",
      "Natural logarithm of x.\n\n"
      "Accuracy: median 0.28, at most 535 units of 2^-106 for 0.01 <= x <= 100, the largest next to x = 1,\n"
      "where the error is about 2^-106 in absolute terms; at most 1.3 units toward both ends of the range.\n"
      "Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.",
-     nullptr},
+     "Principal complex logarithm, log|z| + i arg(z) with arg(z) in [-pi, pi].\n"
+     "\n"
+     "Accuracy: each part within 8 units of 2^-106 for |re|, |im| <= 20 away from |z| = 1 (measured).\n"
+     "Special values: as C99's clog: log(+-0 + 0i) = -inf + 0i or -inf + pi i; an infinite part gives an\n"
+     "infinite real part; the sign of a zero im picks the side of the negative real axis."},
     {"pow",
      "base raised to the power exponent, exp(exponent * log(base)); base first.\n\n"
      "Accuracy: median 4.5, at most 132 units of 2^-106 for base in [0.1, 10] and exponent in [-20, 20];\n"
      "the error grows with |exponent * log(base)| as exp's grows with its argument.\n"
      "Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign\n"
      "of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.",
-     nullptr},
+     "Complex power on the principal branch, exp(exponent * log(base)); base first.\n"
+     "\n"
+     "Accuracy: the error grows with |exponent * log(base)| as for the real pow; a real integral exponent\n"
+     "up to 64 in magnitude is done by repeated multiplication, so pow(i, 2) = -1 exactly.\n"
+     "Special values: pow(z, 0) = 1 for every z; a zero base gives 0 for re(exponent) > 0, inf for a real\n"
+     "negative exponent, nan otherwise."},
     {"sin",
      "Sine of x (radians).\n\n"
      "Accuracy: at most 2.5 units of 2^-106 for |x| <= pi/4; up to 2^53 the reduction by a double-double\n"
@@ -96,7 +111,11 @@ inline constexpr function_doc function_docs[] = {
      "Square root of x.\n\n"
      "Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.\n"
      "Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.",
-     nullptr},
+     "Principal complex square root, the real part >= 0.\n"
+     "\n"
+     "Accuracy: each part within 8 units of 2^-106 for |re|, |im| <= 20 (measured).\n"
+     "Special values: as C99's csqrt: sqrt(x + inf i) = inf + inf i; a zero im keeps its sign and gives\n"
+     "the exact real root: sqrt(-4 - 0i) = 0 - 2i."},
     {"abs",
      "Absolute value of x, exact.\n\n"
      "Accuracy: exact (0 units of 2^-106).\n"
@@ -167,6 +186,72 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
      "Special values: inf once the square passes the largest double (parts from about 1.34e154 on);\n"
      "a nan part gives nan."},
+    {"log1p",
+     "Natural logarithm of 1 + x, accurate for small x (no rounding of 1 + x).\n"
+     "\n"
+     "Accuracy: at most 2.1 units of 2^-106 over the whole domain, relative to the result however small\n"
+     "(100,000 arguments per range, docs/benchmarks.md).\n"
+     "Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.",
+     nullptr},
+    {"expm1",
+     "e raised to the power x, minus 1, accurate for small x.\n"
+     "\n"
+     "Accuracy: at most 1.8 units of 2^-106 over the whole domain, relative to the result however small.\n"
+     "Special values: expm1(+-0) = +-0, expm1(-inf) = -1, expm1(+inf) = inf; inf above about 709.78;\n"
+     "nan gives nan.",
+     nullptr},
+    {"log2",
+     "Base-2 logarithm of x.\n"
+     "\n"
+     "Accuracy: at most 2.9 units of 2^-106 next to x = 1, 1.8 elsewhere; a power of two gives its exponent\n"
+     "exactly.\n"
+     "Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.",
+     nullptr},
+    {"log10",
+     "Base-10 logarithm of x.\n"
+     "\n"
+     "Accuracy: at most 2.7 units of 2^-106 next to x = 1, 1.9 elsewhere; the double-double nearest 10^n\n"
+     "gives n exactly.\n"
+     "Special values: log10(+-0) = -inf, log10(+inf) = inf; a negative x and nan give nan.",
+     nullptr},
+    {"exp2",
+     "2 raised to the power x.\n"
+     "\n"
+     "Accuracy: at most 1.1 units of 2^-106 wherever the result is above 2^-968; an integral x gives the\n"
+     "power of two exactly.\n"
+     "Special values: exp2(+-0) = 1, exp2(-inf) = 0, exp2(+inf) = inf, inf above 1024; nan gives nan.",
+     nullptr},
+    {"cbrt",
+     "Cube root of x, with the sign of x.\n"
+     "\n"
+     "Accuracy: at most 0.5 units of 2^-106; an exact cube gives its root exactly.\n"
+     "Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf; nan gives nan.",
+     nullptr},
+    {"hypot",
+     "sqrt(a^2 + b^2), without overflow or underflow in between.\n"
+     "\n"
+     "Accuracy: at most 2.5 units of 2^-106 wherever the result is above 2^-968.\n"
+     "Special values: an infinite argument gives inf, even beside a nan; otherwise a nan gives nan;\n"
+     "hypot(+-0, +-0) = +0.",
+     nullptr},
+    {"asinh",
+     "Inverse hyperbolic sine of x.\n"
+     "\n"
+     "Accuracy: at most 2.8 units of 2^-106 over the whole range (no overflow for large |x|).\n"
+     "Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf; nan gives nan.",
+     nullptr},
+    {"acosh",
+     "Inverse hyperbolic cosine of x, for x >= 1.\n"
+     "\n"
+     "Accuracy: at most 2.8 units of 2^-106 over the whole range (no overflow for large x).\n"
+     "Special values: acosh(1) = 0, acosh(+inf) = inf; x < 1 and nan give nan.",
+     nullptr},
+    {"atanh",
+     "Inverse hyperbolic tangent of x, for |x| < 1.\n"
+     "\n"
+     "Accuracy: at most 3.1 units of 2^-106 over the whole range.\n"
+     "Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.",
+     nullptr},
 };
 
 // The docstrings of a name; an empty text for a name without any.

@@ -135,6 +135,7 @@ sqrt2: Final[Float128]
 ln2: Final[Float128]
 """The natural logarithm of 2 to double-double precision (read-only)."""
 
+@overload
 def exp(x: Float128, /) -> Float128:
     """e raised to the power x.
 
@@ -143,6 +144,17 @@ def exp(x: Float128, /) -> Float128:
     Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.
     """
 
+@overload
+def exp(z: Complex128, /) -> Complex128:
+    """Complex exponential, e^re (cos(im) + i sin(im)).
+
+    Accuracy: each part within 8 units of 2^-106 of e^re plus the error of the real exp (30 units for
+    |re| <= 20), for |re|, |im| <= 20 (measured).
+    Special values: as C99's cexp: exp(+-0 + 0i) = 1 + 0i and a zero im stays exact; an infinite or nan
+    im gives nan parts, except exp(-inf + ...) = 0 and exp(+inf + ...) = inf + nan i.
+    """
+
+@overload
 def log(x: Float128, /) -> Float128:
     """Natural logarithm of x.
 
@@ -151,6 +163,16 @@ def log(x: Float128, /) -> Float128:
     Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.
     """
 
+@overload
+def log(z: Complex128, /) -> Complex128:
+    """Principal complex logarithm, log|z| + i arg(z) with arg(z) in [-pi, pi].
+
+    Accuracy: each part within 8 units of 2^-106 for |re|, |im| <= 20 away from |z| = 1 (measured).
+    Special values: as C99's clog: log(+-0 + 0i) = -inf + 0i or -inf + pi i; an infinite part gives an
+    infinite real part; the sign of a zero im picks the side of the negative real axis.
+    """
+
+@overload
 def pow(base: Float128, exponent: Float128, /) -> Float128:
     """base raised to the power exponent, exp(exponent * log(base)); base first.
 
@@ -158,6 +180,16 @@ def pow(base: Float128, exponent: Float128, /) -> Float128:
     the error grows with |exponent * log(base)| as exp's grows with its argument.
     Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign
     of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.
+    """
+
+@overload
+def pow(base: Complex128, exponent: Complex128, /) -> Complex128:
+    """Complex power on the principal branch, exp(exponent * log(base)); base first.
+
+    Accuracy: the error grows with |exponent * log(base)| as for the real pow; a real integral exponent
+    up to 64 in magnitude is done by repeated multiplication, so pow(i, 2) = -1 exactly.
+    Special values: pow(z, 0) = 1 for every z; a zero base gives 0 for re(exponent) > 0, inf for a real
+    negative exponent, nan otherwise.
     """
 
 @overload
@@ -266,11 +298,21 @@ def tanh(z: Complex128, /) -> Complex128:
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
 
+@overload
 def sqrt(x: Float128, /) -> Float128:
     """Square root of x.
 
     Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.
     Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
+    """
+
+@overload
+def sqrt(z: Complex128, /) -> Complex128:
+    """Principal complex square root, the real part >= 0.
+
+    Accuracy: each part within 8 units of 2^-106 for |re|, |im| <= 20 (measured).
+    Special values: as C99's csqrt: sqrt(x + inf i) = inf + inf i; a zero im keeps its sign and gives
+    the exact real root: sqrt(-4 - 0i) = 0 - 2i.
     """
 
 @overload
@@ -374,4 +416,80 @@ def abs_sqr(z: Complex128, /) -> Float128:
     Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
     Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
     a nan part gives nan.
+    """
+
+def log1p(x: Float128, /) -> Float128:
+    """Natural logarithm of 1 + x, accurate for small x (no rounding of 1 + x).
+
+    Accuracy: at most 2.1 units of 2^-106 over the whole domain, relative to the result however small
+    (100,000 arguments per range, docs/benchmarks.md).
+    Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.
+    """
+
+def expm1(x: Float128, /) -> Float128:
+    """e raised to the power x, minus 1, accurate for small x.
+
+    Accuracy: at most 1.8 units of 2^-106 over the whole domain, relative to the result however small.
+    Special values: expm1(+-0) = +-0, expm1(-inf) = -1, expm1(+inf) = inf; inf above about 709.78;
+    nan gives nan.
+    """
+
+def log2(x: Float128, /) -> Float128:
+    """Base-2 logarithm of x.
+
+    Accuracy: at most 2.9 units of 2^-106 next to x = 1, 1.8 elsewhere; a power of two gives its exponent
+    exactly.
+    Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.
+    """
+
+def log10(x: Float128, /) -> Float128:
+    """Base-10 logarithm of x.
+
+    Accuracy: at most 2.7 units of 2^-106 next to x = 1, 1.9 elsewhere; the double-double nearest 10^n
+    gives n exactly.
+    Special values: log10(+-0) = -inf, log10(+inf) = inf; a negative x and nan give nan.
+    """
+
+def exp2(x: Float128, /) -> Float128:
+    """2 raised to the power x.
+
+    Accuracy: at most 1.1 units of 2^-106 wherever the result is above 2^-968; an integral x gives the
+    power of two exactly.
+    Special values: exp2(+-0) = 1, exp2(-inf) = 0, exp2(+inf) = inf, inf above 1024; nan gives nan.
+    """
+
+def cbrt(x: Float128, /) -> Float128:
+    """Cube root of x, with the sign of x.
+
+    Accuracy: at most 0.5 units of 2^-106; an exact cube gives its root exactly.
+    Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf; nan gives nan.
+    """
+
+def hypot(a: Float128, b: Float128, /) -> Float128:
+    """sqrt(a^2 + b^2), without overflow or underflow in between.
+
+    Accuracy: at most 2.5 units of 2^-106 wherever the result is above 2^-968.
+    Special values: an infinite argument gives inf, even beside a nan; otherwise a nan gives nan;
+    hypot(+-0, +-0) = +0.
+    """
+
+def asinh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic sine of x.
+
+    Accuracy: at most 2.8 units of 2^-106 over the whole range (no overflow for large |x|).
+    Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf; nan gives nan.
+    """
+
+def acosh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic cosine of x, for x >= 1.
+
+    Accuracy: at most 2.8 units of 2^-106 over the whole range (no overflow for large x).
+    Special values: acosh(1) = 0, acosh(+inf) = inf; x < 1 and nan give nan.
+    """
+
+def atanh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic tangent of x, for |x| < 1.
+
+    Accuracy: at most 3.1 units of 2^-106 over the whole range.
+    Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.
     """
