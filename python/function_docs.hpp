@@ -51,8 +51,9 @@ inline constexpr function_doc function_docs[] = {
      "of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.",
      "Complex power on the principal branch, exp(exponent * log(base)); base first.\n"
      "\n"
-     "Accuracy: the error grows with |exponent * log(base)| as for the real pow; a real integral exponent\n"
-     "up to 64 in magnitude is done by repeated multiplication, so pow(i, 2) = -1 exactly.\n"
+     "Accuracy: no fixed number of units of 2^-106: the error of log(base), a few units, is multiplied by\n"
+     "|exponent * log(base)| and exp adds its own; a real integral exponent up to 64 in magnitude is done\n"
+     "by repeated multiplication, so pow(i, 2) = -1 exactly.\n"
      "Special values: pow(z, 0) = 1 for every z; a zero base gives 0 for re(exponent) > 0, inf for a real\n"
      "negative exponent, nan otherwise."},
     {"sin",

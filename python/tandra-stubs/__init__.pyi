@@ -186,8 +186,9 @@ def pow(base: Float128, exponent: Float128, /) -> Float128:
 def pow(base: Complex128, exponent: Complex128, /) -> Complex128:
     """Complex power on the principal branch, exp(exponent * log(base)); base first.
 
-    Accuracy: the error grows with |exponent * log(base)| as for the real pow; a real integral exponent
-    up to 64 in magnitude is done by repeated multiplication, so pow(i, 2) = -1 exactly.
+    Accuracy: no fixed number of units of 2^-106: the error of log(base), a few units, is multiplied by
+    |exponent * log(base)| and exp adds its own; a real integral exponent up to 64 in magnitude is done
+    by repeated multiplication, so pow(i, 2) = -1 exactly.
     Special values: pow(z, 0) = 1 for every z; a zero base gives 0 for re(exponent) > 0, inf for a real
     negative exponent, nan otherwise.
     """
