@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "tandra_functions.hpp"
 #include "tandra_io.h"
+#include "tandra_text.h"
 
 namespace calc {
 namespace {
@@ -59,28 +61,18 @@ std::size_t utf8_len(const std::string &s, std::size_t i)
     return n;
 }
 
-// Extent of a number starting at i: digits ['.' digits] | '.' digits, then an
-// optional exponent e[+-]digits.  Everything tandra_from_string accepts in
-// that shape is accepted; an 'e' not followed by digits is left for the
-// next token (so 2e is "2" then the constant e, reported as a missing
-// operator, never silently read as 2).
+// Extent of the number starting at i (a digit, or a point before a digit):
+// the prefix the strict reader takes, digits ['.' digits] | '.' digits, then
+// an optional exponent e[+-]digits.  An 'e' not followed by digits is left
+// for the next token (so 2e is "2" then the constant e, reported as a
+// missing operator, never silently read as 2).  A NUL inside the line ends
+// the number like any other character that cannot continue it.
 std::size_t number_end(const std::string &s, std::size_t i)
 {
-    const std::size_t n = s.size();
-    while (i < n && is_digit(s[i])) ++i;
-    if (i < n && s[i] == '.') {
-        ++i;
-        while (i < n && is_digit(s[i])) ++i;
-    }
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && is_digit(s[j])) {
-            while (j < n && is_digit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
+    const char *start = s.c_str() + i;
+    const char *end = start;
+    (void)tandra_from_string_end(start, &end);
+    return i + static_cast<std::size_t>(end - start);
 }
 
 // The token starting at or after byte offset i.
@@ -156,64 +148,50 @@ std::string quoted(const std::string &s, const Token &t)
 
 // ---- functions ----------------------------------------------------------------
 
-using Real1 = float128 (*)(float128);
-using Real2 = float128 (*)(float128, float128);
-using Cplx1 = complex128 (*)(const complex128 &);
-using CplxToReal = float128 (*)(const complex128 &);
+// The library's functions (tnd::function_table) and the calculator's own
+// two, re and im.  A real argument list uses real1 or real2; a complex
+// argument uses complex1 (complex result) or complex_to_real (real result);
+// a function with neither complex form takes real arguments only.  abs_sqr
+// has no real form, so a real argument is taken as x + 0i.  The predicates
+// (isnan, isinf) have no number result and are not offered.
+using Function = tnd::function_entry;
 
-// One callable name.  A real argument list uses real1/real2; a complex
-// argument uses cplx1 (complex result) or cplx_to_real (real result); a
-// function with neither complex form takes real arguments only.  abs_sqr has
-// no real form, so a real argument is taken as x + 0i.
-struct Function {
-    const char *name;
-    int arity;
-    Real1 real1;
-    Real2 real2;
-    Cplx1 cplx1;
-    CplxToReal cplx_to_real;
-};
-
-#define TANDRA_CALC_R1(f) [](float128 x) { return tnd::f(x); }
-#define TANDRA_CALC_R2(f) [](float128 a, float128 b) { return tnd::f(a, b); }
-#define TANDRA_CALC_C1(f) [](const complex128 &z) { return tnd::f(z); }
-
-const Function kFunctions[] = {
-    {"exp", 1, TANDRA_CALC_R1(exp), nullptr, nullptr, nullptr},
-    {"log", 1, TANDRA_CALC_R1(log), nullptr, nullptr, nullptr},
-    {"pow", 2, nullptr, TANDRA_CALC_R2(pow), nullptr, nullptr},
-    {"sqrt", 1, TANDRA_CALC_R1(sqrt), nullptr, nullptr, nullptr},
-    {"sin", 1, TANDRA_CALC_R1(sin), nullptr, TANDRA_CALC_C1(sin), nullptr},
-    {"cos", 1, TANDRA_CALC_R1(cos), nullptr, TANDRA_CALC_C1(cos), nullptr},
-    {"tan", 1, TANDRA_CALC_R1(tan), nullptr, TANDRA_CALC_C1(tan), nullptr},
-    {"asin", 1, TANDRA_CALC_R1(asin), nullptr, nullptr, nullptr},
-    {"acos", 1, TANDRA_CALC_R1(acos), nullptr, nullptr, nullptr},
-    {"atan", 1, TANDRA_CALC_R1(atan), nullptr, nullptr, nullptr},
-    {"atan2", 2, nullptr, TANDRA_CALC_R2(atan2), nullptr, nullptr},
-    {"sinh", 1, TANDRA_CALC_R1(sinh), nullptr, TANDRA_CALC_C1(sinh), nullptr},
-    {"cosh", 1, TANDRA_CALC_R1(cosh), nullptr, TANDRA_CALC_C1(cosh), nullptr},
-    {"tanh", 1, TANDRA_CALC_R1(tanh), nullptr, TANDRA_CALC_C1(tanh), nullptr},
-    {"abs", 1, TANDRA_CALC_R1(abs), nullptr, nullptr, TANDRA_CALC_C1(abs)},
-    {"abs_sqr", 1, nullptr, nullptr, nullptr, TANDRA_CALC_C1(abs_sqr)},
-    {"floor", 1, TANDRA_CALC_R1(floor), nullptr, nullptr, nullptr},
-    {"ceil", 1, TANDRA_CALC_R1(ceil), nullptr, nullptr, nullptr},
-    {"trunc", 1, TANDRA_CALC_R1(trunc), nullptr, nullptr, nullptr},
-    {"round", 1, TANDRA_CALC_R1(round), nullptr, nullptr, nullptr},
-    {"fmod", 2, nullptr, TANDRA_CALC_R2(fmod), nullptr, nullptr},
+const Function kOwnFunctions[] = {
     // The parts of a complex number (of a real x: x and 0).
     {"re", 1, [](float128 x) { return x; }, nullptr, nullptr,
-     [](const complex128 &z) { return z.real(); }},
+     [](const complex128 &z) { return z.real(); }, nullptr},
     {"im", 1, [](float128) { return float128(0.0); }, nullptr, nullptr,
-     [](const complex128 &z) { return z.imag(); }},
+     [](const complex128 &z) { return z.imag(); }, nullptr},
 };
 
-#undef TANDRA_CALC_R1
-#undef TANDRA_CALC_R2
-#undef TANDRA_CALC_C1
+// A name's forms from both library tables (a name may have its real forms in
+// the first and its complex forms in the second), merged once.
+std::vector<Function> merged_functions()
+{
+    std::vector<Function> all;
+    auto merge = [&all](const Function &f) {
+        if (f.test != nullptr) return;
+        for (Function &g : all) {
+            if (std::string(g.name) != f.name) continue;
+            if (f.real1) g.real1 = f.real1;
+            if (f.real2) g.real2 = f.real2;
+            if (f.complex1) g.complex1 = f.complex1;
+            if (f.complex_to_real) g.complex_to_real = f.complex_to_real;
+            if (f.complex2) g.complex2 = f.complex2;
+            return;
+        }
+        all.push_back(f);
+    };
+    for (const Function &f : tnd::function_table) merge(f);
+    for (const Function &f : tnd::function_table_more) merge(f);
+    for (const Function &f : kOwnFunctions) merge(f);
+    return all;
+}
 
 const Function *find_function(const std::string &name)
 {
-    for (const Function &f : kFunctions)
+    static const std::vector<Function> functions = merged_functions();
+    for (const Function &f : functions)
         if (name == f.name) return &f;
     return nullptr;
 }
@@ -507,13 +485,11 @@ void Evaluator::reduce_top()
     case Op::Mul: lhs.value = mul_div(lhs.value, rhs.value, false); break;
     case Op::Div: lhs.value = mul_div(lhs.value, rhs.value, true); break;
     case Op::Pow:
-        if (lhs.value.is_complex())
-            fail_at(lhs.start, lhs.end - lhs.start,
-                    "'^' takes real operands only, and this base is complex");
-        if (rhs.value.is_complex())
-            fail_at(rhs.start, rhs.end - rhs.start,
-                    "'^' takes real operands only, and this exponent is complex");
-        lhs.value = Value(tnd::pow(lhs.value.real(), rhs.value.real()));
+        // the complex power (principal branch) once either operand is complex
+        if (lhs.value.is_complex() || rhs.value.is_complex())
+            lhs.value = Value(tnd::pow(lhs.value.complex(), rhs.value.complex()));
+        else
+            lhs.value = Value(tnd::pow(lhs.value.real(), rhs.value.real()));
         break;
     default:
         break;
@@ -557,10 +533,12 @@ void Evaluator::finish_call(const PendingOp &call, std::size_t end)
         result = Value(f->real1(args[0].value.real()));
     } else if (!any_complex && f->real2) {
         result = Value(f->real2(args[0].value.real(), args[1].value.real()));
-    } else if (f->cplx1) {
-        result = Value(f->cplx1(args[0].value.complex()));
-    } else if (f->cplx_to_real) {
-        result = Value(f->cplx_to_real(args[0].value.complex()));
+    } else if (f->complex1) {
+        result = Value(f->complex1(args[0].value.complex()));
+    } else if (f->complex2) {
+        result = Value(f->complex2(args[0].value.complex(), args[1].value.complex()));
+    } else if (f->complex_to_real) {
+        result = Value(f->complex_to_real(args[0].value.complex()));
     } else {
         // A real-only function met a complex argument: point at the first.
         for (std::size_t k = 0; k < given; ++k)
@@ -608,11 +586,9 @@ void Evaluator::unexpected_after_operand() const
 
 Value Evaluator::number(const Token &t) const
 {
-    // The token holds only digits, '.', e/E and an exponent sign; the reader
-    // gets exactly that text (without an imaginary 'i').
-    const std::size_t len = (t.kind == Tok::Imaginary ? t.end - 1 : t.end) - t.start;
-    const std::string digits = src_.substr(t.start, len);
-    return Value(float128(tandra_from_string(digits.c_str())));
+    // The token is the number the strict reader takes at its start (an
+    // imaginary 'i' after it is not part of it).
+    return Value(float128(tandra_from_string_end(src_.c_str() + t.start, nullptr)));
 }
 
 Value Evaluator::name_value(const Token &t) const
@@ -661,21 +637,7 @@ Outcome Session::evaluate(const std::string &line)
 
 std::string format(const Value &v, int digits)
 {
-    if (digits < 1) digits = 1;
-    if (digits > 60) digits = 60;
-    auto real_text = [digits](const float128 &x) {
-        if (digits == 32) return x.to_string();
-        char buf[128];
-        tandra_to_string_prec(buf, sizeof buf, x.data, digits);
-        return std::string(buf);
-    };
-    if (!v.is_complex()) return real_text(v.real());
-    const complex128 z = v.complex();
-    if (digits == 32) return z.to_string();
-    // The layout of complex128::to_string at another number of digits.
-    const float128 im = z.imag();
-    const char *sign = im < float128(0.0) ? " - " : " + ";
-    return real_text(z.real()) + sign + real_text(tnd::abs(im)) + "i";
+    return v.is_complex() ? v.complex().to_string(digits) : v.real().to_string(digits);
 }
 
 std::size_t column_of(const std::string &line, std::size_t pos)

@@ -73,9 +73,9 @@ private:
     std::optional<Value> ans_;
 };
 
-// Text of a value with `digits` significant digits (1 to 60): a real as the
-// library's decimal writer gives it, a complex as "re + imi" / "re - imi"
-// (tnd::complex128::to_string at 32 digits).
+// Text of a value with `digits` significant digits (clamped to
+// TANDRA_MIN_DIGITS..TANDRA_MAX_DIGITS, 1 to 60): tnd::float128::to_string
+// or tnd::complex128::to_string ("re + imi" / "re - imi") at that count.
 std::string format(const Value &v, int digits);
 
 // 1-based column of byte offset `pos` in `line`, counting UTF-8 characters.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "calc.hpp"
+#include "tandra_io.h"
 
 #if TANDRA_CALC_LIBEDIT
 #include <editline/readline.h>
@@ -26,6 +27,12 @@
 namespace {
 
 const char kProgram[] = "tandra-calc";
+
+// The writer's digit limits, as the help text and the messages state them.
+static_assert(TANDRA_MIN_DIGITS == 1 && TANDRA_MAX_DIGITS == 60 && TANDRA_DEFAULT_DIGITS == 32,
+              "the help text below names the digit limits and the default");
+const std::string kDigitRange =
+    std::to_string(TANDRA_MIN_DIGITS) + " to " + std::to_string(TANDRA_MAX_DIGITS);
 
 const char kHelp[] = R"HELP(Usage: tandra-calc [--digits N] [--] [EXPRESSION...]
 
@@ -55,13 +62,15 @@ Operators:    + - * /  and ^ for power, right-associative and binding
 Constants:    pi  e  sqrt2  ln2  i  inf  nan
 Functions:    exp log sqrt sin cos tan asin acos atan sinh cosh tanh
               abs floor ceil trunc round     (one argument)
-              pow(b, x)  atan2(y, x)  fmod(a, b)   (two arguments)
-              complex arguments: sin cos tan sinh cosh tanh, abs and
-              abs_sqr (real results), re and im (the parts)
+              log1p expm1 log2 log10 exp2 cbrt asinh acosh atanh
+              pow(b, x)  atan2(y, x)  fmod(a, b)  hypot(a, b)
+              complex arguments: exp log sqrt sin cos tan sinh cosh tanh,
+              pow and ^ (principal branch), abs and abs_sqr (real
+              results), re and im (the parts)
 Variables:    x = 2 stores a value for later lines; ans is the previous result
 
 A result with an imaginary part prints as "re + imi" or "re - imi".
-Real-only functions and ^ refuse complex arguments.
+Real-only functions refuse complex arguments.
 
 Examples:
   $ tandra-calc "exp(1)"
@@ -112,8 +121,8 @@ int parse_digits(const std::string &text)
     bool ok = !text.empty() && text.size() <= 3;
     for (char c : text) ok = ok && c >= '0' && c <= '9';
     const int n = ok ? std::atoi(text.c_str()) : 0;
-    if (!ok || n < 1 || n > 60)
-        usage_error("--digits needs a whole number from 1 to 60, not '" + text + "'");
+    if (!ok || n < TANDRA_MIN_DIGITS || n > TANDRA_MAX_DIGITS)
+        usage_error("--digits needs a whole number from " + kDigitRange + ", not '" + text + "'");
     return n;
 }
 
@@ -198,7 +207,7 @@ int run_arguments(const std::vector<std::string> &exprs, int digits)
 
 int main(int argc, char **argv)
 {
-    int digits = 32;
+    int digits = TANDRA_DEFAULT_DIGITS;
     std::vector<std::string> exprs;
     bool options_done = false;
     for (int k = 1; k < argc; ++k) {
@@ -211,7 +220,7 @@ int main(int argc, char **argv)
             std::fputs(kHelp, stdout);
             return 0;
         } else if (arg == "--digits") {
-            if (k + 1 >= argc) usage_error("--digits needs a number from 1 to 60");
+            if (k + 1 >= argc) usage_error("--digits needs a number from " + kDigitRange);
             digits = parse_digits(argv[++k]);
         } else if (arg.compare(0, 9, "--digits=") == 0) {
             digits = parse_digits(arg.substr(9));

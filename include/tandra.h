@@ -46,6 +46,22 @@ TANDRA_INLINE int _tandra_dbl_isinf(double x)
     return fabs(x) > DBL_MAX;
 }
 
+/* The canonical NaN of the special-value branches: the positive quiet NaN
+ * 0x7ff8000000000000 with a zero low word.  (NaN operands that run through
+ * the formulas give NaN in both words instead.) */
+TANDRA_INLINE tandra _tandra_nan_pair(void)
+{
+    return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+}
+
+/* Whether the pair hi + lo is below zero: hi < 0, or hi is a zero of either
+ * sign and lo < 0 (a pair outside normal form).  False for NaN and for both
+ * zeros. */
+TANDRA_INLINE int _tandra_pair_is_negative(double hi, double lo)
+{
+    return hi < 0.0 || (hi == 0.0 && lo < 0.0);
+}
+
 /* A rounded product that may not be fused into a following addition.  The
  * pragma of tandra_fp_begin.h covers these functions only while they stay
  * functions: once GCC inlines one into a caller built with
@@ -207,18 +223,17 @@ TANDRA_INLINE tandra tandra_mul(tandra a, tandra b)
 
 TANDRA_INLINE tandra tandra_div(tandra a, tandra b)
 {
-    const double nan_val = __builtin_nan("");
     double ahi, alo, bhi, blo, q1, p1, p2, s, v, e, t, rh, rl, q2, final_hi, final_lo;
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
     if (bhi == 0.0 && blo == 0.0) {
         if (ahi == 0.0 && alo == 0.0)
-            return tandra_from_hi_lo(nan_val, 0.0);
+            return _tandra_nan_pair();
         return tandra_from_hi_lo(ahi / bhi, 0.0);
     }
     if (_tandra_dbl_isinf(bhi)) {
         if (_tandra_dbl_isinf(ahi) || ahi != ahi)
-            return tandra_from_hi_lo(nan_val, 0.0);
+            return _tandra_nan_pair();
         return tandra_from_hi_lo(signbit(ahi) != signbit(bhi) ? -0.0 : 0.0, 0.0);
     }
     q1 = ahi / bhi;
@@ -304,24 +319,29 @@ TANDRA_NOINLINE tandra _tandra_div_top(tandra a, tandra b)
 /* ---- square root ------------------------------------------------------- */
 
 TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo);
+TANDRA_NOINLINE tandra _tandra_sqrt_tiny(double xhi, double xlo);
 
 /* One Newton step from the double reciprocal square root of hi: about
- * 2^-104 relative for normal arguments; fewer digits once lo or the
- * correction fall into the subnormals (near 1e-310, about 2^-53). */
+ * 2^-104 relative for every positive argument.  Below hi = 2^-960 the low
+ * words of z*z and of the residual would fall into the subnormals (the
+ * error grows as 2^-1075 / hi: 2^-64 near 2^-1010), so such arguments are
+ * scaled first (see _tandra_sqrt_tiny); a pair whose own low word is
+ * subnormal carries only the digits it has. */
 TANDRA_INLINE tandra tandra_sqrt(tandra x)
 {
-    const double nan_val = __builtin_nan("");
     double xhi, xlo, y, z, zlo, est, estlo, err, c, t, final_hi, final_lo;
     tandra_extract(x, &xhi, &xlo);
     if (xhi < 0.0)
-        return tandra_from_hi_lo(nan_val, 0.0);
+        return _tandra_nan_pair();
     if (xhi == 0.0) {
         if (xlo < 0.0)
-            return tandra_from_hi_lo(nan_val, 0.0);
+            return _tandra_nan_pair();
         return x;
     }
     if (xhi >= 0x1p1022)
         return _tandra_sqrt_top(xhi, xlo);
+    if (xhi < 0x1p-960)
+        return _tandra_sqrt_tiny(xhi, xlo);
     y = 1.0 / sqrt(xhi);
     z = _tandra_rn(xhi * y);
     zlo = tandra_exact_mul_err(xhi, y, z) + _tandra_rn(xlo * y);
@@ -350,6 +370,16 @@ TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo)
         return tandra_from_hi_lo(xhi, 0.0);
     r = tandra_sqrt(tandra_from_hi_lo(xhi * 0.25, xlo * 0.25));
     return _mm_mul_pd(r, _mm_set1_pd(2.0));
+}
+
+/* Positive arguments below 2^-960 (rare: out of line): sqrt(x) =
+ * sqrt(x 2^600) 2^-300.  Scaling up by a power of two is exact in both
+ * words, x 2^600 lies in [2^-474, 2^-360), inside the direct range, and the
+ * root, at least 2^-537 with a low word above 2^-650, scales back exactly. */
+TANDRA_NOINLINE tandra _tandra_sqrt_tiny(double xhi, double xlo)
+{
+    tandra r = tandra_sqrt(tandra_from_hi_lo(xhi * 0x1p600, xlo * 0x1p600));
+    return _mm_mul_pd(r, _mm_set1_pd(0x1p-300));
 }
 
 #ifdef __cplusplus

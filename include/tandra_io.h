@@ -26,6 +26,16 @@
 extern "C" {
 #endif
 
+/* The number of significant digits the writer prints: tandra_to_string's
+ * default, and the bounds the writer clamps a requested count to. */
+enum { TANDRA_DEFAULT_DIGITS = 32, TANDRA_MIN_DIGITS = 1, TANDRA_MAX_DIGITS = 60 };
+
+/* Bytes that hold any text the writer produces, at any digit count, with
+ * room to spare: the longest, at TANDRA_MAX_DIGITS, is the scientific form
+ * with a sign, 60 digits, a point and an exponent such as "e-308", 67
+ * characters and the NUL. */
+enum { TANDRA_STRING_SIZE = 128 };
+
 /* Writes x with `digits` significant digits (clamped to 1..60) into buf,
  * snprintf-style: at most buf_size - 1 characters and a NUL.  A null buf or
  * a zero buf_size writes nothing.  Values with |hi| in [1e-4, 1e15) and zero
@@ -36,7 +46,7 @@ extern "C" {
  * printed place for fixed-form values below 0.1). */
 TANDRA_API void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits);
 
-/* tandra_to_string_prec with 32 digits. */
+/* tandra_to_string_prec with TANDRA_DEFAULT_DIGITS (32) digits. */
 TANDRA_API void tandra_to_string(char *buf, size_t buf_size, tandra x);
 
 /* Writes the 32-digit text of x and a newline to standard output. */

@@ -1,26 +1,100 @@
 // tandra_python.cpp -- the CPython 3.13 extension module `tandra`.
 //
-// One register function per piece, called by pybind11_init_tandra in a fixed
-// order: later steps use types registered by earlier ones (a default argument
-// that is a Float128 needs Float128 registered), and overloads of one name are
+// Read top-down: the module entry, then one register function per
+// registration step, in the order the entry calls them.  The order matters:
+// later steps use types registered by earlier ones (a default argument that
+// is a Float128 needs Float128 registered), and overloads of one name are
 // tried in the order they were added.
 //
 // Every Float128 (Complex128) owns one heap-allocated tnd::float128
 // (tnd::complex128) through a std::unique_ptr holder; the in-place operators
-// change that value and hand back the same Python object.
+// change that value and hand back the same Python object.  The lean number
+// slots of both classes (fast_slots.hpp) serve the operators when both
+// operands are exact instances.
 
 #include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 
 #include <complex>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
-#include <type_traits>
 
+#include "c_api.hpp"
+#include "fast_slots.hpp"
+#include "function_docs.hpp"
 #include "tandra.hpp"
 #include "tandra_complex.hpp"
+#include "tandra_functions.hpp"
+#include "tandra_text.h"
 
 namespace py = pybind11;
+
+namespace {
+
+void register_float128(py::module_ &m);
+void register_complex128(py::module_ &m);
+void register_functions(py::module_ &m);
+void register_implicit_conversions(py::module_ &m);
+void register_constants(py::module_ &m);
+void register_module_attributes(py::module_ &m);
+
+} // namespace
+
+PYBIND11_MODULE(tandra, m, py::multiple_interpreters::not_supported())
+{
+    m.doc() = "tandra: 128-bit double-double arithmetic module";
+    register_float128(m);
+    register_complex128(m);
+    register_functions(m);
+    register_implicit_conversions(m);
+    register_constants(m);
+    register_module_attributes(m);
+    register_c_api(m); // tandra._C_API, for tandra_numpy (c_api.hpp)
+}
+
+// ---- argument and result types of the binding ------------------------------
+
+// A str, bytes or bytearray argument of the text constructor, kept as the
+// object itself: the reader needs its exact characters (white space is
+// stripped by Python's rules for its type) and an error message shows it as
+// given.  It accepts what pybind11's std::string caster accepts and shows
+// the same name, str, in signatures.
+struct NumberText {
+    py::handle source;
+};
+
+// The result of a Float128 in-place operator: self, changed, or a new object
+// when self is one of the read-only constants.  Shown as Float128 in
+// signatures, as the reference to the held value it replaces was.
+class Float128Result : public py::object {
+    PYBIND11_OBJECT_DEFAULT(Float128Result, object, PyObject_Type)
+    using object::object;
+};
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<NumberText> {
+    PYBIND11_TYPE_CASTER(NumberText, const_name(PYBIND11_STRING_NAME));
+    bool load(handle src, bool)
+    {
+        PyObject *o = src.ptr();
+        if (o == nullptr || !(PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o)))
+            return false;
+        value.source = src;
+        return true;
+    }
+};
+
+template <>
+struct handle_type_name<Float128Result> {
+    static constexpr auto name = make_caster<tnd::float128>::name;
+};
+
+} // namespace pybind11::detail
 
 namespace {
 
@@ -29,308 +103,110 @@ using tnd::float128;
 using Float128Class = py::class_<float128, std::unique_ptr<float128>>;
 using Complex128Class = py::class_<complex128, std::unique_ptr<complex128>>;
 
-std::string float128_to_string_digits(const float128 &x, int digits)
+// ---- helpers of the register steps -------------------------------------------
+
+// The held values of the four read-only constants (register_constants).
+const float128 *constant_values[4] = {};
+
+bool is_constant(const float128 *v)
 {
-    // Same buffer as float128::to_string; the writer clamps digits to 1..60,
-    // whose longest text (sign, 60 digits, point, exponent) fits.
-    char buf[128];
-    tandra_to_string_prec(buf, 128, x.data, digits);
-    return std::string(buf);
-}
-
-// complex128::to_string at a chosen number of digits: the same sign rule (a
-// zero, negative-zero or NaN imaginary part gets " + ") and layout.
-std::string complex128_to_string_digits(const complex128 &z, int digits)
-{
-    const char *sign = z.imag() < float128(0.0) ? " - " : " + ";
-    return float128_to_string_digits(z.real(), digits) + sign
-           + float128_to_string_digits(tnd::abs(z.imag()), digits) + "i";
-}
-
-// ---- lean number slots ------------------------------------------------------
-//
-// pybind11 reaches an operator through the type's generic slot: a lookup of
-// __add__, a bound call, the overload dispatcher with its two rounds and a
-// generic cast of the result (about 250 ns for a + b).  When both operands are
-// exactly of the class (Float128, or Complex128) with a constructed value, the
-// slots below do the same work directly: call the class-layer operator and
-// wrap the result with the same pybind11 steps a moved return value takes
-// (instance, heap value, registration, holder).  Every other case goes the
-// generic way, so the Python members, their NotImplemented for foreign
-// operands and their error messages are untouched.
-//
-// The slots are installed after the last operator member.  CPython resets a
-// slot to its generic dispatcher whenever the matching dunder is assigned on
-// the type, so a later definition of, say, __add__ silently drops the fast
-// path instead of bypassing the new definition.
-
-struct BinarySlot {
-    binaryfunc PyNumberMethods::*slot;
-    const char *dunder;
-    const char *rdunder;
-    binaryfunc generic = nullptr; // CPython's dispatcher that pybind11 left in the slot
-    PyObject *name = nullptr;
-    PyObject *rname = nullptr;
-};
-
-enum { ADD, SUB, MUL, DIV, N_BINARY };
-
-// The state of one class's slots: its type, its pybind11 type record and the
-// generic slots it replaced.
-template <class T>
-struct Slots {
-    static inline PyTypeObject *type = nullptr;
-    static inline const py::detail::type_info *tinfo = nullptr;
-    static inline BinarySlot binary[N_BINARY] = {
-        {&PyNumberMethods::nb_add, "__add__", "__radd__"},
-        {&PyNumberMethods::nb_subtract, "__sub__", "__rsub__"},
-        {&PyNumberMethods::nb_multiply, "__mul__", "__rmul__"},
-        {&PyNumberMethods::nb_true_divide, "__truediv__", "__rtruediv__"},
-    };
-    static inline binaryfunc inplace_generic[N_BINARY] = {};
-};
-
-unaryfunc negative_generic;
-richcmpfunc richcompare_generic;
-
-// The held value of an exact T whose holder is constructed, else null
-// (subclass instances, foreign objects, instances made by __new__ alone).
-template <class T>
-inline T *exact_value(PyObject *o)
-{
-    if (Py_TYPE(o) != Slots<T>::type)
-        return nullptr;
-    auto *inst = reinterpret_cast<py::detail::instance *>(o);
-    if (!inst->simple_layout || !inst->simple_holder_constructed)
-        return nullptr;
-    return static_cast<T *>(inst->simple_value_holder[0]);
-}
-
-// A new Python object owning a heap copy of v: the steps of pybind11's move
-// cast without its type lookup and its search for an existing instance (a
-// new heap object cannot have one).
-template <class T>
-PyObject *new_object(const T &v)
-{
-    PyObject *self = py::detail::make_new_instance(Slots<T>::type);
-    if (self == nullptr)
-        return nullptr;
-    auto *inst = reinterpret_cast<py::detail::instance *>(self);
-    try {
-        inst->owned = true;
-        inst->simple_value_holder[0] = new T(v);
-        Slots<T>::tinfo->init_instance(inst, nullptr);
-    } catch (...) {
-        Py_DECREF(self);
-        if (!PyErr_Occurred())
-            PyErr_NoMemory();
-        return nullptr;
+    for (const float128 *c : constant_values) {
+        if (v == c)
+            return true;
     }
-    return self;
+    return false;
 }
 
-// Calls type(self).<name>(self, arg) the way CPython's slot dispatchers do;
-// NotImplemented when the type has no such member.
-PyObject *call_special(PyObject *self, PyObject *name, PyObject *arg)
+// x op= y for the in-place members: changes self and returns it, except for
+// a read-only constant, which stays as it is while the result is a new
+// object (so `p = tandra.pi; p += x` rebinds p and leaves tandra.pi alone).
+template <int K>
+Float128Result float128_in_place(float128 &self, const float128 &other)
 {
-    PyObject *func = _PyType_Lookup(Py_TYPE(self), name); // borrowed
-    if (func == nullptr)
-        Py_RETURN_NOTIMPLEMENTED;
-    Py_INCREF(func);
-    PyObject *r;
-    descrgetfunc get = Py_TYPE(func)->tp_descr_get;
-    if (PyType_HasFeature(Py_TYPE(func), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
-        PyObject *args[2] = {self, arg}; // unbound method: self goes first
-        r = PyObject_Vectorcall(func, args, 2, nullptr);
-    } else if (get != nullptr) {
-        PyObject *bound = get(func, self, reinterpret_cast<PyObject *>(Py_TYPE(self)));
-        r = bound == nullptr ? nullptr : PyObject_CallOneArg(bound, arg);
-        Py_XDECREF(bound);
-    } else {
-        r = PyObject_CallOneArg(func, arg);
-    }
-    Py_DECREF(func);
-    return r;
+    if (is_constant(&self))
+        return Float128Result(py::cast(fast_slots::apply<K>(self, other)));
+    fast_slots::apply_inplace<K>(self, other);
+    // pybind11 finds the object that owns self and returns it
+    return Float128Result(py::cast(self, py::return_value_policy::copy));
 }
 
-// Whether type(right).<name> differs from type(left).<name> (CPython's rule
-// for trying a subclass's reflected method first).
-int method_is_overloaded(PyObject *left, PyObject *right, PyObject *name)
+[[noreturn]] void throw_not_a_number(py::handle source)
 {
-    PyObject *b = nullptr, *a = nullptr;
-    if (PyObject_GetOptionalAttr(reinterpret_cast<PyObject *>(Py_TYPE(right)), name, &b) < 0)
-        return -1;
-    if (b == nullptr)
-        return 0;
-    if (PyObject_GetOptionalAttr(reinterpret_cast<PyObject *>(Py_TYPE(left)), name, &a) < 0) {
-        Py_DECREF(b);
-        return -1;
-    }
-    if (a == nullptr) {
-        Py_DECREF(b);
-        return 1;
-    }
-    int ok = PyObject_RichCompareBool(a, b, Py_NE);
-    Py_DECREF(a);
-    Py_DECREF(b);
-    return ok;
+    throw py::value_error("could not convert string to Float128: " + std::string(py::repr(source)));
 }
 
-// CPython's binary dispatcher for a type with a Python-level __op__, where the
-// slot `ours` counts as that dispatcher: the order of __op__ and __rop__
-// calls, and their results, stay those of the generic slot.  The other
-// class's lean slot counts as a foreign C slot, as CPython would treat it;
-// CPython's binary_op1 calls that slot itself.
-PyObject *binary_generic(PyObject *self, PyObject *other, const BinarySlot &s, binaryfunc ours)
+// Whether c is white space in bytes.strip()'s sense (ASCII only).
+bool is_ascii_space(char c)
 {
-    auto dispatches = [&](PyTypeObject *t) {
-        if (t->tp_as_number == nullptr)
-            return false;
-        binaryfunc f = t->tp_as_number->*s.slot;
-        return f == ours || f == s.generic;
-    };
-    bool do_other = Py_TYPE(self) != Py_TYPE(other) && dispatches(Py_TYPE(other));
-    if (dispatches(Py_TYPE(self))) {
-        if (do_other && PyType_IsSubtype(Py_TYPE(other), Py_TYPE(self))) {
-            int ok = method_is_overloaded(self, other, s.rname);
-            if (ok < 0)
-                return nullptr;
-            if (ok) {
-                PyObject *r = call_special(other, s.rname, self);
-                if (r != Py_NotImplemented)
-                    return r;
-                Py_DECREF(r);
-                do_other = false;
-            }
-        }
-        PyObject *r = call_special(self, s.name, other);
-        if (r != Py_NotImplemented || Py_TYPE(other) == Py_TYPE(self))
-            return r;
-        Py_DECREF(r);
-    }
-    if (do_other)
-        return call_special(other, s.rname, self);
-    Py_RETURN_NOTIMPLEMENTED;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-template <int K, class T>
-T apply(const T &a, const T &b)
+// The value of a text that is one number, with optional white space around
+// it: for str the characters str.isspace() accepts, for bytes and bytearray
+// the ASCII ones.  The number is read by tandra_from_string_end (its
+// grammar: sign, digits with an optional point and exponent, nan, inf,
+// infinity), so an accepted text has exactly the bits tandra_from_string
+// gives it.  Anything else -- an empty text, text after the number, an
+// embedded NUL, non-ASCII digits -- raises ValueError.
+float128 float128_from_text(py::handle source)
 {
-    if constexpr (K == ADD)
-        return a + b;
-    else if constexpr (K == SUB)
-        return a - b;
-    else if constexpr (K == MUL)
-        return a * b;
-    else
-        return a / b;
-}
-
-template <int K, class T>
-void apply_inplace(T &a, const T &b)
-{
-    if constexpr (K == ADD)
-        a += b;
-    else if constexpr (K == SUB)
-        a -= b;
-    else if constexpr (K == MUL)
-        a *= b;
-    else
-        a /= b;
-}
-
-template <class T, int K>
-PyObject *fast_binary(PyObject *a, PyObject *b)
-{
-    T *x = exact_value<T>(a), *y = exact_value<T>(b);
-    if (x != nullptr && y != nullptr)
-        return new_object<T>(apply<K>(*x, *y));
-    return binary_generic(a, b, Slots<T>::binary[K], &fast_binary<T, K>);
-}
-
-template <class T, int K>
-PyObject *fast_inplace(PyObject *a, PyObject *b)
-{
-    T *x = exact_value<T>(a), *y = exact_value<T>(b);
-    if (x != nullptr && y != nullptr) {
-        apply_inplace<K>(*x, *y);
-        Py_INCREF(a);
-        return a;
-    }
-    return Slots<T>::inplace_generic[K](a, b); // calls __iop__ by name, no slot test
-}
-
-PyObject *fast_negative(PyObject *a)
-{
-    if (float128 *x = exact_value<float128>(a))
-        return new_object<float128>(-*x);
-    return negative_generic(a);
-}
-
-PyObject *fast_richcompare(PyObject *a, PyObject *b, int op)
-{
-    float128 *x = exact_value<float128>(a), *y = exact_value<float128>(b);
-    if (x == nullptr || y == nullptr)
-        return richcompare_generic(a, b, op);
-    bool r;
-    switch (op) {
-    case Py_EQ: r = *x == *y; break;
-    case Py_NE: r = *x != *y; break;
-    case Py_LT: r = *x < *y; break;
-    case Py_LE: r = *x <= *y; break;
-    case Py_GT: r = *x > *y; break;
-    case Py_GE: r = *x >= *y; break;
-    default: Py_RETURN_NOTIMPLEMENTED;
-    }
-    return PyBool_FromLong(r);
-}
-
-// Installs the four binary and four in-place slots of T, and for Float128
-// negation and comparison too (Complex128 binds neither).  Leaves the generic
-// slots alone when any of them is missing.
-template <class T, class Class>
-void install_fast_slots(const Class &cls)
-{
-    constexpr bool with_unary_and_compare = std::is_same_v<T, float128>;
-    auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
-    const py::detail::type_info *tinfo = py::detail::get_type_info(typeid(T));
-    PyNumberMethods *nb = type->tp_as_number;
-    binaryfunc fast[N_BINARY] = {&fast_binary<T, ADD>, &fast_binary<T, SUB>,
-                                 &fast_binary<T, MUL>, &fast_binary<T, DIV>};
-    binaryfunc PyNumberMethods::*inplace[N_BINARY] = {
-        &PyNumberMethods::nb_inplace_add, &PyNumberMethods::nb_inplace_subtract,
-        &PyNumberMethods::nb_inplace_multiply, &PyNumberMethods::nb_inplace_true_divide};
-    binaryfunc fast_in[N_BINARY] = {&fast_inplace<T, ADD>, &fast_inplace<T, SUB>,
-                                    &fast_inplace<T, MUL>, &fast_inplace<T, DIV>};
-    if (tinfo == nullptr || nb == nullptr)
-        return; // nothing to speed up: keep the generic slots
-    if (with_unary_and_compare && (type->tp_richcompare == nullptr || nb->nb_negative == nullptr))
-        return;
-    for (int k = 0; k < N_BINARY; ++k) {
-        if (nb->*Slots<T>::binary[k].slot == nullptr || nb->*inplace[k] == nullptr)
-            return;
-    }
-    Slots<T>::type = type;
-    Slots<T>::tinfo = tinfo;
-    for (int k = 0; k < N_BINARY; ++k) {
-        BinarySlot &s = Slots<T>::binary[k];
-        s.name = PyUnicode_InternFromString(s.dunder);
-        s.rname = PyUnicode_InternFromString(s.rdunder);
-        if (s.name == nullptr || s.rname == nullptr)
+    PyObject *o = source.ptr();
+    py::object ascii; // keeps the stripped str alive while its bytes are read
+    const char *chars;
+    Py_ssize_t len;
+    if (PyUnicode_Check(o)) {
+        Py_ssize_t begin = 0, end = PyUnicode_GET_LENGTH(o);
+        while (begin < end && Py_UNICODE_ISSPACE(PyUnicode_READ_CHAR(o, begin)))
+            ++begin;
+        while (end > begin && Py_UNICODE_ISSPACE(PyUnicode_READ_CHAR(o, end - 1)))
+            --end;
+        ascii = py::reinterpret_steal<py::object>(PyUnicode_Substring(o, begin, end));
+        if (!ascii)
             throw py::error_already_set();
-        s.generic = nb->*s.slot;
-        nb->*s.slot = fast[k];
-        Slots<T>::inplace_generic[k] = nb->*inplace[k];
-        nb->*inplace[k] = fast_in[k];
+        if (!PyUnicode_IS_ASCII(ascii.ptr()))
+            throw_not_a_number(source); // no number has a non-ASCII character
+        chars = PyUnicode_AsUTF8AndSize(ascii.ptr(), &len);
+        if (chars == nullptr)
+            throw py::error_already_set();
+    } else {
+        chars = PyBytes_Check(o) ? PyBytes_AS_STRING(o) : PyByteArray_AS_STRING(o);
+        len = PyBytes_Check(o) ? PyBytes_GET_SIZE(o) : PyByteArray_GET_SIZE(o);
+        while (len > 0 && is_ascii_space(*chars)) {
+            ++chars;
+            --len;
+        }
+        while (len > 0 && is_ascii_space(chars[len - 1]))
+            --len;
     }
-    if constexpr (with_unary_and_compare) {
-        negative_generic = nb->nb_negative;
-        nb->nb_negative = &fast_negative;
-        richcompare_generic = type->tp_richcompare;
-        type->tp_richcompare = &fast_richcompare;
-    }
-    PyType_Modified(type);
+    // The reader needs a terminated text; a bytes object has its NUL, a
+    // stripped one may not end where its buffer does.
+    const std::string text(chars, static_cast<std::size_t>(len));
+    const char *end = nullptr;
+    const tandra value = tandra_from_string_end(text.c_str(), &end);
+    if (end == text.c_str() || end != text.c_str() + text.size())
+        throw_not_a_number(source);
+    return float128(value);
 }
+
+// Pickle state of a Float128: extract()'s (hi, lo).
+py::tuple float128_state(const float128 &x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    return py::make_tuple(hi, lo);
+}
+
+float128 float128_from_state(py::handle state)
+{
+    PyObject *s = state.ptr();
+    if (!PyTuple_Check(s) || PyTuple_GET_SIZE(s) != 2 || !PyFloat_Check(PyTuple_GET_ITEM(s, 0))
+        || !PyFloat_Check(PyTuple_GET_ITEM(s, 1)))
+        throw py::type_error("Float128 state must be a (hi, lo) pair of floats");
+    return float128(tandra_from_hi_lo(PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(s, 0)),
+                                      PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(s, 1))));
+}
+
+// ---- the register steps ----------------------------------------------------------
 
 void register_float128(py::module_ &m)
 {
@@ -339,10 +215,10 @@ void register_float128(py::module_ &m)
     // Constructors, tried in this order: without conversions a Python float
     // takes the second; ints, bools and objects with __float__/__index__ reach
     // it only in the converting round; str, bytes and bytearray take the third
-    // in either round (characters up to the first NUL are read).
+    // in either round, and text that is not one number raises ValueError.
     cls.def(py::init<>());
     cls.def(py::init<double>());
-    cls.def(py::init([](const std::string &s) { return float128(tandra_from_string(s.c_str())); }));
+    cls.def(py::init([](const NumberText &text) { return float128_from_text(text.source); }));
 
     // Members take self by reference, never through a member pointer: a
     // member pointer is called through a `const float128 *`, which the
@@ -358,13 +234,12 @@ void register_float128(py::module_ &m)
     cls.def(py::self * py::self);
     cls.def(py::self / py::self);
 
-    // The compound operators return a reference to the held value; pybind11
-    // finds the Python object already registered for that address and returns
-    // it, so `x += y` keeps x the same object.
-    cls.def(py::self += py::self);
-    cls.def(py::self -= py::self);
-    cls.def(py::self *= py::self);
-    cls.def(py::self /= py::self);
+    // The compound operators change self and return it, so `x += y` keeps x
+    // the same object; the read-only constants give a new object instead.
+    cls.def("__iadd__", &float128_in_place<fast_slots::ADD>, py::is_operator());
+    cls.def("__isub__", &float128_in_place<fast_slots::SUB>, py::is_operator());
+    cls.def("__imul__", &float128_in_place<fast_slots::MUL>, py::is_operator());
+    cls.def("__itruediv__", &float128_in_place<fast_slots::DIV>, py::is_operator());
 
     // __eq__ without __hash__: pybind11 sets __hash__ to None (values are
     // mutable, so they must not be dictionary keys).
@@ -378,14 +253,22 @@ void register_float128(py::module_ &m)
     cls.def(-py::self);
 
     // Additions after the members above, so that their overload order stays.
-    cls.def("to_string", &float128_to_string_digits);
+    cls.def("to_string", [](const float128 &x, int digits) { return x.to_string(digits); });
     cls.def("extract", [](const float128 &x) {
         double hi, lo;
         x.extract(hi, lo);
         return py::make_tuple(hi, lo);
     });
+    // The inverse of extract(): the two words as given, not renormalised.
+    cls.def_static("from_hi_lo", [](double hi, double lo) { return float128(tandra_from_hi_lo(hi, lo)); },
+                   py::arg("hi"), py::arg("lo"));
+    // pickle, copy and deepcopy: the state is extract()'s pair of floats,
+    // which pickle protocols 1 and up store as their 8 bytes (NaN payloads,
+    // signs of zero and pairs out of normal form come back bit for bit).
+    cls.def(py::pickle([](const float128 &x) { return float128_state(x); },
+                       [](const py::tuple &state) { return float128_from_state(state); }));
 
-    install_fast_slots<float128>(cls);
+    fast_slots::install<float128, true>(cls, &is_constant);
 }
 
 // Complex128 and its members; after Float128, whose zero is the default of
@@ -429,59 +312,57 @@ void register_complex128(py::module_ &m)
     cls.def(py::self /= py::self);
 
     // Additions after the members above, so that their overload order stays.
-    cls.def("to_string", &complex128_to_string_digits);
+    cls.def("to_string", [](const complex128 &z, int digits) { return z.to_string(digits); });
     cls.def("extract", [](const complex128 &z) {
         double re_hi, re_lo, im_hi, im_lo;
         tandra_extract(z.data.real, &re_hi, &re_lo);
         tandra_extract(z.data.imag, &im_hi, &im_lo);
         return py::make_tuple(py::make_tuple(re_hi, re_lo), py::make_tuple(im_hi, im_lo));
     });
+    // The state is the pair of Float128 states, as extract() gives it.
+    cls.def(py::pickle(
+        [](const complex128 &z) { return py::make_tuple(float128_state(z.real()), float128_state(z.imag())); },
+        [](const py::tuple &state) {
+            if (state.size() != 2)
+                throw py::type_error("Complex128 state must be a pair of (hi, lo) pairs of floats");
+            return complex128(float128_from_state(state[0]), float128_from_state(state[1]));
+        }));
 
-    install_fast_slots<complex128>(cls);
+    fast_slots::install<complex128, false>(cls);
 }
 
-// The module functions, each name's overloads in their order (Float128 first,
-// then Complex128).  Registered by address, without argument names: the
-// parameters are positional only, and each accepts only an instance of its
-// class (no conversion from float, int or complex is registered).
+// The module functions, from tnd::function_table in its order; within a
+// name, the Float128 form first, then the Complex128 forms, each with its
+// docstring from function_docs.hpp.  Registered by
+// address, without argument names: the parameters are positional only, and
+// each accepts only an instance of its class (no conversion from float, int
+// or complex is registered).
+void register_function_rows(py::module_ &m, const tnd::function_entry *rows, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        const tnd::function_entry &f = rows[k];
+        const function_doc doc = doc_of(f.name);
+        if (f.real1 != nullptr)
+            m.def(f.name, f.real1, doc.real);
+        if (f.real2 != nullptr)
+            m.def(f.name, f.real2, doc.real);
+        if (f.test != nullptr)
+            m.def(f.name, f.test, doc.real);
+        if (f.complex1 != nullptr)
+            m.def(f.name, f.complex1, doc.complex);
+        if (f.complex_to_real != nullptr)
+            m.def(f.name, f.complex_to_real, doc.complex);
+        if (f.complex2 != nullptr)
+            m.def(f.name, f.complex2, doc.complex);
+    }
+}
+
+// The 23 classic functions first, then log1p ... atanh and the Complex128
+// forms of exp, log, sqrt and pow (appended to those names' overloads).
 void register_functions(py::module_ &m)
 {
-    using Real1 = float128 (*)(float128);
-    using Real2 = float128 (*)(float128, float128);
-    using Test = bool (*)(float128);
-    using Cplx1 = complex128 (*)(const complex128 &);
-    using Magn = float128 (*)(const complex128 &);
-
-    m.def("exp", static_cast<Real1>(&tnd::exp));
-    m.def("log", static_cast<Real1>(&tnd::log));
-    m.def("pow", static_cast<Real2>(&tnd::pow));   // base, exponent
-    m.def("sin", static_cast<Real1>(&tnd::sin));
-    m.def("sin", static_cast<Cplx1>(&tnd::sin));
-    m.def("cos", static_cast<Real1>(&tnd::cos));
-    m.def("cos", static_cast<Cplx1>(&tnd::cos));
-    m.def("tan", static_cast<Real1>(&tnd::tan));
-    m.def("tan", static_cast<Cplx1>(&tnd::tan));
-    m.def("sinh", static_cast<Real1>(&tnd::sinh));
-    m.def("sinh", static_cast<Cplx1>(&tnd::sinh));
-    m.def("cosh", static_cast<Real1>(&tnd::cosh));
-    m.def("cosh", static_cast<Cplx1>(&tnd::cosh));
-    m.def("tanh", static_cast<Real1>(&tnd::tanh));
-    m.def("tanh", static_cast<Cplx1>(&tnd::tanh));
-    m.def("sqrt", static_cast<Real1>(&tnd::sqrt));
-    m.def("abs", static_cast<Real1>(&tnd::abs));
-    m.def("abs", static_cast<Magn>(&tnd::abs));    // the magnitude, a Float128
-    m.def("floor", static_cast<Real1>(&tnd::floor));
-    m.def("ceil", static_cast<Real1>(&tnd::ceil));
-    m.def("trunc", static_cast<Real1>(&tnd::trunc));
-    m.def("round", static_cast<Real1>(&tnd::round));
-    m.def("fmod", static_cast<Real2>(&tnd::fmod)); // dividend, divisor
-    m.def("atan", static_cast<Real1>(&tnd::atan));
-    m.def("atan2", static_cast<Real2>(&tnd::atan2)); // y, x
-    m.def("asin", static_cast<Real1>(&tnd::asin));
-    m.def("acos", static_cast<Real1>(&tnd::acos));
-    m.def("isnan", static_cast<Test>(&tnd::isnan));
-    m.def("isinf", static_cast<Test>(&tnd::isinf));
-    m.def("abs_sqr", static_cast<Magn>(&tnd::abs_sqr));
+    register_function_rows(m, tnd::function_table, std::size(tnd::function_table));
+    register_function_rows(m, tnd::function_table_more, std::size(tnd::function_table_more));
 }
 
 // The implicit conversion to Complex128 from std::complex<double>, after the
@@ -494,24 +375,30 @@ void register_implicit_conversions(py::module_ &)
     py::implicitly_convertible<std::complex<double>, complex128>();
 }
 
+// Independent copies of the class-layer constants, read-only: an in-place
+// operator through any name bound to one leaves it unchanged and binds that
+// name to a new object (float128_in_place).  Each object is kept alive for
+// the life of the process, so no other value is ever allocated at the
+// address that identifies it.
 void register_constants(py::module_ &m)
 {
-    // Independent mutable copies: an in-place operator on tandra.pi changes
-    // the attribute, never tnd::pi.
-    m.attr("pi") = float128(tnd::pi);
-    m.attr("e") = float128(tnd::e);
-    m.attr("sqrt2") = float128(tnd::sqrt2);
-    m.attr("ln2") = float128(tnd::ln2);
+    const struct {
+        const char *name;
+        const float128 &value;
+    } constants[] = {{"pi", tnd::pi}, {"e", tnd::e}, {"sqrt2", tnd::sqrt2}, {"ln2", tnd::ln2}};
+    static_assert(std::size(constants) == std::size(constant_values));
+    for (std::size_t i = 0; i < std::size(constants); ++i) {
+        py::object obj = py::cast(float128(constants[i].value));
+        constant_values[i] = &obj.cast<float128 &>();
+        obj.inc_ref(); // never released
+        m.attr(constants[i].name) = obj;
+    }
+}
+
+// Module attributes beyond the specified ones.
+void register_module_attributes(py::module_ &m)
+{
+    m.attr("__version__") = TANDRA_VERSION;
 }
 
 } // namespace
-
-PYBIND11_MODULE(tandra, m, py::multiple_interpreters::not_supported())
-{
-    m.doc() = "tandra: 128-bit double-double arithmetic module";
-    register_float128(m);
-    register_complex128(m);
-    register_functions(m);
-    register_implicit_conversions(m);
-    register_constants(m);
-}

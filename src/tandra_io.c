@@ -129,12 +129,12 @@ void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
         snprintf(buf, buf_size, "%s", hi < 0.0 ? "-inf" : "inf");
         return;
     }
-    if (digits < 1)
-        digits = 1;
-    if (digits > 60)
-        digits = 60;
+    if (digits < TANDRA_MIN_DIGITS)
+        digits = TANDRA_MIN_DIGITS;
+    if (digits > TANDRA_MAX_DIGITS)
+        digits = TANDRA_MAX_DIGITS;
 
-    if (hi < 0.0 || (hi == 0.0 && lo < 0.0)) {
+    if (_tandra_pair_is_negative(hi, lo)) {
         is_neg = 1;
         x = tandra_sub(tandra_from_hi_lo(0.0, 0.0), x);
         _tandra_extract_internal(x, &hi, &lo);
@@ -229,12 +229,12 @@ void tandra_to_string_prec(char *buf, size_t buf_size, tandra x, int digits)
 
 void tandra_to_string(char *buf, size_t buf_size, tandra x)
 {
-    tandra_to_string_prec(buf, buf_size, x, 32);
+    tandra_to_string_prec(buf, buf_size, x, TANDRA_DEFAULT_DIGITS);
 }
 
 void tandra_print(tandra x)
 {
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string(buf, sizeof buf, x);
     puts(buf);
 }
@@ -323,7 +323,7 @@ tandra tandra_from_string(const char *str)
         str++;
     }
     if (_tandra_strncasecmp3(str, "nan") == 0)
-        return tandra_from_hi_lo(__builtin_nan(""), 0.0);
+        return _tandra_nan_pair();
     if (_tandra_strncasecmp3(str, "inf") == 0)
         return tandra_from_hi_lo(is_neg ? -__builtin_inf() : __builtin_inf(), 0.0);
 
