@@ -82,6 +82,7 @@ private:
         return re + sign + abs_im + "i";
     }
 
+public:
     // Exact text in the same "re + |im|i" layout, each part written by
     // float128::to_string_exact / to_string_shortest (needs tandra::ext).
     // A negative imaginary part, -0.0 included, prints with " - ".
