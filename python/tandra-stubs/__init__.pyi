@@ -41,6 +41,17 @@ class Float128:
     @staticmethod
     def from_hi_lo(hi: _Real, lo: _Real) -> Float128:
         """The value with these two words, as given (not renormalised): the inverse of extract()."""
+    def to_string_exact(self, digits: SupportsIndex) -> str:
+        """The first `digits` (1 to 1000000) significant digits of the exact value hi + lo, rounded
+        to nearest (ties to even), in scientific form d.ddde+N; nan, inf or -inf."""
+    def to_string_shortest(self) -> str:
+        """The fewest significant digits that from_string_exact reads back to the same two words
+        (a zero low word reads back as +0.0), in scientific form; nan, inf or -inf."""
+    @staticmethod
+    def from_string_exact(text: str | bytes | bytearray) -> Float128:
+        """The pair nearest the decimal value of the text (correctly rounded: ties to the even low
+        word), any number of digits and any exponent; the texts Float128(str) accepts, else
+        ValueError."""
     def __add__(self, other: Float128, /) -> Float128:
         """self + other."""
     def __sub__(self, other: Float128, /) -> Float128:
@@ -105,6 +116,14 @@ class Complex128:
         """"re + imi" or "re - imi", each part with `digits` significant digits (1 to 60)."""
     def extract(self) -> tuple[tuple[float, float], tuple[float, float]]:
         """The words ((re_hi, re_lo), (im_hi, im_lo))."""
+    def to_string_exact(self, digits: SupportsIndex) -> str:
+        """"re + imi" or "re - imi", each part's exact digits as Float128.to_string_exact."""
+    def to_string_shortest(self) -> str:
+        """"re + imi" or "re - imi", each part as Float128.to_string_shortest."""
+    @staticmethod
+    def from_string_exact(text: str | bytes | bytearray) -> Complex128:
+        """Reads "re + imi", "re - imi", "re" or "imi" (white space around the text and the sign
+        allowed), each part as Float128.from_string_exact; ValueError for anything else."""
     def __add__(self, other: Complex128, /) -> Complex128:
         """self + other."""
     def __sub__(self, other: Complex128, /) -> Complex128:
