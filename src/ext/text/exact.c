@@ -792,8 +792,8 @@ static size_t shortest_digits(_tandra_big *r, _tandra_big *s, _tandra_big *mP, _
     }
 }
 
-/* Room for the longest shortest text's digits (about 633, for a high word
- * near 2^1023 with a low word near 2^-1074). */
+/* Room for the longest shortest text's digits (639, for DBL_MAX with a low
+ * word of 2^-1074). */
 #define SHORTEST_DIGITS_MAX 800
 
 size_t tandra_to_string_shortest(char *buf, size_t size, tandra x)
