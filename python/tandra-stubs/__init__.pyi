@@ -194,7 +194,7 @@ def sin(z: Complex128, /) -> Complex128:
 
     Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
-    parts (a zero factor times an infinite one gives nan).
+    parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -212,7 +212,7 @@ def cos(z: Complex128, /) -> Complex128:
 
     Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
-    parts (a zero factor times an infinite one gives nan).
+    parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -227,8 +227,8 @@ def tan(x: Float128, /) -> Float128:
 def tan(z: Complex128, /) -> Complex128:
     """Complex tangent, sin(z) / cos(z).
 
-    Accuracy: median 1.0, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the
+    Accuracy: median 0.91, at most 21 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: from |im| = 400 on, and where the real part underflows, its limit +-0 +- 1i (the
     sign of im); an infinite or nan real part gives nan parts.
     """
 
@@ -247,7 +247,7 @@ def sinh(z: Complex128, /) -> Complex128:
 
     Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
-    infinite parts (a zero factor times an infinite one gives nan).
+    infinite parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -264,7 +264,7 @@ def cosh(z: Complex128, /) -> Complex128:
 
     Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
-    infinite parts (a zero factor times an infinite one gives nan).
+    infinite parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -280,15 +280,15 @@ def tanh(x: Float128, /) -> Float128:
 def tanh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic tangent, sinh(z) / cosh(z).
 
-    Accuracy: median 0.99, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the
+    Accuracy: median 0.93, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: from |re| = 400 on, and where the imaginary part underflows, its limit +-1 +- 0i (the
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
 
 def sqrt(x: Float128, /) -> Float128:
     """Square root of x.
 
-    Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.
+    Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.
     Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
     """
 
@@ -337,11 +337,12 @@ def round(x: Float128, /) -> Float128:
     """
 
 def fmod(a: Float128, b: Float128, /) -> Float128:
-    """Remainder of a / b with the sign of a, a - trunc(a / b) * b; dividend first.
+    """Remainder of a / b with the sign of a, a - n * b with n = trunc(a / b) exactly; dividend first.
 
-    Accuracy: within about 2^-106 |a| in absolute terms, so exact or nearly for most arguments (median
-    0 units of 2^-106 for a, b in [0.1, 100], measured) but up to 1,640 units for small remainders.
-    Special values: b = +-0, b = +-inf, an infinite a and a nan operand give nan.
+    Accuracy: exact (0 units of 2^-106), rounded to the nearest double-double only where the remainder
+    needs more than 107 bits (operands whose two words lie far apart).
+    Special values: b = +-inf gives a; b = +-0, an infinite a and a nan operand give nan; a zero
+    remainder is +0.
     """
 
 def atan(x: Float128, /) -> Float128:
@@ -362,14 +363,14 @@ def atan2(y: Float128, x: Float128, /) -> Float128:
 def asin(x: Float128, /) -> Float128:
     """Arcsine of x, in [-pi/2, pi/2].
 
-    Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 5.8 for 0.5 <= |x| <= 0.999.
+    Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 4.5 for 0.5 <= |x| <= 0.999, 1.1 up to 1.
     Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.
     """
 
 def acos(x: Float128, /) -> Float128:
     """Arccosine of x, in [0, pi].
 
-    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5, 30 for |x| <= 1 (measured).
+    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5 (measured), 7.5 for 0.5 <= |x| <= 1.
     Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.
     """
 

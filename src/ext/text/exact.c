@@ -30,7 +30,7 @@
 #include <string.h>
 
 #include "text/big.h"
-#include "text/text_scan.h"
+#include "text/scan.h"
 
 /* ---- words ---------------------------------------------------------------- */
 
@@ -465,29 +465,15 @@ size_t tandra_to_string_exact(char *buf, size_t size, tandra x, int digits, int 
  * every integer multiple of 2^-S the first pass looks at. */
 #define READ_DIGITS_MAX 1440
 
-/* The significand's digits: the run before the point, then the one after. */
 struct digit_span {
-    const char *int_digits, *frac_digits;
-    size_t int_len, total;
+    const struct _tandra_scan *sc;
+    size_t total;
 };
 
 static char digit_at(const struct digit_span *ds, size_t i)
 {
-    return i < ds->int_len ? ds->int_digits[i] : ds->frac_digits[i - ds->int_len];
-}
-
-/* Largest exponent magnitude kept; larger written exponents saturate here.
- * Far beyond any value's reach (every text shorter than 10^17 characters
- * with an exponent past it is zero or infinite), and small enough that
- * adding a digit count to it cannot overflow 64 bits. */
-#define EXPONENT_CAP ((int64_t)1000000000000000000)
-
-static int64_t written_exponent(const _tandra_text_scan *sc)
-{
-    int64_t e = 0;
-    for (const char *p = sc->exp_begin; p != sc->exp_end; p++)
-        e = (e < EXPONENT_CAP / 10) ? e * 10 + (*p - '0') : EXPONENT_CAP;
-    return sc->exp_negative ? -e : e;
+    const struct _tandra_scan *sc = ds->sc;
+    return i < sc->int_len ? sc->int_digits[i] : sc->frac_digits[i - sc->int_len];
 }
 
 /* floor(N * 10^e * 2^S) and whether that floor is inexact. */
@@ -555,22 +541,22 @@ tandra tandra_from_string_exact(const char *s, const char **end)
             *end = s;
         return tandra_from_hi_lo(0.0, 0.0);
     }
-    _tandra_text_scan sc = _tandra_scan_number(s);
+    struct _tandra_scan sc;
+    _tandra_scan_number(s, &sc);
     if (end)
         *end = sc.end;
     switch (sc.kind) {
-    case TANDRA_SCAN_NAN:
+    case _TANDRA_SCAN_NAN:
         return tandra_from_hi_lo(NAN, 0.0);
-    case TANDRA_SCAN_INF:
+    case _TANDRA_SCAN_INF:
         return tandra_from_hi_lo(sc.negative ? -INFINITY : INFINITY, 0.0);
-    case TANDRA_SCAN_FINITE:
+    case _TANDRA_SCAN_FINITE:
         break;
     default:
         return tandra_from_hi_lo(0.0, 0.0);
     }
 
-    size_t int_len = (size_t)(sc.int_end - sc.int_begin);
-    struct digit_span ds = {sc.int_begin, sc.frac_begin, int_len, int_len + (size_t)(sc.frac_end - sc.frac_begin)};
+    struct digit_span ds = {&sc, sc.int_len + sc.frac_len};
     size_t first = 0, last = ds.total;
     while (first < ds.total && digit_at(&ds, first) == '0')
         first++;
@@ -582,8 +568,8 @@ tandra tandra_from_string_exact(const char *s, const char **end)
     /* The leading digit's place: value in [10^lead, 10^(lead+1)).  Texts
      * are shorter than 2^62 characters and the exponent is capped at 10^18,
      * so this cannot overflow. */
-    int64_t lead = written_exponent(&sc) + (first < int_len ? (int64_t)(int_len - 1 - first)
-                                                             : -(int64_t)(first - int_len + 1));
+    int64_t lead = sc.exp10 + (first < sc.int_len ? (int64_t)(sc.int_len - 1 - first)
+                                                    : -(int64_t)(first - sc.int_len + 1));
     if (lead > 308) /* >= 10^309 */
         return signed_pair(sc.negative, INFINITY, 0.0);
     if (lead < -324) /* < 10^-324, below half the smallest subnormal */
