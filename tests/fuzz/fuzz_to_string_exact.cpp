@@ -93,12 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("exact text (%d digits, mode %d) of %016llx %016llx: %s, MPFR: %s", digits, mode, FZ_PAIR(x),
              exact.c_str(), ref.c_str());
 
-    // The value the shortest text must read to: the pair's normal form.
+    // The value the shortest text must read to: the pair itself when it is
+    // in normal form (hi + lo == hi, so (-0.0, +0.0) keeps its sign), else
+    // its normal form by a two-sum; a zero low word reads as +0.0.
     double s = hi + lo;
     if (!std::isfinite(s))
         return 0;
     double bb = s - hi;
     double err = (hi - (s - bb)) + (lo - bb);
+    if (s == hi) {
+        s = hi;
+        err = lo;
+    }
     tandra normal = tandra_from_hi_lo(s, err == 0.0 ? 0.0 : err);
     const char *end;
     tandra back = tandra_from_string_exact(shortest.c_str(), &end);
