@@ -135,6 +135,7 @@ sqrt2: Final[Float128]
 ln2: Final[Float128]
 """The natural logarithm of 2 to double-double precision (read-only)."""
 
+@overload
 def exp(x: Float128, /) -> Float128:
     """e raised to the power x.
 
@@ -143,6 +144,16 @@ def exp(x: Float128, /) -> Float128:
     Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.
     """
 
+@overload
+def exp(z: Complex128, /) -> Complex128:
+    """Complex exponential, e^re (cos(im) + i sin(im)).
+
+    Accuracy: median 0.65, at most 3.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: a zero im gives exactly e^re + im i; re = -inf gives 0 for a finite im, re = +inf
+    infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf).
+    """
+
+@overload
 def log(x: Float128, /) -> Float128:
     """Natural logarithm of x.
 
@@ -151,6 +162,17 @@ def log(x: Float128, /) -> Float128:
     Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.
     """
 
+@overload
+def log(z: Complex128, /) -> Complex128:
+    """Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].
+
+    Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);
+    about 2 units in absolute terms where |z| is near 1.
+    Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an
+    infinite real part; a nan part gives nan parts.
+    """
+
+@overload
 def pow(base: Float128, exponent: Float128, /) -> Float128:
     """base raised to the power exponent, exp(exponent * log(base)); base first.
 
@@ -158,6 +180,16 @@ def pow(base: Float128, exponent: Float128, /) -> Float128:
     the error grows with |exponent * log(base)| as exp's grows with its argument.
     Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign
     of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.
+    """
+
+@overload
+def pow(z: Complex128, w: Complex128, /) -> Complex128:
+    """Complex power z^w on the principal branch, exp(w log(z)); z first.
+
+    Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in
+    [-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with
+    |w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).
+    Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0.
     """
 
 @overload
@@ -174,8 +206,8 @@ def sin(z: Complex128, /) -> Complex128:
     """Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).
 
     Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
-    parts (a zero factor times an infinite one gives nan).
+    Special values: an infinite or nan re, or a nan im, gives nan parts; an infinite or large |im| gives
+    infinite parts (a zero re keeps a zero real part).
     """
 
 @overload
@@ -192,8 +224,8 @@ def cos(z: Complex128, /) -> Complex128:
     """Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).
 
     Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
-    parts (a zero factor times an infinite one gives nan).
+    Special values: an infinite or nan re, or a nan im, gives nan parts; an infinite or large |im| gives
+    infinite parts (a zero re keeps a zero imaginary part).
     """
 
 @overload
@@ -208,7 +240,7 @@ def tan(x: Float128, /) -> Float128:
 def tan(z: Complex128, /) -> Complex128:
     """Complex tangent, sin(z) / cos(z).
 
-    Accuracy: median 1.0, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.92, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the
     sign of im); an infinite or nan real part gives nan parts.
     """
@@ -227,8 +259,8 @@ def sinh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).
 
     Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
-    infinite parts (a zero factor times an infinite one gives nan).
+    Special values: an infinite or nan im, or a nan re, gives nan parts; an infinite or large |re| gives
+    infinite parts (a zero im keeps a zero imaginary part).
     """
 
 @overload
@@ -244,8 +276,8 @@ def cosh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).
 
     Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
-    infinite parts (a zero factor times an infinite one gives nan).
+    Special values: an infinite or nan im, or a nan re, gives nan parts; an infinite or large |re| gives
+    infinite parts (a zero im keeps a zero imaginary part).
     """
 
 @overload
@@ -261,16 +293,26 @@ def tanh(x: Float128, /) -> Float128:
 def tanh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic tangent, sinh(z) / cosh(z).
 
-    Accuracy: median 0.99, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.87, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
 
+@overload
 def sqrt(x: Float128, /) -> Float128:
     """Square root of x.
 
     Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.
     Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
+    """
+
+@overload
+def sqrt(z: Complex128, /) -> Complex128:
+    """Principal square root: the real part >= 0, the imaginary part with the sign of im.
+
+    Accuracy: median 0.22, at most 2.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: a zero im gives the exact real root with the zero's sign kept (sqrt(-4 - 0i) = 0 - 2i);
+    an infinite im gives inf + inf i, re = -inf gives 0 + inf i; a nan part gives nan parts.
     """
 
 @overload
@@ -320,9 +362,9 @@ def round(x: Float128, /) -> Float128:
 def fmod(a: Float128, b: Float128, /) -> Float128:
     """Remainder of a / b with the sign of a, a - trunc(a / b) * b; dividend first.
 
-    Accuracy: within about 2^-106 |a| in absolute terms, so exact or nearly for most arguments (median
-    0 units of 2^-106 for a, b in [0.1, 100], measured) but up to 1,640 units for small remainders.
-    Special values: b = +-0, b = +-inf, an infinite a and a nan operand give nan.
+    Accuracy: exact (0 units of 2^-106): exact long division, the remainder rounded only where it does
+    not fit in two doubles.
+    Special values: b = +-0, an infinite a and a nan operand give nan; b = +-inf gives a for a finite a.
     """
 
 def atan(x: Float128, /) -> Float128:
@@ -350,7 +392,7 @@ def asin(x: Float128, /) -> Float128:
 def acos(x: Float128, /) -> Float128:
     """Arccosine of x, in [0, pi].
 
-    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5, 30 for |x| <= 1 (measured).
+    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5, 4.2 for |x| <= 1 (measured).
     Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.
     """
 
@@ -374,4 +416,82 @@ def abs_sqr(z: Complex128, /) -> Float128:
     Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
     Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
     a nan part gives nan.
+    """
+
+def log1p(x: Float128, /) -> Float128:
+    """Natural logarithm of 1 + x, accurate for x near 0.
+
+    Accuracy: at most 1.6 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),
+    1.7 for 0.41 <= x <= 100 (measured).
+    Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.
+    """
+
+def expm1(x: Float128, /) -> Float128:
+    """e raised to the power x, minus 1, accurate for x near 0.
+
+    Accuracy: at most 1.5 units of 2^-106 for |x| <= 0.35, 0.9 for |x| <= 30 (measured).
+    Special values: expm1(+-0) = +-0, expm1(+inf) = inf, expm1(-inf) = -1, nan gives nan; inf only where
+    e^x - 1 passes the largest double (x near 709.78).
+    """
+
+def log2(x: Float128, /) -> Float128:
+    """Base-2 logarithm of x.
+
+    Accuracy: at most 1.6 units of 2^-106 for 0.01 <= x <= 100 (measured); powers of two give their
+    exponent exactly.
+    Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.
+    """
+
+def log10(x: Float128, /) -> Float128:
+    """Base-10 logarithm of x.
+
+    Accuracy: at most 1.1 units of 2^-106 for 0.01 <= x <= 100 (measured); 10^n for 0 <= n <= 22 gives
+    n exactly.
+    Special values: log10(+-0) = -inf, log10(+inf) = inf; a negative x and nan give nan.
+    """
+
+def exp2(x: Float128, /) -> Float128:
+    """2 raised to the power x.
+
+    Accuracy: at most 1.0 units of 2^-106 for |x| <= 30 (measured); an integral x gives the power of two
+    exactly.
+    Special values: exp2(+-0) = 1, exp2(+inf) = inf, exp2(-inf) = 0, nan gives nan; x above 1024 gives
+    inf, below -1080 gives 0.
+    """
+
+def cbrt(x: Float128, /) -> Float128:
+    """Cube root of x, with the sign of x.
+
+    Accuracy: at most 0.49 units of 2^-106 for 0.001 <= |x| <= 1000 (measured); exact cubes give their
+    root exactly.
+    Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, nan gives nan.
+    """
+
+def hypot(a: Float128, b: Float128, /) -> Float128:
+    """sqrt(a^2 + b^2) without overflow or underflow on the way.
+
+    Accuracy: at most 1.5 units of 2^-106 for a, b in [-10, 10] (measured).
+    Special values: an infinite a or b gives inf, even with a nan; otherwise a nan gives nan;
+    hypot(+-0, +-0) = +0.
+    """
+
+def asinh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic sine of x.
+
+    Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).
+    Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.
+    """
+
+def acosh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic cosine of x, for x >= 1.
+
+    Accuracy: at most 1.7 units of 2^-106 for 1 <= x <= 10 (measured).
+    Special values: acosh(1) = +0, acosh(+inf) = inf; x < 1 and nan give nan.
+    """
+
+def atanh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic tangent of x, for |x| <= 1.
+
+    Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).
+    Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.
     """
