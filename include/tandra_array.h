@@ -80,6 +80,7 @@ TANDRA_ARRAY_DECLARE_BINARY(div)
 TANDRA_ARRAY_DECLARE_BINARY(pow)
 TANDRA_ARRAY_DECLARE_BINARY(atan2)
 TANDRA_ARRAY_DECLARE_BINARY(fmod)
+TANDRA_ARRAY_DECLARE_BINARY(hypot)
 
 /* ---- elementwise: Float128 (op) double -------------------------------------
  * out[i] = op(a[i], tandra_from_double(b[i])), for mixed arithmetic. */
@@ -118,6 +119,15 @@ TANDRA_ARRAY_DECLARE_UNARY(floor)
 TANDRA_ARRAY_DECLARE_UNARY(ceil)
 TANDRA_ARRAY_DECLARE_UNARY(trunc)
 TANDRA_ARRAY_DECLARE_UNARY(round)
+TANDRA_ARRAY_DECLARE_UNARY(expm1)
+TANDRA_ARRAY_DECLARE_UNARY(exp2)
+TANDRA_ARRAY_DECLARE_UNARY(log1p)
+TANDRA_ARRAY_DECLARE_UNARY(log2)
+TANDRA_ARRAY_DECLARE_UNARY(log10)
+TANDRA_ARRAY_DECLARE_UNARY(cbrt)
+TANDRA_ARRAY_DECLARE_UNARY(asinh)
+TANDRA_ARRAY_DECLARE_UNARY(acosh)
+TANDRA_ARRAY_DECLARE_UNARY(atanh)
 
 /* sin_out[i], cos_out[i] = tandra_sincos(x[i]) */
 TANDRA_EXT_API void tandra_array_sincos(const tandra *x, tandra *sin_out, tandra *cos_out,

@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "test_util.hpp"
@@ -80,14 +81,14 @@ std::vector<double> reference_solution(const Mat &h, const Vec &b, std::vector<_
 }
 
 // max_i |y_i - x_i| / max_i |x_i|, at 256 bits.
-double forward_error(const std::vector<tandra> &y, const std::vector<__mpfr_struct> &x)
+double forward_error(const Vec &y, const std::vector<__mpfr_struct> &x)
 {
     mpfr_t d, worst, scale;
     mpfr_inits2(256, d, worst, scale, (mpfr_ptr)0);
     mpfr_set_zero(worst, 1);
     mpfr_set_zero(scale, 1);
     for (int i = 0; i < n; ++i) {
-        tt::set_dd(d, y[i]);
+        tt::set_dd(d, y(i).data);
         mpfr_sub(d, d, &x[i], MPFR_RNDN);
         mpfr_abs(d, d, MPFR_RNDN);
         mpfr_max(worst, worst, d, MPFR_RNDN);
@@ -134,14 +135,6 @@ double backward_error(const Mat &h, const Vec &b, const Vec &y)
     return e;
 }
 
-std::vector<tandra> words(const Vec &y)
-{
-    std::vector<tandra> w;
-    for (int i = 0; i < n; ++i)
-        w.push_back(y(i).data);
-    return w;
-}
-
 } // namespace
 
 TEST(Eigen, Hilbert12AgainstMpfr)
@@ -169,11 +162,11 @@ TEST(Eigen, Hilbert12AgainstMpfr)
         {"jacobiSvd", h.jacobiSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(b), 1e-13, 1e-30},
     };
     for (const auto &s : solves) {
-        double fwd = forward_error(words(s.y), x);
+        double fwd = forward_error(s.y, x);
         double bwd = backward_error(h, b, s.y);
         EXPECT_LE(fwd, s.forward_bound) << s.name;
         EXPECT_LE(bwd, s.backward_bound) << s.name;
-        RecordProperty(std::string(s.name) + "_forward", std::to_string(fwd));
+        std::printf("  %-14s forward error %.2e, backward error %.2e\n", s.name, fwd, bwd);
         // the true Hilbert solution is all ones; the double-double data sit
         // within 2^-104 of the rational matrix, so ones is as close
         for (int i = 0; i < n; ++i)
@@ -186,10 +179,12 @@ TEST(Eigen, Hilbert12AgainstMpfr)
         for (int j = 0; j < n; ++j)
             hd(i, j) = 1.0 / double(i + j + 1);
     Eigen::VectorXd yd = hd.partialPivLu().solve(hd * Eigen::VectorXd::Ones(n));
-    std::vector<tandra> yd_words;
+    Vec yd_pairs(n);
     for (int i = 0; i < n; ++i)
-        yd_words.push_back(tandra_from_double(yd(i)));
-    EXPECT_GT(forward_error(yd_words, x), 1e-2);
+        yd_pairs(i) = float128(yd(i));
+    const double fwd_double = forward_error(yd_pairs, x);
+    EXPECT_GT(fwd_double, 1e-2);
+    std::printf("  double LU      forward error %.2e\n", fwd_double);
 
     for (auto &v : x)
         mpfr_clear(&v);

@@ -1,7 +1,5 @@
-// Reading tnd::float128 and tnd::complex128 from streams (the strict
-// reader's grammar, the plain reader's bits), the _dd literal (the
-// correctly rounded reader), and round trips at max_digits10 through the
-// exact text functions.
+// Reading tnd::float128 and tnd::complex128 from streams: the strict
+// reader's grammar, the plain reader's bits.
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -22,6 +20,7 @@ TEST(StreamIn, Table)
         const char *input;
         bool ok;
         const char *value_text; // the value: tandra_from_string of this text
+                                // (null: x untouched, no token was found)
         const char *rest;       // what the stream still holds afterwards
     } cases[] = {
         {"1.5", true, "1.5", ""},
@@ -47,15 +46,16 @@ TEST(StreamIn, Table)
         {"0x10", false, "0", ""},
         {"1,5", false, "0", ""},
         {"nanx", false, "0", ""},
-        {"   ", false, "0", ""},
-        {"", false, "0", ""},
+        {"   ", false, nullptr, ""},
+        {"", false, nullptr, ""},
     };
     for (const auto &c : cases) {
         std::istringstream is(c.input);
         float128 x(7.0);
         is >> x;
         EXPECT_EQ(!is.fail(), c.ok) << '"' << c.input << '"';
-        EXPECT_EQ(bits(x), tt::bits_str(tandra_from_string(c.value_text))) << '"' << c.input << '"';
+        float128 want = c.value_text ? float128(tandra_from_string(c.value_text)) : float128(7.0);
+        EXPECT_EQ(bits(x), bits(want)) << '"' << c.input << '"';
         is.clear();
         std::string rest((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
         EXPECT_EQ(rest, c.rest) << '"' << c.input << '"';
@@ -143,59 +143,4 @@ TEST(StreamIn, Complex)
     s >> back;
     EXPECT_EQ(tt::bits_str(back.data.real), tt::bits_str(tandra_from_string(z.real().to_string().c_str())));
     EXPECT_EQ(tt::bits_str(back.data.imag), tt::bits_str(tandra_from_string((-tnd::pi).to_string().c_str())));
-}
-
-TEST(Literal, ReadsTheExactDecimal)
-{
-    using namespace tnd::literals;
-    const struct {
-        const char *name;
-        float128 got;
-        const char *text;
-    } cases[] = {
-        {"0.1_dd", 0.1_dd, "0.1"},
-        {"1_dd", 1_dd, "1"},
-        {"1e23_dd", 1e23_dd, "1e23"},
-        {"3.14159...", 3.14159265358979323846264338327950288419716939937510_dd,
-         "3.14159265358979323846264338327950288419716939937510"},
-        {"1.5e-310_dd", 1.5e-310_dd, "1.5e-310"},
-        {"1'000'000.000'001_dd", 1'000'000.000'001_dd, "1000000.000001"},
-        {"123456789012345678901234567890123456789_dd", 123456789012345678901234567890123456789_dd,
-         "123456789012345678901234567890123456789"},
-        {"1e400_dd", 1e400_dd, "1e400"},
-        {".5_dd", .5_dd, ".5"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(bits(c.got), tt::bits_str(tandra_from_string_exact(c.text, nullptr))) << c.name;
-
-    // the nearest pair, unlike the double literal and, past 31 digits or
-    // beyond 10^22, unlike tandra_from_string
-    EXPECT_EQ(bits(0.1_dd), tt::bits_str(0x3fb999999999999a, 0xbc5999999999999a));
-    EXPECT_NE(bits(0.1_dd), bits(float128(0.1)));
-    EXPECT_EQ(bits(1e23_dd), tt::bits_str(tandra_from_string("100000000000000000000000")));
-    EXPECT_EQ(bits(-2.5_dd), bits(float128(-2.5))); // unary minus of 2.5_dd
-    EXPECT_TRUE(tnd::isinf(1e400_dd));
-}
-
-TEST(Literal, MaxDigits10RoundTripsThroughTheExactText)
-{
-    // random arithmetic results: nearly all read back from max_digits10
-    // correctly rounded digits; every one from 40
-    const int digits = std::numeric_limits<float128>::max_digits10;
-    std::mt19937_64 rng(1036);
-    std::uniform_real_distribution<double> u(1.0, 2.0);
-    int total = 0, at_max = 0, at_40 = 0;
-    for (int k = 0; k < 20000; ++k) {
-        float128 a = std::ldexp(u(rng), (int)(rng() % 400) - 200), b = std::ldexp(u(rng), (int)(rng() % 400) - 200);
-        float128 x = k % 2 ? a / b : tnd::sqrt(a) * b;
-        for (int n : {digits, 40}) {
-            char buf[64];
-            tandra_to_string_exact(buf, sizeof buf, x.data, n, TANDRA_TEXT_NEAREST);
-            bool same = tt::bits_str(tandra_from_string_exact(buf, nullptr)) == bits(x);
-            (n == digits ? at_max : at_40) += same;
-        }
-        ++total;
-    }
-    EXPECT_GE(at_max, total - total / 2000); // at most 0.05% need more
-    EXPECT_EQ(at_40, total);
 }

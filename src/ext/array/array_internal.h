@@ -50,11 +50,12 @@ typedef void (*tandra_k_reduce2)(tandra_red_state *st, const tandra *a, const ta
 
 /* The operation lists, in one place: every table, every entry point and
  * every test follows them. */
-#define TANDRA_ARRAY_BINARY_OPS(X) X(add) X(sub) X(mul) X(div) X(pow) X(atan2) X(fmod)
+#define TANDRA_ARRAY_BINARY_OPS(X) X(add) X(sub) X(mul) X(div) X(pow) X(atan2) X(fmod) X(hypot)
 #define TANDRA_ARRAY_BINARY_DOUBLE_OPS(X) X(add) X(sub) X(mul) X(div)
 #define TANDRA_ARRAY_UNARY_OPS(X)                                                              \
     X(neg) X(abs) X(sqrt) X(exp) X(log) X(sin) X(cos) X(tan) X(atan) X(asin) X(acos) X(sinh)   \
-    X(cosh) X(tanh) X(floor) X(ceil) X(trunc) X(round)
+    X(cosh) X(tanh) X(floor) X(ceil) X(trunc) X(round) X(expm1) X(exp2) X(log1p) X(log2)      \
+    X(log10) X(cbrt) X(asinh) X(acosh) X(atanh)
 #define TANDRA_ARRAY_COMPARE_OPS(X) X(eq) X(ne) X(lt) X(le) X(gt) X(ge)
 #define TANDRA_ARRAY_CLASSIFY_OPS(X) X(isnan) X(isinf) X(isfinite)
 /* reductions of one array, and of two */
