@@ -2,6 +2,8 @@
 #ifndef TANDRA_MATH_H
 #define TANDRA_MATH_H
 
+#include <string.h>
+
 #include "tandra.h"
 #include "tandra_consts.h"
 #include "tandra_utils.h"
@@ -393,127 +395,195 @@ TANDRA_INLINE tandra tandra_round(tandra x)
  * fmod works on the exact values of its pairs as binary integers.  Every
  * finite double is m 2^e with an integer m < 2^53 and e >= -1074, and the
  * largest finite double ends below 2^1024: a sum of finite doubles is an
- * integer multiple of 2^-1074 below 2^1025, 2099 bits.  Numbers are held in
- * 64-bit limbs, least significant first, as multiples of 2^emin, emin the
- * smallest exponent among the four words. */
-enum { _TANDRA_FMOD_LIMBS = 34 };
+ * integer multiple of 2^-1074 below 2^1025, 2099 bits.  Numbers are held as
+ * multiples of 2^emin, emin the smallest exponent among the four words, in
+ * 32-bit digits, least significant first (so that every digit product fits
+ * in 64 bits). */
+enum { _TANDRA_FMOD_DIGITS = 68 };
 
 typedef struct {
-    unsigned long long w[_TANDRA_FMOD_LIMBS];
-} _tandra_fmod_big;
+    unsigned int d[_TANDRA_FMOD_DIGITS];
+} _tandra_fmod_num;
 
-/* m and e with |d| = m 2^e, m < 2^53, e >= -1074 (d finite and nonzero) */
+/* m and e with |d| = m 2^e, m < 2^53, e >= -1074 (d finite and nonzero),
+ * read from the bits */
 TANDRA_INLINE void _tandra_fmod_split(double d, unsigned long long *m, int *e)
 {
-    int ex = ilogb(d) - 52;
-    if (ex < -1074)
-        ex = -1074;
-    *e = ex;
-    *m = (unsigned long long)ldexp(fabs(d), -ex);
-}
-
-/* a += m 2^shift */
-TANDRA_INLINE void _tandra_fmod_big_add_shifted(_tandra_fmod_big *a, unsigned long long m, int shift)
-{
-    int limb = shift / 64, bit = shift % 64, i;
-    unsigned long long part[2], carry = 0;
-    part[0] = m << bit;
-    part[1] = bit ? m >> (64 - bit) : 0;
-    for (i = limb; i < _TANDRA_FMOD_LIMBS; i++) {
-        unsigned long long add = i - limb < 2 ? part[i - limb] : 0, sum = a->w[i] + add, c1 = sum < add;
-        a->w[i] = sum + carry;
-        carry = c1 | (a->w[i] < carry);
-        if (!carry && i - limb >= 1)
-            break;
+    unsigned long long bits;
+    int field;
+    memcpy(&bits, &d, sizeof bits);
+    field = (int)((bits >> 52) & 0x7ff);
+    *m = bits & 0xfffffffffffffull;
+    if (field == 0) {
+        *e = -1074;
+    } else {
+        *m |= 1ull << 52;
+        *e = field - 1075;
     }
 }
 
-TANDRA_INLINE int _tandra_fmod_big_cmp(const _tandra_fmod_big *a, const _tandra_fmod_big *b, int n)
+TANDRA_INLINE void _tandra_fmod_zero(_tandra_fmod_num *a, int n)
+{
+    int i;
+    for (i = 0; i < n; i++)
+        a->d[i] = 0;
+}
+
+/* a += m 2^shift (within n digits) */
+TANDRA_INLINE void _tandra_fmod_add_shifted(_tandra_fmod_num *a, unsigned long long m, int shift, int n)
+{
+    int i = shift / 32, bit = shift % 32;
+    unsigned long long carry = 0, lo = m << bit, hi = bit ? m >> (64 - bit) : 0;
+    unsigned long long part[3];
+    int k;
+    part[0] = lo & 0xffffffffu;
+    part[1] = lo >> 32;
+    part[2] = hi;
+    for (k = 0; i < n && (k < 3 || carry); i++, k++) {
+        unsigned long long s = (unsigned long long)a->d[i] + (k < 3 ? part[k] : 0) + carry;
+        a->d[i] = (unsigned int)s;
+        carry = s >> 32;
+    }
+}
+
+TANDRA_INLINE int _tandra_fmod_cmp(const _tandra_fmod_num *a, const _tandra_fmod_num *b, int n)
 {
     int i;
     for (i = n - 1; i >= 0; i--)
-        if (a->w[i] != b->w[i])
-            return a->w[i] > b->w[i] ? 1 : -1;
+        if (a->d[i] != b->d[i])
+            return a->d[i] > b->d[i] ? 1 : -1;
     return 0;
 }
 
-/* a -= b (a >= b) on the first n limbs */
-TANDRA_INLINE void _tandra_fmod_big_sub(_tandra_fmod_big *a, const _tandra_fmod_big *b, int n)
+/* a -= b (a >= b) */
+TANDRA_INLINE void _tandra_fmod_sub(_tandra_fmod_num *a, const _tandra_fmod_num *b, int n)
 {
-    unsigned long long borrow = 0;
+    long long borrow = 0;
     int i;
     for (i = 0; i < n; i++) {
-        unsigned long long d = a->w[i] - b->w[i], b1 = a->w[i] < b->w[i];
-        a->w[i] = d - borrow;
-        borrow = b1 | (d < borrow);
+        long long t = (long long)a->d[i] - b->d[i] - borrow;
+        a->d[i] = (unsigned int)t;
+        borrow = t < 0;
     }
 }
 
-TANDRA_INLINE int _tandra_fmod_big_bitlen(const _tandra_fmod_big *a)
+/* number of significant digits */
+TANDRA_INLINE int _tandra_fmod_len(const _tandra_fmod_num *a, int n)
 {
-    int i;
-    for (i = _TANDRA_FMOD_LIMBS - 1; i >= 0; i--)
-        if (a->w[i])
-            return 64 * i + 64 - __builtin_clzll(a->w[i]);
-    return 0;
+    while (n > 0 && a->d[n - 1] == 0)
+        n--;
+    return n;
 }
 
-TANDRA_INLINE int _tandra_fmod_big_bit(const _tandra_fmod_big *a, int k)
+/* |hi + lo| 2^-emin in n digits; returns 1 when hi + lo is negative.  Two
+ * words of unlike signs are subtracted. */
+TANDRA_INLINE int _tandra_fmod_from_pair(_tandra_fmod_num *out, double hi, double lo, int emin, int n)
 {
-    return (int)((a->w[k / 64] >> (k % 64)) & 1u);
-}
-
-/* |hi + lo| as a multiple of 2^emin; returns the sign of hi + lo (1 for
- * negative).  Two words of unlike signs are subtracted. */
-TANDRA_INLINE int _tandra_fmod_big_from_pair(_tandra_fmod_big *out, double hi, double lo, int emin)
-{
-    _tandra_fmod_big a, b;
+    _tandra_fmod_num other;
     unsigned long long m;
-    int e, i, c;
-    for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
-        a.w[i] = b.w[i] = 0;
+    int e;
+    _tandra_fmod_zero(out, n);
     if (hi != 0.0) {
         _tandra_fmod_split(hi, &m, &e);
-        _tandra_fmod_big_add_shifted(&a, m, e - emin);
+        _tandra_fmod_add_shifted(out, m, e - emin, n);
     }
-    if (lo != 0.0) {
-        _tandra_fmod_split(lo, &m, &e);
-        if (hi == 0.0 || signbit(lo) == signbit(hi)) {
-            _tandra_fmod_big_add_shifted(&a, m, e - emin);
-        } else {
-            _tandra_fmod_big_add_shifted(&b, m, e - emin);
-            c = _tandra_fmod_big_cmp(&a, &b, _TANDRA_FMOD_LIMBS);
-            if (c < 0) {
-                _tandra_fmod_big_sub(&b, &a, _TANDRA_FMOD_LIMBS);
-                *out = b;
-                return signbit(lo) ? 1 : 0;
-            }
-            _tandra_fmod_big_sub(&a, &b, _TANDRA_FMOD_LIMBS);
-        }
+    if (lo == 0.0)
+        return signbit(hi) ? 1 : 0;
+    _tandra_fmod_split(lo, &m, &e);
+    if (hi == 0.0 || signbit(lo) == signbit(hi)) {
+        _tandra_fmod_add_shifted(out, m, e - emin, n);
+        return signbit(hi == 0.0 ? lo : hi) ? 1 : 0;
     }
-    *out = a;
-    return hi != 0.0 ? (signbit(hi) ? 1 : 0) : (signbit(lo) ? 1 : 0);
+    _tandra_fmod_zero(&other, n);
+    _tandra_fmod_add_shifted(&other, m, e - emin, n);
+    if (_tandra_fmod_cmp(out, &other, n) < 0) {
+        _tandra_fmod_sub(&other, out, n);
+        *out = other;
+        return signbit(lo) ? 1 : 0;
+    }
+    _tandra_fmod_sub(out, &other, n);
+    return signbit(hi) ? 1 : 0;
 }
 
-/* a 2^emin rounded to the nearest double (ties to even), a != 0.  The top 64
+/* a 2^emin rounded to the nearest double (ties to even), a != 0: the top 64
  * bits with a sticky bit for the rest round once in the conversion; a
  * result below 2^-1022 has a < 2^52 and is exact. */
-TANDRA_INLINE double _tandra_fmod_big_to_double(const _tandra_fmod_big *a, int emin)
+TANDRA_INLINE double _tandra_fmod_to_double(const _tandra_fmod_num *a, int n, int emin)
 {
-    int bl = _tandra_fmod_big_bitlen(a), k;
-    unsigned long long top = 0;
+    int len = _tandra_fmod_len(a, n), i, lz, shift;
+    unsigned long long top, next;
     int sticky = 0;
-    if (bl <= 64) {
-        top = a->w[0];
+    if (len <= 2) {
+        top = ((unsigned long long)(len == 2 ? a->d[1] : 0) << 32) | a->d[0];
         return ldexp((double)top, emin);
     }
-    for (k = bl - 1; k >= bl - 64; k--)
-        top = (top << 1) | (unsigned long long)_tandra_fmod_big_bit(a, k);
-    for (k = 0; k < (bl - 64) / 64 && !sticky; k++)
-        sticky = a->w[k] != 0;
-    for (k = 64 * ((bl - 64) / 64); k < bl - 64 && !sticky; k++)
-        sticky = _tandra_fmod_big_bit(a, k);
-    return ldexp((double)(top | (unsigned long long)sticky), emin + bl - 64);
+    /* the top three digits, normalised to 96 bits; the rest is sticky */
+    lz = __builtin_clz(a->d[len - 1]);
+    top = ((unsigned long long)a->d[len - 1] << 32) | a->d[len - 2];
+    next = a->d[len - 3];
+    if (lz)
+        top = (top << lz) | (next >> (32 - lz));
+    sticky = (unsigned int)(next << lz) != 0;
+    for (i = len - 4; i >= 0 && !sticky; i--)
+        sticky = a->d[i] != 0;
+    shift = 32 * (len - 2) - lz;
+    return ldexp((double)(top | (unsigned long long)sticky), emin + shift);
+}
+
+/* u mod v by long division (Knuth's algorithm D on 32-bit digits), u with
+ * m digits, v with n >= 2 digits (top digit nonzero), m >= n; the remainder
+ * replaces u.  Each step takes the next quotient digit from the top two
+ * digits of the running remainder over the top digit of the normalised
+ * divisor, corrects it with the second digit (at most two steps, then at
+ * most one add-back), and subtracts exactly. */
+TANDRA_INLINE void _tandra_fmod_divmod(_tandra_fmod_num *u, int m, const _tandra_fmod_num *v, int n)
+{
+    const unsigned long long b = 1ull << 32;
+    unsigned int un[_TANDRA_FMOD_DIGITS + 1], vn[_TANDRA_FMOD_DIGITS];
+    unsigned long long qhat, rhat, p;
+    long long t, k;
+    int s = __builtin_clz(v->d[n - 1]), i, j;
+    for (i = n - 1; i > 0; i--)
+        vn[i] = (v->d[i] << s) | (unsigned int)((unsigned long long)v->d[i - 1] >> (32 - s));
+    vn[0] = v->d[0] << s;
+    un[m] = (unsigned int)((unsigned long long)u->d[m - 1] >> (32 - s));
+    for (i = m - 1; i > 0; i--)
+        un[i] = (u->d[i] << s) | (unsigned int)((unsigned long long)u->d[i - 1] >> (32 - s));
+    un[0] = u->d[0] << s;
+    for (j = m - n; j >= 0; j--) {
+        unsigned long long top = ((unsigned long long)un[j + n] << 32) | un[j + n - 1];
+        qhat = top / vn[n - 1];
+        rhat = top - qhat * vn[n - 1];
+        while (qhat >= b || qhat * vn[n - 2] > ((rhat << 32) | un[j + n - 2])) {
+            qhat--;
+            rhat += vn[n - 1];
+            if (rhat >= b)
+                break;
+        }
+        k = 0;
+        for (i = 0; i < n; i++) {
+            p = qhat * vn[i];
+            t = (long long)un[i + j] - k - (long long)(p & 0xffffffffu);
+            un[i + j] = (unsigned int)t;
+            k = (long long)(p >> 32) - (t >> 32);
+        }
+        t = (long long)un[j + n] - k;
+        un[j + n] = (unsigned int)t;
+        if (t < 0) { /* qhat was one too large: add v back */
+            k = 0;
+            for (i = 0; i < n; i++) {
+                t = (long long)un[i + j] + vn[i] + k;
+                un[i + j] = (unsigned int)t;
+                k = t >> 32;
+            }
+            un[j + n] = (unsigned int)(un[j + n] + k);
+        }
+    }
+    for (i = 0; i < n - 1; i++)
+        u->d[i] = (un[i] >> s) | (unsigned int)((unsigned long long)un[i + 1] << (32 - s));
+    u->d[n - 1] = un[n - 1] >> s;
+    for (i = n; i < m; i++)
+        u->d[i] = 0;
 }
 
 TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, double blo);
@@ -521,16 +591,15 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
 /* The remainder a - n b with n = trunc(a/b), exact: |r| < |b|, the sign of a
  * for a nonzero r, +0 for a zero one, rounded to the nearest double-double
  * (hi = the double nearest r, lo = the double nearest r - hi) where r does
- * not fit in one, which only happens when b's or a's words span more than
- * 107 bits.
+ * not fit in one, which only happens when the words of a or b span more
+ * than 107 bits.
  *
- * Algorithm: binary long division of the exact integers (see above).  With
- * A = |a| 2^-emin and B = |b| 2^-emin, the remainder of A's leading bits by
- * B is extended one bit of A at a time (R <- 2R + bit; R >= B: R -= B), so
- * R stays below B and every step is exact: the cost is one shift, compare
- * and subtract of B's limbs per bit of the quotient, 2 limbs for pairs of
- * like exponents, and never a rounding until the result.  A quotient that
- * is within an ulp of an integer, or beyond 2^106, needs nothing special.
+ * Algorithm: A = |a| 2^-emin and B = |b| 2^-emin are integers (see above);
+ * the remainder of A by B comes from long division on 32-bit digits, every
+ * step exact (a single-digit divisor divides by that digit).  The cost grows
+ * with the quotient's length over 32 bits times B's digits (four for pairs
+ * of like exponents): no rounding anywhere before the result, so a quotient
+ * within an ulp of an integer, or beyond 2^106, needs nothing special.
  *
  * Special values: b = 0, an infinite a or a NaN give NaN; b = +-inf with a
  * finite a gives a. */
@@ -547,72 +616,62 @@ TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
     return _tandra_fmod_exact(ahi, alo, bhi, blo);
 }
 
+/* Out of line: the digit arrays and loops would swamp every caller. */
 TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, double blo)
 {
-    _tandra_fmod_big A, B, R, H;
+    _tandra_fmod_num A, B, H;
     const double words[4] = {ahi, alo, bhi, blo};
     unsigned long long m;
-    int emin = 1024, e, i, k, neg, bla, blb, n, c;
+    int emin = 1024, emax = -1100, e, i, neg, n, la, lb, c;
     double hi, lo;
     for (i = 0; i < 4; i++) {
         if (words[i] != 0.0) {
             _tandra_fmod_split(words[i], &m, &e);
-            if (e < emin)
-                emin = e;
+            emin = e < emin ? e : emin;
+            emax = e > emax ? e : emax;
         }
     }
-    neg = _tandra_fmod_big_from_pair(&A, ahi, alo, emin);
-    _tandra_fmod_big_from_pair(&B, bhi, blo, emin);
-    bla = _tandra_fmod_big_bitlen(&A);
-    blb = _tandra_fmod_big_bitlen(&B);
-    if (blb == 0) /* b's words cancel exactly */
+    /* digits for the largest word, one more for a carry */
+    n = (emax + 53 - emin) / 32 + 2;
+    neg = _tandra_fmod_from_pair(&A, ahi, alo, emin, n);
+    _tandra_fmod_from_pair(&B, bhi, blo, emin, n);
+    la = _tandra_fmod_len(&A, n);
+    lb = _tandra_fmod_len(&B, n);
+    if (lb == 0) /* b's words cancel exactly */
         return _tandra_nan_pair();
-    n = blb / 64 + 1; /* R < 2B fits in n limbs */
-    for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
-        R.w[i] = 0;
-    if (bla < blb) {
-        R = A;
-    } else {
-        /* R = the top blb bits of A, less B if that is larger */
-        int sh = bla - blb, limbs = sh / 64, bits = sh % 64;
-        for (i = 0; i + limbs < _TANDRA_FMOD_LIMBS; i++) {
-            R.w[i] = A.w[i + limbs] >> bits;
-            if (bits && i + limbs + 1 < _TANDRA_FMOD_LIMBS)
-                R.w[i] |= A.w[i + limbs + 1] << (64 - bits);
-        }
-        if (_tandra_fmod_big_cmp(&R, &B, n) >= 0)
-            _tandra_fmod_big_sub(&R, &B, n);
-        for (k = bla - blb - 1; k >= 0; k--) {
-            for (i = n - 1; i > 0; i--)
-                R.w[i] = (R.w[i] << 1) | (R.w[i - 1] >> 63);
-            R.w[0] = (R.w[0] << 1) | (unsigned long long)_tandra_fmod_big_bit(&A, k);
-            if (_tandra_fmod_big_cmp(&R, &B, n) >= 0)
-                _tandra_fmod_big_sub(&R, &B, n);
+    if (_tandra_fmod_cmp(&A, &B, n) >= 0) {
+        if (lb == 1) {
+            unsigned long long r = 0;
+            for (i = la - 1; i >= 0; i--)
+                r = ((r << 32) | A.d[i]) % B.d[0];
+            _tandra_fmod_zero(&A, n);
+            A.d[0] = (unsigned int)r;
+        } else {
+            _tandra_fmod_divmod(&A, la, &B, lb);
         }
     }
-    if (_tandra_fmod_big_bitlen(&R) == 0)
+    if (_tandra_fmod_len(&A, n) == 0)
         return tandra_from_hi_lo(0.0, 0.0);
-    hi = _tandra_fmod_big_to_double(&R, emin);
-    /* lo: the double nearest R - H, H = hi 2^-emin (hi is a multiple of
-     * 2^emin: it has at most as many bits as R) */
-    for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
-        H.w[i] = 0;
+    hi = _tandra_fmod_to_double(&A, n, emin);
+    /* lo: the double nearest R - H, H = hi 2^-emin, an integer: hi has at
+     * most as many significant bits as R */
+    _tandra_fmod_zero(&H, n);
     _tandra_fmod_split(hi, &m, &e);
     if (e < emin) { /* the trailing zeros of m below 2^emin */
         m >>= emin - e;
         e = emin;
     }
-    _tandra_fmod_big_add_shifted(&H, m, e - emin);
-    c = _tandra_fmod_big_cmp(&R, &H, _TANDRA_FMOD_LIMBS);
+    _tandra_fmod_add_shifted(&H, m, e - emin, n);
+    c = _tandra_fmod_cmp(&A, &H, n);
     lo = 0.0;
     if (c > 0) {
-        _tandra_fmod_big_sub(&R, &H, _TANDRA_FMOD_LIMBS);
-        lo = _tandra_fmod_big_to_double(&R, emin);
+        _tandra_fmod_sub(&A, &H, n);
+        lo = _tandra_fmod_to_double(&A, n, emin);
     } else if (c < 0) {
-        _tandra_fmod_big_sub(&H, &R, _TANDRA_FMOD_LIMBS);
-        lo = -_tandra_fmod_big_to_double(&H, emin);
+        _tandra_fmod_sub(&H, &A, n);
+        lo = -_tandra_fmod_to_double(&H, n, emin);
     }
-    /* an exact result keeps a +0 low word, as the old formula's final sum did */
+    /* an exact result has a +0 low word, a zero remainder is (+0, +0) */
     return neg ? tandra_from_hi_lo(-hi, lo == 0.0 ? 0.0 : -lo) : tandra_from_hi_lo(hi, lo);
 }
 

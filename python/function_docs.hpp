@@ -59,8 +59,8 @@ inline constexpr function_doc function_docs[] = {
      "Special values: +-inf and nan give nan; sin(-0) = +0.",
      "Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).\n\n"
      "Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
-     "Special values: an infinite or nan re, or a nan im, gives nan parts; an infinite or large |im| gives\n"
-     "infinite parts (a zero re keeps a zero real part)."},
+     "Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite\n"
+     "parts (a zero factor times an infinite one gives a zero)."},
     {"cos",
      "Cosine of x (radians).\n\n"
      "Accuracy: at most 1.2 units of 2^-106 for |x| <= pi/4 (measured); up to 2^53 the reduction by a\n"
@@ -68,15 +68,15 @@ inline constexpr function_doc function_docs[] = {
      "Special values: +-inf and nan give nan; cos(+-0) = 1.",
      "Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).\n\n"
      "Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
-     "Special values: an infinite or nan re, or a nan im, gives nan parts; an infinite or large |im| gives\n"
-     "infinite parts (a zero re keeps a zero imaginary part)."},
+     "Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite\n"
+     "parts (a zero factor times an infinite one gives a zero)."},
     {"tan",
      "Tangent of x (radians), sin(x) / cos(x).\n\n"
      "Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).\n"
      "Special values: +-inf and nan give nan; tan(-0) = +0.",
      "Complex tangent, sin(z) / cos(z).\n\n"
-     "Accuracy: median 0.92, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
-     "Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the\n"
+     "Accuracy: median 0.91, at most 21 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Special values: from |im| = 400 on, and where the real part underflows, its limit +-0 +- 1i (the\n"
      "sign of im); an infinite or nan real part gives nan parts."},
     {"sinh",
      "Hyperbolic sine of x.\n\n"
@@ -85,28 +85,28 @@ inline constexpr function_doc function_docs[] = {
      "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +-inf.",
      "Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).\n\n"
      "Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
-     "Special values: an infinite or nan im, or a nan re, gives nan parts; an infinite or large |re| gives\n"
-     "infinite parts (a zero im keeps a zero imaginary part)."},
+     "Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to\n"
+     "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"cosh",
      "Hyperbolic cosine of x.\n\n"
      "Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).\n"
      "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.",
      "Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).\n\n"
      "Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
-     "Special values: an infinite or nan im, or a nan re, gives nan parts; an infinite or large |re| gives\n"
-     "infinite parts (a zero im keeps a zero imaginary part)."},
+     "Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to\n"
+     "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"tanh",
      "Hyperbolic tangent of x.\n\n"
      "Accuracy: median 0.49, at most 81 units of 2^-106 for |x| <= 5, the largest near 0 (measured).\n"
      "Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from\n"
      "|x| of about 39 on; tanh(-0) = +0.",
      "Complex hyperbolic tangent, sinh(z) / cosh(z).\n\n"
-     "Accuracy: median 0.87, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
-     "Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the\n"
+     "Accuracy: median 0.93, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Special values: from |re| = 400 on, and where the imaginary part underflows, its limit +-1 +- 0i (the\n"
      "sign of re); an infinite or nan imaginary part gives nan parts."},
     {"sqrt",
      "Square root of x.\n\n"
-     "Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.\n"
+     "Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.\n"
      "Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.",
      "Principal square root: the real part >= 0, the imaginary part with the sign of im.\n\n"
      "Accuracy: median 0.22, at most 2.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
@@ -140,10 +140,11 @@ inline constexpr function_doc function_docs[] = {
      "Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.",
      nullptr},
     {"fmod",
-     "Remainder of a / b with the sign of a, a - trunc(a / b) * b; dividend first.\n\n"
-     "Accuracy: exact (0 units of 2^-106): exact long division, the remainder rounded only where it does\n"
-     "not fit in two doubles.\n"
-     "Special values: b = +-0, an infinite a and a nan operand give nan; b = +-inf gives a for a finite a.",
+     "Remainder of a / b with the sign of a, a - n * b with n = trunc(a / b) exactly; dividend first.\n\n"
+     "Accuracy: exact (0 units of 2^-106), rounded to the nearest double-double only where the remainder\n"
+     "needs more than 107 bits (operands whose two words lie far apart).\n"
+     "Special values: b = +-inf gives a; b = +-0, an infinite a and a nan operand give nan; a zero\n"
+     "remainder is +0.",
      nullptr},
     {"atan",
      "Arctangent of x, in [-pi/2, pi/2].\n\n"
@@ -158,12 +159,12 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"asin",
      "Arcsine of x, in [-pi/2, pi/2].\n\n"
-     "Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 5.8 for 0.5 <= |x| <= 0.999.\n"
+     "Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 4.5 for 0.5 <= |x| <= 0.999, 1.1 up to 1.\n"
      "Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.",
      nullptr},
     {"acos",
      "Arccosine of x, in [0, pi].\n\n"
-     "Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5, 4.2 for |x| <= 1 (measured).\n"
+     "Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5 (measured), 7.5 for 0.5 <= |x| <= 1.\n"
      "Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.",
      nullptr},
     {"isnan",

@@ -206,8 +206,8 @@ def sin(z: Complex128, /) -> Complex128:
     """Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).
 
     Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan re, or a nan im, gives nan parts; an infinite or large |im| gives
-    infinite parts (a zero re keeps a zero real part).
+    Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
+    parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -224,8 +224,8 @@ def cos(z: Complex128, /) -> Complex128:
     """Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).
 
     Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan re, or a nan im, gives nan parts; an infinite or large |im| gives
-    infinite parts (a zero re keeps a zero imaginary part).
+    Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
+    parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -240,8 +240,8 @@ def tan(x: Float128, /) -> Float128:
 def tan(z: Complex128, /) -> Complex128:
     """Complex tangent, sin(z) / cos(z).
 
-    Accuracy: median 0.92, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the
+    Accuracy: median 0.91, at most 21 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: from |im| = 400 on, and where the real part underflows, its limit +-0 +- 1i (the
     sign of im); an infinite or nan real part gives nan parts.
     """
 
@@ -259,8 +259,8 @@ def sinh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).
 
     Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan im, or a nan re, gives nan parts; an infinite or large |re| gives
-    infinite parts (a zero im keeps a zero imaginary part).
+    Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
+    infinite parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -276,8 +276,8 @@ def cosh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).
 
     Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: an infinite or nan im, or a nan re, gives nan parts; an infinite or large |re| gives
-    infinite parts (a zero im keeps a zero imaginary part).
+    Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
+    infinite parts (a zero factor times an infinite one gives a zero).
     """
 
 @overload
@@ -293,8 +293,8 @@ def tanh(x: Float128, /) -> Float128:
 def tanh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic tangent, sinh(z) / cosh(z).
 
-    Accuracy: median 0.87, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
-    Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the
+    Accuracy: median 0.93, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: from |re| = 400 on, and where the imaginary part underflows, its limit +-1 +- 0i (the
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
 
@@ -302,7 +302,7 @@ def tanh(z: Complex128, /) -> Complex128:
 def sqrt(x: Float128, /) -> Float128:
     """Square root of x.
 
-    Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.
+    Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.
     Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
     """
 
@@ -360,11 +360,12 @@ def round(x: Float128, /) -> Float128:
     """
 
 def fmod(a: Float128, b: Float128, /) -> Float128:
-    """Remainder of a / b with the sign of a, a - trunc(a / b) * b; dividend first.
+    """Remainder of a / b with the sign of a, a - n * b with n = trunc(a / b) exactly; dividend first.
 
-    Accuracy: exact (0 units of 2^-106): exact long division, the remainder rounded only where it does
-    not fit in two doubles.
-    Special values: b = +-0, an infinite a and a nan operand give nan; b = +-inf gives a for a finite a.
+    Accuracy: exact (0 units of 2^-106), rounded to the nearest double-double only where the remainder
+    needs more than 107 bits (operands whose two words lie far apart).
+    Special values: b = +-inf gives a; b = +-0, an infinite a and a nan operand give nan; a zero
+    remainder is +0.
     """
 
 def atan(x: Float128, /) -> Float128:
@@ -385,14 +386,14 @@ def atan2(y: Float128, x: Float128, /) -> Float128:
 def asin(x: Float128, /) -> Float128:
     """Arcsine of x, in [-pi/2, pi/2].
 
-    Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 5.8 for 0.5 <= |x| <= 0.999.
+    Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 4.5 for 0.5 <= |x| <= 0.999, 1.1 up to 1.
     Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.
     """
 
 def acos(x: Float128, /) -> Float128:
     """Arccosine of x, in [0, pi].
 
-    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5, 4.2 for |x| <= 1 (measured).
+    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5 (measured), 7.5 for 0.5 <= |x| <= 1.
     Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.
     """
 

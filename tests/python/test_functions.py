@@ -128,13 +128,13 @@ COMPLEX = [
     ("cos", A, (("3ffa84165617a381", "bc96be0d4ab13490"), ("bfe89376a932144b", "bc742033c5a5b50c"))),
     # -sin(pi) is +0 here, so the imaginary part is an exact +0
     ("cos", C, (("c01e70c4a4f41686", "3cbec9640d7efc84"), ("0000000000000000", "0000000000000000"))),
-    ("tan", A, (("3fc024535465ca0b", "3c6386bce4275cc9"), ("3fed03e3bca0c43e", "3c8f67c88b97d31f"))),
+    ("tan", A, (("3fc024535465ca0b", "3c6386bce4275ccc"), ("3fed03e3bca0c43e", "3c8f67c88b97d31c"))),
     ("tan", B, (("bfe9d1f09423e3d7", "bc7437b58985ef5e"), ("3ff0af6f46180bd8", "bc9ef975641f30c3"))),
     ("sinh", A, (("3fc508355e9575a9", "bc5685984e9f7048"), ("3ff11f20dc3a66ef", "bc93ab99e12403f0"))),
     ("cosh", A, (("3fd6c196914814f8", "3c593a276bca3590"), ("3fdfa61344fa8f22", "3c6497972ce4d1d4"))),
     ("cosh", B, (("3ff5aab95616c07b", "3c98cdd8f5c64f8c"), ("bfe2078c73e101c9", "3c7550c0f893dec0"))),
     ("tanh", A, (("3ff957ea295f00e5", "bc9f2e0bea57f646"), ("3fe9cff3926c4b1f", "bc7622cb40f6516e"))),
-    ("tanh", C, (("3fefebb8fc993dc1", "bc859091591f1091"), ("bf66dc7f0a582266", "3bc43694dd093015"))),
+    ("tanh", C, (("3fefebb8fc993dc1", "bc859091591f1090"), ("bf66dc7f0a582266", "3bc43694dd0935ad"))),
 ]
 
 MAGNITUDE = [
