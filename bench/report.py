@@ -180,6 +180,59 @@ def chart(med, png):
     plt.close(fig)
 
 
+NP_LIBS = ["tandra", "xprec", "quaddtype", "float64", "float64, same bytes", "python loop"]
+NP_OPS = ["add", "mul", "div", "sqrt", "exp", "log", "sin", "sum", "dot"]
+NP_TRANSCENDENTAL = {"exp", "log", "sin"}
+
+
+def numpy_section(t, png):
+    """The NumPy dtype tables (bench/python/bench_numpy.py's JSON) with the targets checked."""
+    L = []
+    w = L.append
+    w("## NumPy dtypes: nanoseconds per element")
+    w("")
+    w("`bench/python/bench_numpy.py`: median of 15 repeats on 10,000 values and 5 on 1,000,000 (uniform "
+      "operands in [0.5, 2)); tandra_numpy's `Float128DType` beside xprec's `ddouble`, numpy-quaddtype's "
+      "`QuadPrecDType` (binary128), NumPy float64 and a Python loop over `tandra.Float128`. \"float64, same "
+      "bytes\" is the float64 operation over twice as many doubles (the bytes a Float128 add reads and "
+      f"writes). Load average during the run: {t.get('load', '?')}.")
+    w("")
+    for n, title in (("10000", "10,000 values (in cache)"), ("1000000", "1,000,000 values")):
+        rows = t.get(n)
+        if rows is None:
+            continue
+        libs = [lib for lib in NP_LIBS if lib in rows]
+        w(f"{title}:")
+        w("")
+        w("| op | " + " | ".join(libs) + " | best peer / tandra | target |")
+        w("|---|" + "---:|" * (len(libs) + 2))
+        for op in NP_OPS:
+            cells = [fmt_ns(rows[lib][op]) if op in rows[lib] else "" for lib in libs]
+            peers = [rows[p][op] for p in ("xprec", "quaddtype") if op in rows.get(p, {})]
+            ratio = min(peers) / rows["tandra"][op] if peers else None
+            if n == "10000":
+                need = 3.0 if op in NP_TRANSCENDENTAL else 1.5
+                if op in ("sum", "dot"):
+                    ratio, need = rows["xprec"][op] / rows["tandra"][op], 3.0
+            else:
+                need = 3.0 if op in NP_TRANSCENDENTAL else None
+            target = ""
+            if need is not None and ratio is not None:
+                target = f"≥ {need:g}: " + ("met" if ratio >= need else "**missed**")
+            if n == "1000000" and op == "add" and "float64, same bytes" in rows:
+                r = rows["tandra"]["add"] / rows["float64, same bytes"]["add"]
+                target = f"≤ 1.2× float64 same bytes: {r:.2f} " + ("met" if r <= 1.2 else "**missed**")
+            w(f"| {op} | " + " | ".join(cells) + f" | {'' if ratio is None else f'{ratio:.1f}'} | {target} |")
+        if n == "10000" and "python loop" in rows:
+            r = rows["python loop"]["add"] / rows["tandra"]["add"]
+            w("")
+            w(f"add against the Python loop: {r:,.0f}× (target ≥ 100×).")
+        w("")
+    w(f"![NumPy dtypes, ns per element]({png})")
+    w("")
+    return L
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cpp", required=True)
@@ -188,6 +241,8 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--png", required=True)
     ap.add_argument("--repetitions", default="?")
+    ap.add_argument("--numpy", help="bench_numpy.py's JSON table (optional)")
+    ap.add_argument("--numpy-png", default="benchmarks_numpy.png")
     ap.add_argument("--accuracy-more", help="tandra_accuracy --more output")
     ap.add_argument("--section-only", action="store_true",
                     help="print only the section of the functions beyond the classic set")
@@ -296,6 +351,9 @@ def main():
     w("Targets: the binary operators within 3× the time of gmpy2's `mpfr` addition, and at least 3× faster than "
       "mpmath.")
     w("")
+    if args.numpy:
+        with open(args.numpy) as f:
+            L.extend(numpy_section(json.load(f), os.path.basename(args.numpy_png)))
     w("## Accuracy against MPFR at 256 bits")
     w("")
     w("Relative error |result − f(x)| / |f(x)| in units of 2^−106 (≈ 1.2e−32), with f(x) correctly rounded to "

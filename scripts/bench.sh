@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks (C/C++ beside QD, MPFR, __float128 and
-# double; Python beside gmpy2, mpmath and float) and the accuracy report, and
-# writes docs/benchmarks.md with its chart docs/benchmarks.png.
+# double; Python beside gmpy2, mpmath and float; the NumPy dtypes beside xprec,
+# numpy-quaddtype and float64) and the accuracy report, and writes
+# docs/benchmarks.md with its charts docs/benchmarks.png and
+# docs/benchmarks_numpy.png.
 #
 #   scripts/bench.sh           the full report (about 10 minutes; run it on a
 #                              quiet machine)
@@ -28,6 +30,7 @@ mkdir -p "$OUT"
 if ((QUICK)); then
     CPP_ARGS=(--benchmark_min_time=0.001)
     PY_ARGS=(--quick)
+    NUMPY_ARGS=(--quick)
     ACC_COUNT=50
     ACC_MORE_COUNT=50
     REPORT=$OUT/benchmarks.md
@@ -37,6 +40,7 @@ else
     CPP_ARGS=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true
               --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
     PY_ARGS=()
+    NUMPY_ARGS=()
     ACC_COUNT=4000
     ACC_MORE_COUNT=100000
     REPORT=docs/benchmarks.md
@@ -53,11 +57,14 @@ echo "== accuracy"
 "$BUILD/bench/tandra_accuracy" "$ACC_MORE_COUNT" --more >"$OUT/accuracy_more.json" 2>/dev/null
 echo "== Python benchmarks"
 python bench/python/bench_python.py "${PY_ARGS[@]}" >"$OUT/python.json"
+echo "== NumPy dtype benchmarks"
+NUMPY_PNG=$(dirname "$PNG")/benchmarks_numpy.png
+python bench/python/bench_numpy.py "${NUMPY_ARGS[@]}" --json "$OUT/numpy.json" --chart "$NUMPY_PNG" >"$OUT/numpy.txt"
 
 mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
     --accuracy-more "$OUT/accuracy_more.json" \
-    --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS"
+    --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS" --numpy "$OUT/numpy.json" --numpy-png "$NUMPY_PNG"
 echo "== exact decimal text"
 "$BUILD/bench/bench_text_exact" "${CPP_ARGS[@]}" --benchmark_out="$OUT/text_exact.json" \
     --benchmark_out_format=json >"$OUT/text_exact.txt"

@@ -62,4 +62,5 @@ echo "benchmark programs ran"
 stage "Python module and tests"
 python -m pip install -q --no-build-isolation . >/dev/null
 python bench/python/bench_python.py --quick >/dev/null
+python bench/python/bench_numpy.py --quick >/dev/null
 python -m pytest -q tests/python

@@ -10,6 +10,8 @@ table (--json) and a chart (--chart); prints a Markdown table.
 
 import argparse
 import json
+import subprocess
+import sys
 import time
 
 import numpy as np
@@ -17,19 +19,26 @@ import numpy as np
 import tandra
 import tandra_numpy as tn
 
-PEERS = {}
-try:
-    import xprec
 
-    PEERS["xprec"] = np.dtype(xprec.ddouble)
-except ImportError:
-    pass
-try:
-    from numpy_quaddtype import QuadPrecDType
 
-    PEERS["quaddtype"] = QuadPrecDType()
-except ImportError:
-    pass
+def peers():
+    """The peer dtypes that are installed.  (Imported only to benchmark: xprec's
+    registration upsets matplotlib, so the chart is drawn in a process without it.)"""
+    found = {}
+    try:
+        import xprec
+
+        found["xprec"] = np.dtype(xprec.ddouble)
+    except ImportError:
+        pass
+    try:
+        from numpy_quaddtype import QuadPrecDType
+
+        found["quaddtype"] = QuadPrecDType()
+    except ImportError:
+        pass
+    return found
+
 
 OPS = {
     "add": lambda a, b: np.add(a, b),
@@ -73,10 +82,16 @@ def main():
     ap.add_argument("--quick", action="store_true")
     ap.add_argument("--json")
     ap.add_argument("--chart")
+    ap.add_argument("--plot", help="draw --chart from this JSON table and exit")
     args = ap.parse_args()
+    if args.plot:
+        with open(args.plot) as fh:
+            plot(json.load(fh), args.chart)
+        return
+    PEERS = peers()
     sizes = [1000] if args.quick else [10_000, 1_000_000]
     rng = np.random.default_rng(1)
-    table = {}
+    table = {"load": " ".join(open("/proc/loadavg").read().split()[:3])}
     for n in sizes:
         base = rng.uniform(0.5, 2.0, n)
         other = rng.uniform(0.5, 2.0, n)
@@ -85,6 +100,12 @@ def main():
         for name, dt in PEERS.items():
             arrays[name] = (base.astype(dt), other.astype(dt))
         repeat = 3 if args.quick else (15 if n <= 10_000 else 5)
+        # float64 over the same bytes as a Float128 operation (two doubles per element).
+        wide = (rng.uniform(0.5, 2.0, 2 * n), rng.uniform(0.5, 2.0, 2 * n))
+        for op in ("add", "mul"):
+            f = OPS[op]
+            table.setdefault(str(n), {}).setdefault("float64, same bytes", {})[op] = median_ns(
+                lambda: f(*wide), n, repeat)
         for lib, (a, b) in arrays.items():
             for op, f in OPS.items():
                 try:
@@ -97,8 +118,10 @@ def main():
             ys = [tandra.Float128(float(v)) for v in other]
             for op in ("add", "sum", "exp"):
                 table[str(n)].setdefault("python loop", {})[op] = median_ns(python_loop(op, xs, ys), n, 3)
-    libs = ["tandra", "xprec", "quaddtype", "float64", "python loop"]
+    libs = LIBS
     for n, rows in table.items():
+        if n == "load":
+            continue
         print(f"\n{int(n):,} values, ns per element\n")
         print("| op | " + " | ".join(lib for lib in libs if lib in rows) + " |")
         print("|---|" + "---|" * sum(lib in rows for lib in libs))
@@ -109,26 +132,36 @@ def main():
         with open(args.json, "w") as fh:
             json.dump(table, fh, indent=1)
     if args.chart:
-        import matplotlib
+        if not args.json:
+            raise SystemExit("--chart needs --json")
+        subprocess.run([sys.executable, __file__, "--plot", args.json, "--chart", args.chart], check=True)
 
-        matplotlib.use("Agg")
-        import matplotlib.pyplot as plt
 
-        fig, axes = plt.subplots(1, len(table), figsize=(7 * len(table), 4.5))
-        axes = np.atleast_1d(axes)
-        for ax, (n, rows) in zip(axes, table.items()):
-            shown = [lib for lib in libs if lib in rows and lib != "python loop"]
-            width = 0.8 / len(shown)
-            for k, lib in enumerate(shown):
-                vals = [rows[lib].get(op, np.nan) for op in OPS]
-                ax.bar(np.arange(len(OPS)) + k * width, vals, width, label=lib)
-            ax.set_xticks(np.arange(len(OPS)) + 0.4 - width / 2, list(OPS))
-            ax.set_yscale("log")
-            ax.set_ylabel("ns per element (log)")
-            ax.set_title(f"{int(n):,} values")
-            ax.legend()
-        fig.tight_layout()
-        fig.savefig(args.chart, dpi=90)
+LIBS = ["tandra", "xprec", "quaddtype", "float64", "float64, same bytes", "python loop"]
+
+
+def plot(table, path):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    sizes = {n: rows for n, rows in table.items() if n != "load"}
+    fig, axes = plt.subplots(1, len(sizes), figsize=(7 * len(sizes), 4.5))
+    axes = np.atleast_1d(axes)
+    for ax, (n, rows) in zip(axes, sizes.items()):
+        shown = [lib for lib in LIBS if lib in rows and lib not in ("python loop", "float64, same bytes")]
+        width = 0.8 / len(shown)
+        for k, lib in enumerate(shown):
+            vals = [rows[lib].get(op, np.nan) for op in OPS]
+            ax.bar(np.arange(len(OPS)) + k * width, vals, width, label=lib)
+        ax.set_xticks(np.arange(len(OPS)) + 0.4 - width / 2, list(OPS))
+        ax.set_yscale("log")
+        ax.set_ylabel("ns per element (log scale)")
+        ax.set_title(f"NumPy dtypes, {int(n):,} values")
+        ax.legend()
+    fig.tight_layout()
+    fig.savefig(path, dpi=90)
 
 
 if __name__ == "__main__":

@@ -4,11 +4,9 @@
 //
 // Float128 loops call the array layer's strided kernels (tandra_array.h), so
 // element i has the bits of the scalar function on element i, on every
-// instruction-set level.  log1p, expm1, log2, log10, exp2, cbrt, hypot and
-// the inverse hyperbolic functions, which have no array kernels, call the
-// function-layer function per element.  Complex128 loops call the function
-// layer's complex arithmetic and the class layer's complex functions per
-// element, as the scalar module does.
+// instruction-set level.  Complex128 loops call the function layer's complex
+// arithmetic and the class layer's complex functions per element, as the
+// scalar module does.
 //
 // Reduction orders (a double-double sum depends on its association):
 //  - np.sum / np.add.reduce, np.prod / np.multiply.reduce, np.max/np.min:
@@ -41,7 +39,6 @@
 
 #include "tandra_array.h"
 #include "tandra_complex.hpp"
-#include "tandra_math_more.h"
 #include "tandra_utils.h"
 
 namespace tandra_numpy {
@@ -550,17 +547,16 @@ int init_ufuncs(PyObject *numpy)
         {"isfinite", {F, B}, 1, &classify_loop<tandra_array_isfinite_strided>},
         {"signbit", {F, B}, 1, &signbit_loop},
         {"matmul", {F, F, F}, 2, &float128_matmul_loop},
-        // The further functions: per element (the array layer has no kernels for them).
-        {"log1p", {F, F}, 1, &scalar_unary_loop<tandra_log1p>},
-        {"expm1", {F, F}, 1, &scalar_unary_loop<tandra_expm1>},
-        {"log2", {F, F}, 1, &scalar_unary_loop<tandra_log2>},
-        {"log10", {F, F}, 1, &scalar_unary_loop<tandra_log10>},
-        {"exp2", {F, F}, 1, &scalar_unary_loop<tandra_exp2>},
-        {"cbrt", {F, F}, 1, &scalar_unary_loop<tandra_cbrt>},
-        {"arcsinh", {F, F}, 1, &scalar_unary_loop<tandra_asinh>},
-        {"arccosh", {F, F}, 1, &scalar_unary_loop<tandra_acosh>},
-        {"arctanh", {F, F}, 1, &scalar_unary_loop<tandra_atanh>},
-        {"hypot", {F, F, F}, 2, &scalar_binary_loop<tandra_hypot>},
+        {"log1p", {F, F}, 1, &unary_loop<tandra_array_log1p_strided>},
+        {"expm1", {F, F}, 1, &unary_loop<tandra_array_expm1_strided>},
+        {"log2", {F, F}, 1, &unary_loop<tandra_array_log2_strided>},
+        {"log10", {F, F}, 1, &unary_loop<tandra_array_log10_strided>},
+        {"exp2", {F, F}, 1, &unary_loop<tandra_array_exp2_strided>},
+        {"cbrt", {F, F}, 1, &unary_loop<tandra_array_cbrt_strided>},
+        {"arcsinh", {F, F}, 1, &unary_loop<tandra_array_asinh_strided>},
+        {"arccosh", {F, F}, 1, &unary_loop<tandra_array_acosh_strided>},
+        {"arctanh", {F, F}, 1, &unary_loop<tandra_array_atanh_strided>},
+        {"hypot", {F, F, F}, 2, &binary_loop<tandra_array_hypot_strided>},
         // Complex128.
         {"add", {C, C, C}, 2, &c_binary_loop<c_add>, REORDER, (void *)&complex128_initial<0>},
         {"subtract", {C, C, C}, 2, &c_binary_loop<c_sub>},

@@ -5,7 +5,7 @@ in NumPy."""
 import numpy as np
 import pytest
 
-from conftest import C128, F128, normal_pairs, tn
+from npyutil import C128, F128, normal_pairs, tn
 
 da = pytest.importorskip("dask.array")
 td = pytest.importorskip("tandra_dask")

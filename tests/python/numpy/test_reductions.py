@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import tandra
-from conftest import F128, C128, normal_pairs, pairs, scalar_bits, tn
+from npyutil import F128, C128, normal_pairs, pairs, scalar_bits, tn
 
 
 @pytest.fixture(scope="module")

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import tandra
-from conftest import C128, F128, pairs, scalar_bits, tn
+from npyutil import C128, F128, pairs, scalar_bits, tn
 
 ONE = tandra.Float128(1.0)
 
