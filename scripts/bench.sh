@@ -22,7 +22,7 @@ BUILD=${BUILD:-build/bench}
 REPETITIONS=${REPETITIONS:-9}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy
+cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy bench_text_exact
 python -m pip install -q --no-build-isolation . >/dev/null
 
 OUT=$BUILD/bench-results
@@ -65,4 +65,9 @@ mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
     --accuracy-more "$OUT/accuracy_more.json" \
     --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS" --numpy "$OUT/numpy.json" --numpy-png "$NUMPY_PNG"
+echo "== exact decimal text"
+"$BUILD/bench/bench_text_exact" "${CPP_ARGS[@]}" --benchmark_out="$OUT/text_exact.json" \
+    --benchmark_out_format=json >"$OUT/text_exact.txt"
+"$BUILD/bench/bench_text_exact" --shortest-stats 1000000 >"$OUT/shortest_stats.txt"
+python bench/report_text_exact.py "$OUT/text_exact.json" "$OUT/shortest_stats.txt" >>"$REPORT"
 echo "wrote $REPORT and $PNG"

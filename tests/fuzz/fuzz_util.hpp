@@ -131,6 +131,34 @@ struct Big {
     Big &operator=(const Big &) = delete;
 };
 
+// The pair in normal form nearest to v (read at a precision far past any
+// pair's, so that a value that is not itself a rounding boundary stays on
+// its side of each one): the double nearest v, then the double nearest the
+// remainder, then normal form.  Zero gives (+-0, +0).
+inline tandra nearest_pair(const mpfr_t v)
+{
+    if (mpfr_zero_p(v))
+        return tandra_from_hi_lo(mpfr_signbit(v) ? -0.0 : 0.0, 0.0);
+    double hi = mpfr_get_d(v, MPFR_RNDN);
+    if (std::isinf(hi))
+        return tandra_from_hi_lo(hi, 0.0);
+    mpfr_t r;
+    mpfr_init2(r, mpfr_get_prec(v) + 1100);
+    mpfr_sub_d(r, v, hi, MPFR_RNDN); // exact
+    double lo = mpfr_get_d(r, MPFR_RNDN);
+    mpfr_clear(r);
+    double s = hi + lo;
+    if (std::isinf(s))
+        return tandra_from_hi_lo(s, 0.0);
+    double e = lo - (s - hi);
+    return tandra_from_hi_lo(s, e == 0.0 ? 0.0 : e);
+}
+
+inline bool same_bits(tandra a, tandra b)
+{
+    return bits(hi_of(a)) == bits(hi_of(b)) && bits(lo_of(a)) == bits(lo_of(b));
+}
+
 // sign of |x| - 2^e (0 for x == 0 counts as below)
 inline int cmpabs_2exp(const mpfr_t x, long e)
 {
