@@ -107,14 +107,15 @@ TANDRA_INLINE int _tandra_pair_is_negative(double hi, double lo)
 /* A rounded product that may not be fused into a following addition.  The
  * pragma of tandra_fp_begin.h covers these functions only while they stay
  * functions: once GCC inlines one into a caller built with
- * -ffp-contract=fast, the caller's setting applies to the inlined code.  An
+ * -ffp-contract=fast, the caller's setting applies to the inlined code, and
+ * clang ignores its contract pragma altogether under -ffp-contract=fast.  An
  * empty asm that takes and returns the value in an SSE register makes the
- * rounded product a value GCC cannot look through, at no cost in
+ * rounded product a value neither compiler can look through, at no cost in
  * instructions.  Only inexact products need it; products of split halves are
  * exact and fusing them changes nothing. */
 TANDRA_INLINE double _tandra_rn(double x)
 {
-#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     __asm__("" : "+x"(x));
 #endif
     return x;
