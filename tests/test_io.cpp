@@ -26,7 +26,7 @@ namespace {
 
 std::string text_of(tandra x, int digits = 32)
 {
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string_prec(buf, sizeof buf, x, digits);
     return buf;
 }
@@ -306,10 +306,10 @@ TEST(Writer, MalformedPairsStayBounded)
         for (int digits : {1, 32, 60}) {
             char buf[200];
             std::memset(buf, '#', sizeof buf);
-            tandra_to_string_prec(buf, 128, x, digits);
+            tandra_to_string_prec(buf, TANDRA_STRING_SIZE, x, digits);
             size_t len = std::strlen(buf);
-            EXPECT_LT(len, 128u) << tt::bits_str(x);
-            for (size_t i = 128; i < sizeof buf; i++)
+            EXPECT_LT(len, size_t{TANDRA_STRING_SIZE}) << tt::bits_str(x);
+            for (size_t i = TANDRA_STRING_SIZE; i < sizeof buf; i++)
                 ASSERT_EQ(buf[i], '#');
         }
     }
