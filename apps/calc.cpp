@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "tandra_functions.hpp"
+#include "tandra_io.h"
+#include "tandra_text.h"
 
 namespace calc {
 namespace {
@@ -59,28 +61,18 @@ std::size_t utf8_len(const std::string &s, std::size_t i)
     return n;
 }
 
-// Extent of a number starting at i: digits ['.' digits] | '.' digits, then an
-// optional exponent e[+-]digits.  Everything tandra_from_string accepts in
-// that shape is accepted; an 'e' not followed by digits is left for the
-// next token (so 2e is "2" then the constant e, reported as a missing
-// operator, never silently read as 2).
+// Extent of the number starting at i (a digit, or a point before a digit):
+// the prefix the strict reader takes, digits ['.' digits] | '.' digits, then
+// an optional exponent e[+-]digits.  An 'e' not followed by digits is left
+// for the next token (so 2e is "2" then the constant e, reported as a
+// missing operator, never silently read as 2).  A NUL inside the line ends
+// the number like any other character that cannot continue it.
 std::size_t number_end(const std::string &s, std::size_t i)
 {
-    const std::size_t n = s.size();
-    while (i < n && is_digit(s[i])) ++i;
-    if (i < n && s[i] == '.') {
-        ++i;
-        while (i < n && is_digit(s[i])) ++i;
-    }
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && is_digit(s[j])) {
-            while (j < n && is_digit(s[j])) ++j;
-            i = j;
-        }
-    }
-    return i;
+    const char *start = s.c_str() + i;
+    const char *end = start;
+    (void)tandra_from_string_end(start, &end);
+    return i + static_cast<std::size_t>(end - start);
 }
 
 // The token starting at or after byte offset i.
@@ -172,11 +164,34 @@ const Function kOwnFunctions[] = {
      [](const complex128 &z) { return z.imag(); }, nullptr},
 };
 
+// A name's forms from both library tables (a name may have its real forms in
+// the first and its complex forms in the second), merged once.
+std::vector<Function> merged_functions()
+{
+    std::vector<Function> all;
+    auto merge = [&all](const Function &f) {
+        if (f.test != nullptr) return;
+        for (Function &g : all) {
+            if (std::string(g.name) != f.name) continue;
+            if (f.real1) g.real1 = f.real1;
+            if (f.real2) g.real2 = f.real2;
+            if (f.complex1) g.complex1 = f.complex1;
+            if (f.complex_to_real) g.complex_to_real = f.complex_to_real;
+            if (f.complex2) g.complex2 = f.complex2;
+            return;
+        }
+        all.push_back(f);
+    };
+    for (const Function &f : tnd::function_table) merge(f);
+    for (const Function &f : tnd::function_table_more) merge(f);
+    for (const Function &f : kOwnFunctions) merge(f);
+    return all;
+}
+
 const Function *find_function(const std::string &name)
 {
-    for (const Function &f : tnd::function_table)
-        if (name == f.name && f.test == nullptr) return &f;
-    for (const Function &f : kOwnFunctions)
+    static const std::vector<Function> functions = merged_functions();
+    for (const Function &f : functions)
         if (name == f.name) return &f;
     return nullptr;
 }
@@ -470,13 +485,11 @@ void Evaluator::reduce_top()
     case Op::Mul: lhs.value = mul_div(lhs.value, rhs.value, false); break;
     case Op::Div: lhs.value = mul_div(lhs.value, rhs.value, true); break;
     case Op::Pow:
-        if (lhs.value.is_complex())
-            fail_at(lhs.start, lhs.end - lhs.start,
-                    "'^' takes real operands only, and this base is complex");
-        if (rhs.value.is_complex())
-            fail_at(rhs.start, rhs.end - rhs.start,
-                    "'^' takes real operands only, and this exponent is complex");
-        lhs.value = Value(tnd::pow(lhs.value.real(), rhs.value.real()));
+        // the complex power (principal branch) once either operand is complex
+        if (lhs.value.is_complex() || rhs.value.is_complex())
+            lhs.value = Value(tnd::pow(lhs.value.complex(), rhs.value.complex()));
+        else
+            lhs.value = Value(tnd::pow(lhs.value.real(), rhs.value.real()));
         break;
     default:
         break;
@@ -522,6 +535,8 @@ void Evaluator::finish_call(const PendingOp &call, std::size_t end)
         result = Value(f->real2(args[0].value.real(), args[1].value.real()));
     } else if (f->complex1) {
         result = Value(f->complex1(args[0].value.complex()));
+    } else if (f->complex2) {
+        result = Value(f->complex2(args[0].value.complex(), args[1].value.complex()));
     } else if (f->complex_to_real) {
         result = Value(f->complex_to_real(args[0].value.complex()));
     } else {
@@ -571,11 +586,9 @@ void Evaluator::unexpected_after_operand() const
 
 Value Evaluator::number(const Token &t) const
 {
-    // The token holds only digits, '.', e/E and an exponent sign; the reader
-    // gets exactly that text (without an imaginary 'i').
-    const std::size_t len = (t.kind == Tok::Imaginary ? t.end - 1 : t.end) - t.start;
-    const std::string digits = src_.substr(t.start, len);
-    return Value(float128(tandra_from_string(digits.c_str())));
+    // The token is the number the strict reader takes at its start (an
+    // imaginary 'i' after it is not part of it).
+    return Value(float128(tandra_from_string_end(src_.c_str() + t.start, nullptr)));
 }
 
 Value Evaluator::name_value(const Token &t) const

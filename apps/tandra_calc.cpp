@@ -62,13 +62,15 @@ Operators:    + - * /  and ^ for power, right-associative and binding
 Constants:    pi  e  sqrt2  ln2  i  inf  nan
 Functions:    exp log sqrt sin cos tan asin acos atan sinh cosh tanh
               abs floor ceil trunc round     (one argument)
-              pow(b, x)  atan2(y, x)  fmod(a, b)   (two arguments)
-              complex arguments: sin cos tan sinh cosh tanh, abs and
-              abs_sqr (real results), re and im (the parts)
+              log1p expm1 log2 log10 exp2 cbrt asinh acosh atanh
+              pow(b, x)  atan2(y, x)  fmod(a, b)  hypot(a, b)
+              complex arguments: exp log sqrt sin cos tan sinh cosh tanh,
+              pow and ^ (principal branch), abs and abs_sqr (real
+              results), re and im (the parts)
 Variables:    x = 2 stores a value for later lines; ans is the previous result
 
 A result with an imaginary part prints as "re + imi" or "re - imi".
-Real-only functions and ^ refuse complex arguments.
+Real-only functions refuse complex arguments.
 
 Examples:
   $ tandra-calc "exp(1)"

@@ -362,10 +362,14 @@ TANDRA_NOINLINE tandra _tandra_div_top(tandra a, tandra b)
 /* ---- square root ------------------------------------------------------- */
 
 TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo);
+TANDRA_NOINLINE tandra _tandra_sqrt_tiny(double xhi, double xlo);
 
 /* One Newton step from the double reciprocal square root of hi: about
- * 2^-104 relative for normal arguments; fewer digits once lo or the
- * correction fall into the subnormals (near 1e-310, about 2^-53). */
+ * 2^-104 relative for every positive argument.  Below hi = 2^-960 the low
+ * words of z*z and of the residual would fall into the subnormals (the
+ * error grows as 2^-1075 / hi: 2^-64 near 2^-1010), so such arguments are
+ * scaled first (see _tandra_sqrt_tiny); a pair whose own low word is
+ * subnormal carries only the digits it has. */
 TANDRA_INLINE tandra tandra_sqrt(tandra x)
 {
     double xhi, xlo, y, z, zlo, est, estlo, err, c, t, final_hi, final_lo;
@@ -379,6 +383,8 @@ TANDRA_INLINE tandra tandra_sqrt(tandra x)
     }
     if (xhi >= 0x1p1022)
         return _tandra_sqrt_top(xhi, xlo);
+    if (xhi < 0x1p-960)
+        return _tandra_sqrt_tiny(xhi, xlo);
     y = 1.0 / sqrt(xhi);
     z = _tandra_rn(xhi * y);
     zlo = tandra_exact_mul_err(xhi, y, z) + _tandra_rn(xlo * y);
@@ -407,6 +413,16 @@ TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo)
         return tandra_from_hi_lo(xhi, 0.0);
     r = tandra_sqrt(tandra_from_hi_lo(xhi * 0.25, xlo * 0.25));
     return _mm_mul_pd(r, _mm_set1_pd(2.0));
+}
+
+/* Positive arguments below 2^-960 (rare: out of line): sqrt(x) =
+ * sqrt(x 2^600) 2^-300.  Scaling up by a power of two is exact in both
+ * words, x 2^600 lies in [2^-474, 2^-360), inside the direct range, and the
+ * root, at least 2^-537 with a low word above 2^-650, scales back exactly. */
+TANDRA_NOINLINE tandra _tandra_sqrt_tiny(double xhi, double xlo)
+{
+    tandra r = tandra_sqrt(tandra_from_hi_lo(xhi * 0x1p600, xlo * 0x1p600));
+    return _mm_mul_pd(r, _mm_set1_pd(0x1p-300));
 }
 
 #ifdef __cplusplus

@@ -12,7 +12,10 @@
  * instruction-set level and every path.  The kernels are vectorised across
  * elements; lanes that take a rare path (special values, huge trigonometric
  * arguments, rescaling near overflow, subnormal results) are finished by the
- * scalar function itself.
+ * scalar function itself.  A NaN result is a NaN in the same word; which
+ * operand's NaN an instruction passes on (and so the NaN's sign) follows the
+ * operand order the compiler chose, in the scalar functions' own inlined
+ * copies as much as here, and is not part of the contract.
  *
  * Two forms per operation:
  *  - tandra_array_<op>(const tandra *a, ..., tandra *out, size_t n): contiguous,
@@ -77,6 +80,7 @@ TANDRA_ARRAY_DECLARE_BINARY(div)
 TANDRA_ARRAY_DECLARE_BINARY(pow)
 TANDRA_ARRAY_DECLARE_BINARY(atan2)
 TANDRA_ARRAY_DECLARE_BINARY(fmod)
+TANDRA_ARRAY_DECLARE_BINARY(hypot)
 
 /* ---- elementwise: Float128 (op) double -------------------------------------
  * out[i] = op(a[i], tandra_from_double(b[i])), for mixed arithmetic. */
@@ -115,6 +119,15 @@ TANDRA_ARRAY_DECLARE_UNARY(floor)
 TANDRA_ARRAY_DECLARE_UNARY(ceil)
 TANDRA_ARRAY_DECLARE_UNARY(trunc)
 TANDRA_ARRAY_DECLARE_UNARY(round)
+TANDRA_ARRAY_DECLARE_UNARY(expm1)
+TANDRA_ARRAY_DECLARE_UNARY(exp2)
+TANDRA_ARRAY_DECLARE_UNARY(log1p)
+TANDRA_ARRAY_DECLARE_UNARY(log2)
+TANDRA_ARRAY_DECLARE_UNARY(log10)
+TANDRA_ARRAY_DECLARE_UNARY(cbrt)
+TANDRA_ARRAY_DECLARE_UNARY(asinh)
+TANDRA_ARRAY_DECLARE_UNARY(acosh)
+TANDRA_ARRAY_DECLARE_UNARY(atanh)
 
 /* sin_out[i], cos_out[i] = tandra_sincos(x[i]) */
 TANDRA_EXT_API void tandra_array_sincos(const tandra *x, tandra *sin_out, tandra *cos_out,
@@ -150,10 +163,38 @@ TANDRA_ARRAY_DECLARE_CLASSIFY(isinf)
 TANDRA_ARRAY_DECLARE_CLASSIFY(isfinite)
 
 /* ---- reductions -----------------------------------------------------------
- * The association order is fixed and the same on every level (the contract
- * of each reduction, with its error bound, is in its implementation's
- * section and in the array layer's documentation).  n = 0 gives the
- * identity: sum, dot, sumsq 0; prod 1; min/max NaN. */
+ * The association order is fixed and the same on every level, so the same
+ * input gives the same bits on any x86-64 machine:
+ *   n < 8:  r = x[0], then r = r (op) x[i] for i = 1 .. n-1;
+ *   n >= 8: eight accumulators, acc[j] = x[j] for j < 8, then element i
+ *           (8 <= i < 8 floor(n/8)) into acc[i mod 8]; combined pairwise as
+ *           c[j] = acc[j] (op) acc[j+4], d[0] = c[0] (op) c[2],
+ *           d[1] = c[1] (op) c[3], r = d[0] (op) d[1]; then the tail
+ *           r = r (op) x[i] for the last n mod 8 elements.
+ * (op) is tandra_add for sum, sumsq and dot, tandra_mul for prod; for dot
+ * and sumsq x[i] stands for tandra_mul(a[i], b[i]) (x[i] times itself).  A
+ * single element comes back unchanged.  n = 0 gives the identity: sum, dot,
+ * sumsq 0; prod 1; min/max NaN.
+ *
+ * Error bounds (finite results, no overflow; u = 2^-53, D = n/8 + 10 the
+ * depth of the association tree):
+ *  - sum:   |r - sum x_i| <= D 4u^2 sum |x_i|.  The addition rounds the sum
+ *           of the two low words once, so where elements cancel the error
+ *           stays relative to sum |x_i|, not to the (small) result.
+ *  - dot:   |r - sum a_i b_i| <= (D + 1) 4u^2 sum |a_i b_i|; sumsq likewise
+ *           with a_i = b_i.
+ *  - prod:  relative error <= (n - 1) 4u^2 (each product about 2u^2, plus
+ *           the low words' rounding), while no partial product leaves the
+ *           normal range.
+ *  - sum_accurate, dot_accurate: each addition adds both pairs of words
+ *           exactly (two two-sums) before rounding, so its error is below
+ *           3u^2 |partial sum| instead of 4u^2 (|a| + |b|):
+ *           |r - exact| <= 3u^2 sum over the additions of |partial sum|,
+ *           which is far below the plain sum's bound where partial sums
+ *           cancel, and never above it.
+ *  - min, max: exact (an element); NaN if any element's high word is NaN
+ *           (as NumPy's min/max), the first of equal values in the order
+ *           above otherwise. */
 TANDRA_EXT_API tandra tandra_array_sum(const tandra *x, size_t n);
 TANDRA_EXT_API tandra tandra_array_sum_strided(const void *x, ptrdiff_t sx, size_t n);
 TANDRA_EXT_API tandra tandra_array_sumsq(const tandra *x, size_t n);
@@ -163,14 +204,12 @@ TANDRA_EXT_API tandra tandra_array_prod_strided(const void *x, ptrdiff_t sx, siz
 TANDRA_EXT_API tandra tandra_array_dot(const tandra *a, const tandra *b, size_t n);
 TANDRA_EXT_API tandra tandra_array_dot_strided(const void *a, ptrdiff_t sa, const void *b,
                                                ptrdiff_t sb, size_t n);
-/* min/max: NaN if any element is NaN (as NumPy's min/max). */
 TANDRA_EXT_API tandra tandra_array_min(const tandra *x, size_t n);
 TANDRA_EXT_API tandra tandra_array_min_strided(const void *x, ptrdiff_t sx, size_t n);
 TANDRA_EXT_API tandra tandra_array_max(const tandra *x, size_t n);
 TANDRA_EXT_API tandra tandra_array_max_strided(const void *x, ptrdiff_t sx, size_t n);
-/* Accurate variants: compensated (exact two-sum of the high words), so
- * cancellation between elements of opposite sign costs no digits beyond
- * the documented bound. */
+/* Accurate variants: the same order, each addition with exact two-sums of
+ * the high words and of the low words (see the bounds above). */
 TANDRA_EXT_API tandra tandra_array_sum_accurate(const tandra *x, size_t n);
 TANDRA_EXT_API tandra tandra_array_sum_accurate_strided(const void *x, ptrdiff_t sx, size_t n);
 TANDRA_EXT_API tandra tandra_array_dot_accurate(const tandra *a, const tandra *b, size_t n);

@@ -57,12 +57,29 @@ TANDRA_INLINE tandra_complex tandra_complex_mul(tandra_complex a, tandra_complex
     return _tandra_complex_make(tandra_sub(r1r2, i1i2), tandra_add(r1i2, r2i1));
 }
 
-/* a / b by Smith's method: the ratio r of the smaller to the larger divisor
- * part has |r| <= 1, so no square of a divisor part is formed and the
- * divisor's range is not halved.  Errors are a few units of 2^-106 relative
- * to |a|/|b| per part.  Equal magnitudes take the second branch; a zero
- * divisor gives r = 0/0 = NaN there, and so NaN in both parts. */
-TANDRA_INLINE tandra_complex tandra_complex_div(tandra_complex a, tandra_complex b)
+TANDRA_NOINLINE tandra_complex _tandra_complex_div_scaled(tandra_complex a, tandra_complex b, double a_larger,
+                                                           double b_larger);
+
+/* The larger of the high words of a's parts in magnitude (NaN if one is). */
+TANDRA_INLINE double _tandra_complex_larger_hi(tandra_complex a)
+{
+    double re = fabs(_mm_cvtsd_f64(a.real)), im = fabs(_mm_cvtsd_f64(a.imag));
+    if (re != re || im != im)
+        return re + im;
+    return re > im ? re : im;
+}
+
+/* Whether a complex whose larger high word is m needs scaling before the
+ * division: from 2^1021 up the sums b.real + r b.imag and a.real + a.imag r
+ * (up to twice the larger part) can overflow; below 2^-900 the low words
+ * of the products and quotients fall into the subnormals. */
+TANDRA_INLINE int _tandra_complex_div_out_of_band(double m)
+{
+    return (m >= 0x1p1021 && m <= DBL_MAX) || (m < 0x1p-900 && m != 0.0);
+}
+
+/* Smith's method on parts within the band above. */
+TANDRA_INLINE tandra_complex _tandra_complex_div_smith(tandra_complex a, tandra_complex b)
 {
     tandra r, den;
     if (tandra_gt(tandra_abs(b.real), tandra_abs(b.imag))) {
@@ -75,6 +92,82 @@ TANDRA_INLINE tandra_complex tandra_complex_div(tandra_complex a, tandra_complex
     den = tandra_add(b.imag, tandra_mul(r, b.real));
     return _tandra_complex_make(tandra_div(tandra_add(tandra_mul(a.real, r), a.imag), den),
                                 tandra_div(tandra_sub(tandra_mul(a.imag, r), a.real), den));
+}
+
+/* a / b by Smith's method: the ratio r of the smaller to the larger divisor
+ * part has |r| <= 1, so no square of a divisor part is formed and the
+ * divisor's range is not halved.  Errors are a few units of 2^-106 relative
+ * to |a|/|b| per part.  Equal magnitudes take the second branch; a zero
+ * divisor gives r = 0/0 = NaN there, and so NaN in both parts.
+ *
+ * When the larger part of a or of b is 2^1021 or more, or below 2^-900, both
+ * are scaled by powers of two first and the quotient scaled back (see
+ * _tandra_complex_div_scaled): (1e308 + 1e308i)/(1e308 + 1e308i) = 1, where
+ * the sums of the formula overflow.  Inside the band the formula runs
+ * unscaled. */
+TANDRA_INLINE tandra_complex tandra_complex_div(tandra_complex a, tandra_complex b)
+{
+    double a_larger = _tandra_complex_larger_hi(a), b_larger = _tandra_complex_larger_hi(b);
+    if (_tandra_complex_div_out_of_band(a_larger) || _tandra_complex_div_out_of_band(b_larger))
+        return _tandra_complex_div_scaled(a, b, a_larger, b_larger);
+    return _tandra_complex_div_smith(a, b);
+}
+
+/* x 2^k, word by word (one rounding per word, only where it leaves the
+ * normal range) */
+TANDRA_INLINE tandra _tandra_ldexp_words(tandra x, int k)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    return tandra_from_hi_lo(ldexp(hi, k), ldexp(lo, k));
+}
+
+/* The binary exponent that brings an operand's larger part m into [1, 2);
+ * 0 for a zero or non-finite m. */
+TANDRA_INLINE int _tandra_complex_div_shift(double m)
+{
+    return m != 0.0 && m <= DBL_MAX ? ilogb(m) : 0;
+}
+
+/* Operands out of the band (rare: out of line).  Both are scaled so that
+ * their larger parts lie in [1, 2), a/b = (a 2^-ea)/(b 2^-eb) 2^(ea - eb),
+ * which keeps every intermediate of the formula and its low words normal
+ * (scaling only one operand could leave the scaled quotient near the
+ * subnormals).  The scalings are exact except for words that drop below the
+ * normal range, which lie more than 2^-1021 below their operand's larger
+ * part, under the last bit of either quotient part.  Where the unscaled
+ * formula works, every step is the same under the scaling: the same bits.
+ * The quotient is scaled back with one rounding per word: an overflow gives
+ * (inf, 0), an underflow (+-0, 0), a result near the subnormals keeps what
+ * its words can hold, renormalised; NaN and exactly zero parts stay as the
+ * formula gave them. */
+TANDRA_NOINLINE tandra_complex _tandra_complex_div_scaled(tandra_complex a, tandra_complex b, double a_larger,
+                                                           double b_larger)
+{
+    int ea = _tandra_complex_div_shift(a_larger), eb = _tandra_complex_div_shift(b_larger);
+    tandra_complex q = _tandra_complex_div_smith(
+        _tandra_complex_make(_tandra_ldexp_words(a.real, -ea), _tandra_ldexp_words(a.imag, -ea)),
+        _tandra_complex_make(_tandra_ldexp_words(b.real, -eb), _tandra_ldexp_words(b.imag, -eb)));
+    tandra parts[2];
+    int k;
+    parts[0] = q.real;
+    parts[1] = q.imag;
+    for (k = 0; k < 2; k++) {
+        double hi, lo, s, e;
+        tandra_extract(parts[k], &hi, &lo);
+        if (hi != hi || hi == 0.0) /* NaN, and an exact zero part, as they are */
+            continue;
+        hi = ldexp(hi, ea - eb);
+        lo = ldexp(lo, ea - eb);
+        if (_tandra_dbl_isinf(hi) || hi == 0.0) { /* overflow, underflow */
+            parts[k] = tandra_from_hi_lo(hi, 0.0);
+            continue;
+        }
+        s = hi + lo;
+        e = lo - (s - hi);
+        parts[k] = tandra_from_hi_lo(s, e);
+    }
+    return _tandra_complex_make(parts[0], parts[1]);
 }
 
 /* |a|^2 = re*re + im*im, a few units of 2^-106.  Unscaled on purpose: the

@@ -9,6 +9,9 @@
 #include <cfloat>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 #include "tandra.hpp"
@@ -35,6 +38,13 @@ struct complex128 {
     explicit operator std::complex<double>() const
     {
         return std::complex<double>(_mm_cvtsd_f64(data.real), _mm_cvtsd_f64(data.imag));
+    }
+
+    // A real value: the imaginary part becomes +0 (as for std::complex).
+    complex128 &operator=(const float128 &r)
+    {
+        data = tandra_complex{r.data, tandra_from_double(0.0)};
+        return *this;
     }
 
     float128 real() const { return float128(data.real); }
@@ -84,30 +94,55 @@ inline float128 abs(const complex128 &a) { return float128(tandra_complex_abs(a.
 // and a hyperbolic factor, so its error is that of the two factors plus one
 // rounding, relative to the product (a few units of 2^-106 for moderate z).
 // No argument reduction or scaling is added: once a hyperbolic factor
-// overflows (|y| or |x| above about 710) the parts become infinite.
+// overflows (|y| or |x| above about 710) the parts become infinite, except
+// where the circular factor is an exact zero (see detail::part_product).
+
+namespace detail {
+
+// f * g for the two factors of one part.  An exactly zero factor gives an
+// exact zero also against an infinite one (sin(0 + 800i) = 0 + inf i, where
+// 0 * inf would be NaN), signed as the product of the high words' signs;
+// every other pair of factors takes the float128 product unchanged.
+inline float128 part_product(const float128 &f, const float128 &g)
+{
+    double fh = _mm_cvtsd_f64(f.data), gh = _mm_cvtsd_f64(g.data);
+    if (std::fabs(fh) > DBL_MAX || std::fabs(gh) > DBL_MAX) {
+        bool f_zero = fh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(f.data, f.data)) == 0.0;
+        bool g_zero = gh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(g.data, g.data)) == 0.0;
+        if (f_zero || g_zero)
+            return float128(tandra_from_hi_lo(std::signbit(fh) != std::signbit(gh) ? -0.0 : 0.0, 0.0));
+    }
+    return f * g;
+}
+
+} // namespace detail
 
 inline complex128 sin(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::sin(x) * tnd::cosh(y), tnd::cos(x) * tnd::sinh(y));
+    return complex128(detail::part_product(tnd::sin(x), tnd::cosh(y)),
+                      detail::part_product(tnd::cos(x), tnd::sinh(y)));
 }
 
 inline complex128 cos(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::cos(x) * tnd::cosh(y), (-tnd::sin(x)) * tnd::sinh(y));
+    return complex128(detail::part_product(tnd::cos(x), tnd::cosh(y)),
+                      detail::part_product(-tnd::sin(x), tnd::sinh(y)));
 }
 
 inline complex128 sinh(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::sinh(x) * tnd::cos(y), tnd::cosh(x) * tnd::sin(y));
+    return complex128(detail::part_product(tnd::sinh(x), tnd::cos(y)),
+                      detail::part_product(tnd::cosh(x), tnd::sin(y)));
 }
 
 inline complex128 cosh(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(tnd::cosh(x) * tnd::cos(y), tnd::sinh(x) * tnd::sin(y));
+    return complex128(detail::part_product(tnd::cosh(x), tnd::cos(y)),
+                      detail::part_product(tnd::sinh(x), tnd::sin(y)));
 }
 
 namespace detail {
@@ -119,19 +154,14 @@ inline bool finite_parts(const complex128 &q)
 
 // The limit of tan(x + iy) as |y| grows, and of tanh(y + ix) as |y| grows:
 // +-1 with the sign of the growing part y, and a zero with the sign of
-// sin x cos x (sin(2x) in C99's terms).  For |y| beyond 400 the limit is the
-// correctly rounded result: the unit part differs from +-1 by about
-// 2e^(-2|y|) and the zero part is below 2e^(-2|y|) < 1e-347, under the
-// smallest subnormal.  The quotient of the formulas becomes non-finite only
-// from |y| of about 710.1 up (its intermediate sums overflow a little before
-// sinh and cosh do, at 710.48); any other non-finite quotient (NaN parts, an
-// infinite x) is returned unchanged.
-__attribute__((noinline, cold)) inline complex128 overflow_limit(const complex128 &q, const float128 &grow,
-                                                                  const float128 &other, bool tanh_parts)
+// sin x cos x (sin(2x) in C99's terms); q itself when sin x or cos x is NaN.
+// For |y| beyond 373.3 this is the correctly rounded result: the unit part
+// differs from +-1 by about 2e^(-2|y|) and the zero part, at most
+// 2e^(-2|y|), is below half the smallest subnormal.
+__attribute__((noinline, cold)) inline complex128 tan_limit(const complex128 &q, const float128 &grow,
+                                                             const float128 &other, bool tanh_parts)
 {
     double y = _mm_cvtsd_f64(grow.data), x = _mm_cvtsd_f64(other.data);
-    if (!(std::fabs(y) > 400.0))
-        return q;
     double s = _mm_cvtsd_f64(tnd::sin(other).data), c = _mm_cvtsd_f64(tnd::cos(other).data);
     if (s != s || c != c)
         return q;
@@ -141,30 +171,384 @@ __attribute__((noinline, cold)) inline complex128 overflow_limit(const complex12
     return tanh_parts ? complex128(one, zero) : complex128(zero, one);
 }
 
+// The quotient of the formulas becomes non-finite only from |y| of about
+// 710.1 up (its intermediate sums overflow a little before sinh and cosh
+// do, at 710.48), or for NaN parts and an infinite x; the first gets the
+// limit, the others keep the quotient.
+__attribute__((noinline, cold)) inline complex128 overflow_limit(const complex128 &q, const float128 &grow,
+                                                                  const float128 &other, bool tanh_parts)
+{
+    if (!(std::fabs(_mm_cvtsd_f64(grow.data)) > 400.0))
+        return q;
+    return tan_limit(q, grow, other, tanh_parts);
+}
+
+// e^(-2|v|) for 1 < |v| <= 400, about 2^-106 relative while it is a
+// normal number.  The exponential's own reduction subtracts k ln2/16 with a
+// two-word ln 2, whose error grows with the argument (about 2^-97 relative
+// at 2|v| = 700), and the small part of tan and tanh is proportional to
+// this number.  Here the reduction is Cody and Waite's with a three-word
+// ln 2: k = round(-2|v| / ln2) is at most 1155 in magnitude, L1 and L2
+// carry 41 bits each, so k L1 and k L2 are exact, and
+// r = ((-2|v| - k L1) - k L2) - k L3 (|r| <= ln2/2 plus rounding) is within
+// 2^-106 |r| plus 2^-130.  Then e^(-2|v|) = 2^k e^r, e^r from the
+// exponential near 0 (about 2^-106); the scaling by 2^k is exact until the
+// result leaves the normal range (near |v| = 354 for its low word).
+inline tandra exp_minus_twice(tandra v_abs)
+{
+    const double L1 = 0x1.62e42fefa4000p-1, L2 = -0x1.8432a1b0e2000p-43, L3 = -0x1.8cff81a12a17ep-85;
+    tandra a = tandra_neg(_mm_add_pd(v_abs, v_abs)); // -2|v|, exact
+    double k = std::round(_mm_cvtsd_f64(a) * 0x1.71547652b82fep+0); // 1/ln2
+    tandra r = tandra_sub(a, tandra_from_double(k * L1));
+    r = tandra_sub(r, tandra_from_double(k * L2));
+    r = tandra_sub(r, tandra_from_double(k * L3));
+    tandra er = tandra_exp(r);
+    double hi, lo;
+    tandra_extract(er, &hi, &lo);
+    return tandra_from_hi_lo(std::ldexp(hi, (int)k), std::ldexp(lo, (int)k));
+}
+
+// The parts of tan(u + iv) for |v| > 1, u finite and nonzero: the small
+// part sin u cos u / (cos^2 u + sinh^2 v) and the unit part
+// sinh v cosh v / (cos^2 u + sinh^2 v); tanh(v + iu) has the same two parts
+// in the other order (tanh_parts).  sin z / cos z forms both from products
+// near e^|v| that cancel in the small part (wrong signs from |v| near 37);
+// here, with t = e^(-2|v|) and D = 4 t cos^2 u + (1 - t)^2, a sum of two
+// nonnegative terms,
+//   small = 4 t sin u cos u / D,   unit = sign(v) (1 - t^2) / D,
+// each a chain of products and quotients of accurately known factors with no
+// cancellation (1 - t >= 1 - e^-2): 11 units of 2^-106 per part measured
+// (away from the zeros of sin u cos u), plus the reduction error of u
+// (2^-106 |u| absolute).
+// Where t underflows (|v| > 373.3), and for |v| > 400 or infinite, the parts
+// are the limits.
+__attribute__((noinline)) inline complex128 tan_parts_far(const float128 &u, const float128 &v, bool tanh_parts)
+{
+    const tandra one = tandra_from_double(1.0), four = tandra_from_double(4.0);
+    if (!(std::fabs(_mm_cvtsd_f64(v.data)) <= 400.0))
+        return tan_limit(complex128(), v, u, tanh_parts);
+    tandra t = exp_minus_twice(tandra_abs(v.data));
+    if (_mm_cvtsd_f64(t) == 0.0)
+        return tan_limit(complex128(), v, u, tanh_parts);
+    tandra s, c;
+    tandra_sincos(u.data, &s, &c);
+    tandra four_t = tandra_mul(four, t);
+    tandra one_minus_t = tandra_sub(one, t);
+    tandra den = tandra_add(tandra_mul(four_t, tandra_mul(c, c)), tandra_mul(one_minus_t, one_minus_t));
+    tandra small = tandra_div(tandra_mul(four_t, tandra_mul(s, c)), den);
+    tandra unit = tandra_div(tandra_mul(one_minus_t, tandra_add(one, t)), den);
+    if (std::signbit(_mm_cvtsd_f64(v.data)))
+        unit = tandra_neg(unit);
+    return tanh_parts ? complex128(tandra_complex{unit, small}) : complex128(tandra_complex{small, unit});
+}
+
+// Whether tan(u + iv) (tanh(v + iu)) takes tan_parts_far: |v| > 1 (measured:
+// the quotient's small part is within 16 units of 2^-106 up to there, and
+// reaches 28, 70, 600 units at 1.5, 2, 3, wrong in sign from about 37), u
+// finite and nonzero (an exactly zero u gives the exact zero part by the
+// quotient as well).
+inline bool tan_far(const float128 &u, const float128 &v)
+{
+    double uh = _mm_cvtsd_f64(u.data);
+    return std::fabs(_mm_cvtsd_f64(v.data)) > 1.0 && std::fabs(uh) <= DBL_MAX &&
+           !(uh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(u.data, u.data)) == 0.0);
+}
+
 } // namespace detail
 
-// sin(z) / cos(z) by the complex division.  Where the hyperbolic factors
-// overflow (|y| from about 710.1) that quotient is NaN or infinite, and the
-// limit copysign(0, sin x cos x) + copysign(1, y) i is returned instead.
+// sin(z) / cos(z) by the complex division for |Im z| <= 1.  Beyond, the
+// quotient loses its small real part to cancellation, and the parts are
+// formed separately (detail::tan_parts_far): within 16 units of 2^-106 each,
+// and the limit copysign(0, sin x cos x) + copysign(1, y) i once the real
+// part underflows.
 inline complex128 tan(const complex128 &z)
 {
+    if (detail::tan_far(z.real(), z.imag()))
+        return detail::tan_parts_far(z.real(), z.imag(), false);
     complex128 q = sin(z) / cos(z);
     if (detail::finite_parts(q))
         return q;
     return detail::overflow_limit(q, z.imag(), z.real(), false);
 }
 
-// sinh(z) / cosh(z) by the complex division; where the hyperbolic factors
-// overflow (|x| from about 710.1) the limit copysign(1, x) +
-// copysign(0, sin y cos y) i.
+// sinh(z) / cosh(z) by the complex division for |Re z| <= 1; beyond, the
+// parts of tan with the roles exchanged (tanh z = -i tan(iz)), and the
+// limit copysign(1, x) + copysign(0, sin y cos y) i once the imaginary
+// part underflows.
 inline complex128 tanh(const complex128 &z)
 {
+    if (detail::tan_far(z.imag(), z.real()))
+        return detail::tan_parts_far(z.imag(), z.real(), true);
     complex128 q = sinh(z) / cosh(z);
     if (detail::finite_parts(q))
         return q;
     return detail::overflow_limit(q, z.real(), z.imag(), true);
 }
 
+// ---- exp, log, sqrt and pow ------------------------------------------------
+//
+// Special values follow C99 Annex G (cexp, clog, csqrt): signed zeros pick
+// the branch side, conj(f(z)) = f(conj(z)), and infinite parts win over NaN
+// where the standard says so.  Each part is a few roundings away from the
+// real functions it is formed from (see each function).
+
+namespace detail {
+
+inline double hi_word(const float128 &v) { return _mm_cvtsd_f64(v.data); }
+
+inline bool is_zero(const float128 &v)
+{
+    double h, l;
+    v.extract(h, l);
+    return h == 0.0 && l == 0.0;
+}
+
+// Half the binary exponent of the larger of |a| and |b| (finite, not both
+// zero), for scaling by an even power of two; a zero high word (a pair out
+// of normal form) is judged by its low word.
+inline int half_exponent(const float128 &a, const float128 &b)
+{
+    double ah, al, bh, bl;
+    a.extract(ah, al);
+    b.extract(bh, bl);
+    double m = std::fmax(std::fabs(ah), std::fabs(bh));
+    if (m == 0.0)
+        m = std::fmax(std::fabs(al), std::fabs(bl));
+    return m == 0.0 ? 0 : ilogb(m) >> 1;
+}
+
+// sqrt(v) for a positive finite v of any size: v = 4^k w with w in [1, 4)
+// (exact), the accurate root of w (within a unit of 2^-106), times 2^k.
+inline float128 sqrt_any(const float128 &v)
+{
+    int k = half_exponent(v, v);
+    return float128(_tandra_ldexp(_tandra_sqrt_acc(_tandra_ldexp(v.data, -2 * k)), k));
+}
+
+inline complex128 parts(double re, double im) { return complex128(float128(re), float128(im)); }
+
+} // namespace detail
+
+// e^z = e^x (cos y + i sin y): each part one product of the real exp and the
+// real sine or cosine (their errors plus one rounding).  For x above 700 e^x
+// is applied as two factors e^(x/2), so that a part can stay finite where e^x
+// alone overflows.  A zero y gives exactly (e^x, y).
+inline complex128 exp(const complex128 &z)
+{
+    const float128 x = z.real(), y = z.imag();
+    const double xh = detail::hi_word(x), yh = detail::hi_word(y);
+    const double inf = __builtin_inf(), nan = __builtin_nan("");
+    if (detail::is_zero(y)) {
+        if (xh != xh)
+            return complex128(float128(nan), y);
+        return complex128(tnd::exp(x), y);
+    }
+    if (!(std::fabs(yh) <= DBL_MAX)) { // y infinite or NaN
+        if (xh == -inf)
+            return detail::parts(0.0, 0.0);
+        if (xh == inf)
+            return detail::parts(inf, nan);
+        return detail::parts(nan, nan);
+    }
+    if (xh != xh)
+        return detail::parts(nan, nan);
+    tandra s, c;
+    tandra_sincos(y.data, &s, &c);
+    const float128 sin_y(s), cos_y(c);
+    if (xh == -inf || xh == inf) {
+        double m = xh == inf ? inf : 0.0;
+        return detail::parts(std::copysign(m, detail::hi_word(cos_y)), std::copysign(m, detail::hi_word(sin_y)));
+    }
+    if (xh > 700.0) {
+        float128 h = tnd::exp(x * float128(0.5));
+        return complex128((h * cos_y) * h, (h * sin_y) * h);
+    }
+    float128 ex = tnd::exp(x);
+    return complex128(ex * cos_y, ex * sin_y);
+}
+
+// Principal logarithm: ln|z| + i atan2(y, x), the imaginary part in
+// [-pi, pi].  ln|z| is the accurate logarithm of the accurate hypot (2 units
+// of 2^-106 in all, absolute where |z| is near 1 and the part near zero);
+// beyond 2^1020 the parts are scaled by 1/4 first.  The imaginary part is
+// the real atan2.
+inline complex128 log(const complex128 &z)
+{
+    const float128 x = z.real(), y = z.imag();
+    const double xh = detail::hi_word(x), yh = detail::hi_word(y);
+    const double inf = __builtin_inf(), nan = __builtin_nan("");
+    const bool x_inf = std::fabs(xh) > DBL_MAX, y_inf = std::fabs(yh) > DBL_MAX;
+    if (x_inf || y_inf) {
+        if (xh != xh || yh != yh)
+            return detail::parts(inf, nan);
+        const float128 pi(_tandra_from_raw(_tandra_pi_raw));
+        float128 angle;
+        if (x_inf && y_inf)
+            angle = xh > 0.0 ? pi * float128(0.25) : pi * float128(0.75);
+        else if (y_inf)
+            angle = pi * float128(0.5);
+        else
+            angle = xh > 0.0 ? float128(0.0) : pi;
+        return complex128(float128(inf), std::signbit(yh) ? -angle : angle);
+    }
+    if (xh != xh || yh != yh)
+        return detail::parts(nan, nan);
+    float128 angle = tnd::atan2(y, x);
+    if (detail::is_zero(y) && xh < 0.0) // the negative real axis: the zero's sign picks the side
+        angle = float128(_tandra_from_raw(_tandra_pi_raw));
+    if (detail::is_zero(y) && std::signbit(yh))
+        angle = -tnd::abs(angle);
+    if (detail::is_zero(x) && detail::is_zero(y))
+        return complex128(float128(-inf), angle);
+    float128 modulus_log;
+    if (std::fmax(std::fabs(xh), std::fabs(yh)) > 0x1p1020) {
+        tandra r = tandra_hypot(_tandra_scale(x.data, 0.25), _tandra_scale(y.data, 0.25));
+        modulus_log = float128(_tandra_add_acc(_tandra_log_acc(r), _tandra_mul_triple(2.0, _tandra_ln2_triple)));
+    } else {
+        modulus_log = float128(_tandra_log_acc(tandra_hypot(x.data, y.data)));
+    }
+    return complex128(modulus_log, angle);
+}
+
+// Principal square root, the real part >= 0 and the imaginary part with the
+// sign of y.  With z scaled by an even power of two so that its larger part
+// is near 1 (exact), t = sqrt((|x| + |z|) / 2) from the accurate hypot and
+// root; the other part is |y| / 2t.  No cancellation: both parts within 4
+// units of 2^-106.  A zero y gives the exact real root with the zero's sign
+// kept: sqrt(4 + 0i) = 2 + 0i, sqrt(-4 - 0i) = 0 - 2i.
+inline complex128 sqrt(const complex128 &z)
+{
+    const float128 x = z.real(), y = z.imag();
+    const double xh = detail::hi_word(x), yh = detail::hi_word(y);
+    const double inf = __builtin_inf(), nan = __builtin_nan("");
+    if (std::fabs(yh) > DBL_MAX)
+        return complex128(float128(inf), y);
+    if (xh == -inf)
+        return yh != yh ? detail::parts(nan, inf) : detail::parts(0.0, std::copysign(inf, yh));
+    if (xh == inf)
+        return yh != yh ? detail::parts(inf, nan) : detail::parts(inf, std::copysign(0.0, yh));
+    if (xh != xh || yh != yh)
+        return detail::parts(nan, nan);
+    if (detail::is_zero(y)) {
+        if (detail::is_zero(x))
+            return complex128(float128(0.0), y);
+        if (xh > 0.0)
+            return complex128(detail::sqrt_any(x), y);
+        float128 r = detail::sqrt_any(-x);
+        return complex128(float128(0.0), std::signbit(yh) ? -r : r);
+    }
+    const int k = detail::half_exponent(x, y);
+    const float128 X(_tandra_ldexp(x.data, -2 * k)), Y(_tandra_ldexp(y.data, -2 * k));
+    const float128 ax = tnd::abs(X), ay = tnd::abs(Y);
+    const float128 r(tandra_hypot(X.data, Y.data));
+    const float128 t(_tandra_sqrt_acc(((ax + r) * float128(0.5)).data));
+    const float128 other = ay / (t * float128(2.0));
+    float128 re = xh >= 0.0 ? t : other;
+    float128 im = xh >= 0.0 ? other : t;
+    if (std::signbit(yh))
+        im = -im;
+    return complex128(float128(_tandra_ldexp(re.data, k)), float128(_tandra_ldexp(im.data, k)));
+}
+
+// z^w.  w = 0 gives 1 for every z.  A real integral w with |w| <= 64 is done
+// by repeated squaring (a reciprocal for negative w), so small powers of
+// Gaussian integers are exact: pow(i, 2) = -1 + 0i.  z = 0 gives 0 for
+// Re w > 0, +inf for a real negative w and NaN otherwise.  Everything else
+// is exp(w log z) on the principal branch, with the error of log z
+// multiplied by |w log z| as for any power computed this way.
+inline complex128 pow(const complex128 &z, const complex128 &w)
+{
+    const float128 wr = w.real(), wi = w.imag();
+    const double nan = __builtin_nan("");
+    if (detail::is_zero(wr) && detail::is_zero(wi))
+        return complex128(1.0, 0.0);
+    if (detail::is_zero(wi)) {
+        double h, l;
+        wr.extract(h, l);
+        if (l == 0.0 && h == std::round(h) && std::fabs(h) <= 64.0) {
+            long n = std::lround(std::fabs(h));
+            complex128 result(1.0, 0.0), base = z;
+            while (n > 0) {
+                if (n & 1)
+                    result *= base;
+                n >>= 1;
+                if (n > 0)
+                    base *= base;
+            }
+            return h < 0.0 ? complex128(1.0, 0.0) / result : result;
+        }
+    }
+    if (detail::is_zero(z.real()) && detail::is_zero(z.imag())) {
+        if (detail::hi_word(wr) > 0.0)
+            return complex128(0.0, 0.0);
+        if (detail::is_zero(wi) && detail::hi_word(wr) < 0.0)
+            return complex128(__builtin_inf(), 0.0);
+        return detail::parts(nan, nan);
+    }
+    return exp(w * log(z));
+}
+
+// ---- complex128 in generic code ----------------------------------------------
+
+// The parts and the conjugate under the names <complex> gives them, for
+// generic code that finds them by argument-dependent lookup.  conj flips the
+// sign bits of the imaginary words exactly.
+inline float128 real(const complex128 &z) { return z.real(); }
+inline float128 imag(const complex128 &z) { return z.imag(); }
+inline complex128 conj(const complex128 &z) { return complex128(z.real(), -z.imag()); }
+
+// True when both parts are finite.
+inline bool isfinite(const complex128 &z) { return isfinite(z.real()) && isfinite(z.imag()); }
+
+// Negation flips the sign bits of all four words exactly.
+inline complex128 operator-(const complex128 &z) { return complex128(-z.real(), -z.imag()); }
+
+// Equal when both parts compare equal (so false when either part is NaN).
+inline bool operator==(const complex128 &a, const complex128 &b)
+{
+    return a.real() == b.real() && a.imag() == b.imag();
+}
+inline bool operator!=(const complex128 &a, const complex128 &b) { return !(a == b); }
+
+// A complex and a real operand, part by part as for std::complex: the real
+// operand acts on each part alone (z * r = (re * r, im * r)), so no product
+// of a part with a zero imaginary part is formed and signed zeros are those
+// of the real operations.  r / z is complex128(r, 0) / z.
+inline complex128 operator+(const complex128 &z, const float128 &r) { return complex128(z.real() + r, z.imag()); }
+inline complex128 operator-(const complex128 &z, const float128 &r) { return complex128(z.real() - r, z.imag()); }
+inline complex128 operator*(const complex128 &z, const float128 &r) { return complex128(z.real() * r, z.imag() * r); }
+inline complex128 operator/(const complex128 &z, const float128 &r) { return complex128(z.real() / r, z.imag() / r); }
+inline complex128 operator+(const float128 &r, const complex128 &z) { return complex128(r + z.real(), z.imag()); }
+inline complex128 operator-(const float128 &r, const complex128 &z) { return complex128(r - z.real(), -z.imag()); }
+inline complex128 operator*(const float128 &r, const complex128 &z) { return complex128(r * z.real(), r * z.imag()); }
+inline complex128 operator/(const float128 &r, const complex128 &z) { return complex128(r, float128(0.0)) / z; }
+
+// (re,im), each part as operator<< on float128 writes it under the stream's
+// flags and precision, and the stream's width applied to the whole text, as
+// std::complex streams do.
+template <class CharT, class Traits>
+std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> &os, const complex128 &z)
+{
+    std::basic_ostringstream<CharT, Traits> s;
+    s.flags(os.flags());
+    s.imbue(os.getloc());
+    s.precision(os.precision());
+    s << os.widen('(') << z.real() << os.widen(',') << z.imag() << os.widen(')');
+    return os << s.str();
+}
+
 } // namespace tnd
+
+// Equal complex values (both parts equal) hash alike: the two parts' hashes
+// combined in order.
+template <>
+struct std::hash<tnd::complex128> {
+    size_t operator()(const tnd::complex128 &z) const noexcept
+    {
+        std::hash<tnd::float128> part;
+        uint64_t h = tnd::detail::hash_mix((uint64_t)part(z.real()));
+        return (size_t)tnd::detail::hash_mix(h ^ (0x9e3779b97f4a7c15ull + (uint64_t)part(z.imag())));
+    }
+};
 
 #endif // TANDRA_COMPLEX_HPP

@@ -18,6 +18,7 @@ namespace tnd {
 //   complex1          complex128 argument, complex128 result
 //   complex_to_real   complex128 argument, float128 result (abs, abs_sqr)
 //   test              float128 argument, bool result (isnan, isinf)
+//   complex2          two complex128 arguments, complex128 result (pow)
 // A real argument list uses real1 or real2; a name without them takes only
 // complex arguments.
 struct function_entry {
@@ -28,6 +29,7 @@ struct function_entry {
     complex128 (*complex1)(const complex128 &);
     float128 (*complex_to_real)(const complex128 &);
     bool (*test)(float128);
+    complex128 (*complex2)(const complex128 &, const complex128 &);
 };
 
 // Registration order of the Python module functions; the argument order of
@@ -57,6 +59,28 @@ inline constexpr function_entry function_table[] = {
     {"isnan", 1, nullptr, nullptr, nullptr, nullptr, isnan},
     {"isinf", 1, nullptr, nullptr, nullptr, nullptr, isinf},
     {"abs_sqr", 1, nullptr, nullptr, nullptr, abs_sqr, nullptr},
+};
+
+// The functions beyond the classic set and the complex forms of exp, log,
+// sqrt and pow: a second table, registered after the first, so that the
+// first table's registration order (and every overload chain it builds)
+// stays as it was.  A name may appear in both tables; its forms are the
+// union of its rows.
+inline constexpr function_entry function_table_more[] = {
+    {"log1p", 1, log1p, nullptr, nullptr, nullptr, nullptr},
+    {"expm1", 1, expm1, nullptr, nullptr, nullptr, nullptr},
+    {"log2", 1, log2, nullptr, nullptr, nullptr, nullptr},
+    {"log10", 1, log10, nullptr, nullptr, nullptr, nullptr},
+    {"exp2", 1, exp2, nullptr, nullptr, nullptr, nullptr},
+    {"cbrt", 1, cbrt, nullptr, nullptr, nullptr, nullptr},
+    {"hypot", 2, nullptr, hypot, nullptr, nullptr, nullptr},
+    {"asinh", 1, asinh, nullptr, nullptr, nullptr, nullptr},
+    {"acosh", 1, acosh, nullptr, nullptr, nullptr, nullptr},
+    {"atanh", 1, atanh, nullptr, nullptr, nullptr, nullptr},
+    {"exp", 1, nullptr, nullptr, exp, nullptr, nullptr},
+    {"log", 1, nullptr, nullptr, log, nullptr, nullptr},
+    {"sqrt", 1, nullptr, nullptr, sqrt, nullptr, nullptr},
+    {"pow", 2, nullptr, nullptr, nullptr, nullptr, nullptr, pow},
 };
 
 } // namespace tnd

@@ -47,8 +47,8 @@ static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.7827128933
 /* e^x * 2^shift for hi (the high word of x) within the thresholds of
  * tandra_exp.  k = round(16 x / ln2) = 16 m + i, r = x - k ln2/16, |r| <= ln2/32;
  * e^x = 2^m 2^(i/16) e^r with e^r from a degree-12 polynomial.  Each half of
- * the result is scaled by ldexp separately: an overflowing high half becomes
- * inf, subnormal halves keep what ldexp can keep. */
+ * the result is scaled by ldexp separately: an overflowing high half gives
+ * (inf, 0), subnormal halves keep what ldexp can keep. */
 TANDRA_INLINE tandra _tandra_exp_reduced(tandra x, double hi, int shift)
 {
     const tandra one = tandra_from_double(1.0);
@@ -76,7 +76,12 @@ TANDRA_INLINE tandra _tandra_exp_reduced(tandra x, double hi, int shift)
     T = _tandra_from_raw(_tandra_exp_table[i]);
     res = tandra_mul(er, T);
     tandra_extract(res, &res_hi, &res_lo);
-    return tandra_from_hi_lo(ldexp(res_hi, (int)m + shift), ldexp(res_lo, (int)m + shift));
+    res_hi = ldexp(res_hi, (int)m + shift);
+    /* just above the threshold the high half can round up to inf while the
+     * low half stays finite: an overflow is (inf, 0) like every other one */
+    if (_tandra_dbl_isinf(res_hi))
+        return tandra_from_hi_lo(res_hi, 0.0);
+    return tandra_from_hi_lo(res_hi, ldexp(res_lo, (int)m + shift));
 }
 
 /* e^x.  Relative error about 1e-32 near 0, growing to about 1e-29 for
@@ -172,12 +177,24 @@ TANDRA_NOINLINE tandra _tandra_log_outer(tandra x)
 
 /* ---- power ------------------------------------------------------------------- */
 
-/* The integer test of the exponent: integral high word, zero low word and
- * |e| <= 9e18 (safe for the conversion to int64).  Sets *rounded_e. */
-TANDRA_INLINE int _tandra_pow_is_int(double ehi, double elo, double *rounded_e)
+/* The integer test of the exponent (hi, lo), and its parity.  A pair is
+ * integral when both of its words are.  Every double of magnitude 2^53 or
+ * more is an even integer, so the parity is that of the low word, or of the
+ * high word when the low word is zero; the words are tested separately, so
+ * exponents beyond 2^63 (and pairs such as (2^60, 1)) are read correctly.
+ * Returns 0 for a non-integral or non-finite exponent, 1 for an even and 2
+ * for an odd integer. */
+TANDRA_INLINE int _tandra_dbl_is_odd(double d)
 {
-    *rounded_e = round(ehi);
-    return *rounded_e == ehi && elo == 0.0 && fabs(*rounded_e) <= 0x1.f399b1438a100p+62; /* 9e18 */
+    /* |d| < 2^53 and integral: the conversion is exact */
+    return fabs(d) < 0x1p53 && ((long long)d & 1);
+}
+
+TANDRA_INLINE int _tandra_pow_int_class(double ehi, double elo)
+{
+    if (!(floor(ehi) == ehi && floor(elo) == elo) || !(fabs(ehi) <= DBL_MAX && fabs(elo) <= DBL_MAX))
+        return 0;
+    return 1 + _tandra_dbl_is_odd(elo != 0.0 ? elo : ehi);
 }
 
 /* base^exp = e^(exp ln base), with the accuracy of the logarithm and the
@@ -187,7 +204,8 @@ TANDRA_INLINE int _tandra_pow_is_int(double ehi, double elo, double *rounded_e)
  * Integral cases are not exact in general. */
 TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
 {
-    double bhi, blo, ehi, elo, rounded_e;
+    double bhi, blo, ehi, elo;
+    int int_class;
     tandra_extract(base, &bhi, &blo);
     tandra_extract(exp, &ehi, &elo);
 
@@ -195,9 +213,7 @@ TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
         return tandra_from_double(1.0);
 
     if (bhi == 0.0 && blo == 0.0) {
-        int is_odd = 0, is_neg_base;
-        if (_tandra_pow_is_int(ehi, elo, &rounded_e))
-            is_odd = (int)(((long long)rounded_e) & 1);
+        int is_odd = _tandra_pow_int_class(ehi, elo) == 2, is_neg_base;
         is_neg_base = signbit(bhi) ? 1 : 0;
         if (ehi < 0.0)
             return tandra_from_hi_lo(is_odd && is_neg_base ? -__builtin_inf() : __builtin_inf(), 0.0);
@@ -207,14 +223,13 @@ TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
     }
 
     if (_tandra_pair_is_negative(bhi, blo)) {
-        long long e_int;
         tandra abs_base, res;
-        if (!_tandra_pow_is_int(ehi, elo, &rounded_e))
+        int_class = _tandra_pow_int_class(ehi, elo);
+        if (int_class == 0)
             return _tandra_nan_pair();
-        e_int = (long long)rounded_e;
         abs_base = tandra_abs(base);
         res = tandra_exp(tandra_mul(exp, tandra_log(abs_base)));
-        if (e_int & 1)
+        if (int_class == 2)
             return tandra_neg(res);
         return res;
     }
@@ -406,15 +421,232 @@ TANDRA_INLINE tandra tandra_round(tandra x)
     return tandra_floor(tandra_add(x, half));
 }
 
-/* a - trunc(a/b) b, the sign of a, by one division (no iterative reduction):
- * exact while the integer part of the quotient is well inside 106 bits;
- * beyond, it carries the rounding error of trunc(a/b) * b.  b = 0 gives NaN,
- * b = +-inf gives (NaN, NaN) for finite a. */
+/* ---- exact remainder ---------------------------------------------------------
+ *
+ * fmod works on the exact values of its pairs as binary integers.  Every
+ * finite double is m 2^e with an integer m < 2^53 and e >= -1074, and the
+ * largest finite double ends below 2^1024: a sum of finite doubles is an
+ * integer multiple of 2^-1074 below 2^1025, 2099 bits.  Numbers are held in
+ * 64-bit limbs, least significant first, as multiples of 2^emin, emin the
+ * smallest exponent among the four words. */
+enum { _TANDRA_FMOD_LIMBS = 34 };
+
+typedef struct {
+    unsigned long long w[_TANDRA_FMOD_LIMBS];
+} _tandra_fmod_big;
+
+/* m and e with |d| = m 2^e, m < 2^53, e >= -1074 (d finite and nonzero) */
+TANDRA_INLINE void _tandra_fmod_split(double d, unsigned long long *m, int *e)
+{
+    int ex = ilogb(d) - 52;
+    if (ex < -1074)
+        ex = -1074;
+    *e = ex;
+    *m = (unsigned long long)ldexp(fabs(d), -ex);
+}
+
+/* a += m 2^shift */
+TANDRA_INLINE void _tandra_fmod_big_add_shifted(_tandra_fmod_big *a, unsigned long long m, int shift)
+{
+    int limb = shift / 64, bit = shift % 64, i;
+    unsigned long long part[2], carry = 0;
+    part[0] = m << bit;
+    part[1] = bit ? m >> (64 - bit) : 0;
+    for (i = limb; i < _TANDRA_FMOD_LIMBS; i++) {
+        unsigned long long add = i - limb < 2 ? part[i - limb] : 0, sum = a->w[i] + add, c1 = sum < add;
+        a->w[i] = sum + carry;
+        carry = c1 | (a->w[i] < carry);
+        if (!carry && i - limb >= 1)
+            break;
+    }
+}
+
+TANDRA_INLINE int _tandra_fmod_big_cmp(const _tandra_fmod_big *a, const _tandra_fmod_big *b, int n)
+{
+    int i;
+    for (i = n - 1; i >= 0; i--)
+        if (a->w[i] != b->w[i])
+            return a->w[i] > b->w[i] ? 1 : -1;
+    return 0;
+}
+
+/* a -= b (a >= b) on the first n limbs */
+TANDRA_INLINE void _tandra_fmod_big_sub(_tandra_fmod_big *a, const _tandra_fmod_big *b, int n)
+{
+    unsigned long long borrow = 0;
+    int i;
+    for (i = 0; i < n; i++) {
+        unsigned long long d = a->w[i] - b->w[i], b1 = a->w[i] < b->w[i];
+        a->w[i] = d - borrow;
+        borrow = b1 | (d < borrow);
+    }
+}
+
+TANDRA_INLINE int _tandra_fmod_big_bitlen(const _tandra_fmod_big *a)
+{
+    int i;
+    for (i = _TANDRA_FMOD_LIMBS - 1; i >= 0; i--)
+        if (a->w[i])
+            return 64 * i + 64 - __builtin_clzll(a->w[i]);
+    return 0;
+}
+
+TANDRA_INLINE int _tandra_fmod_big_bit(const _tandra_fmod_big *a, int k)
+{
+    return (int)((a->w[k / 64] >> (k % 64)) & 1u);
+}
+
+/* |hi + lo| as a multiple of 2^emin; returns the sign of hi + lo (1 for
+ * negative).  Two words of unlike signs are subtracted. */
+TANDRA_INLINE int _tandra_fmod_big_from_pair(_tandra_fmod_big *out, double hi, double lo, int emin)
+{
+    _tandra_fmod_big a, b;
+    unsigned long long m;
+    int e, i, c;
+    for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
+        a.w[i] = b.w[i] = 0;
+    if (hi != 0.0) {
+        _tandra_fmod_split(hi, &m, &e);
+        _tandra_fmod_big_add_shifted(&a, m, e - emin);
+    }
+    if (lo != 0.0) {
+        _tandra_fmod_split(lo, &m, &e);
+        if (hi == 0.0 || signbit(lo) == signbit(hi)) {
+            _tandra_fmod_big_add_shifted(&a, m, e - emin);
+        } else {
+            _tandra_fmod_big_add_shifted(&b, m, e - emin);
+            c = _tandra_fmod_big_cmp(&a, &b, _TANDRA_FMOD_LIMBS);
+            if (c < 0) {
+                _tandra_fmod_big_sub(&b, &a, _TANDRA_FMOD_LIMBS);
+                *out = b;
+                return signbit(lo) ? 1 : 0;
+            }
+            _tandra_fmod_big_sub(&a, &b, _TANDRA_FMOD_LIMBS);
+        }
+    }
+    *out = a;
+    return hi != 0.0 ? (signbit(hi) ? 1 : 0) : (signbit(lo) ? 1 : 0);
+}
+
+/* a 2^emin rounded to the nearest double (ties to even), a != 0.  The top 64
+ * bits with a sticky bit for the rest round once in the conversion; a
+ * result below 2^-1022 has a < 2^52 and is exact. */
+TANDRA_INLINE double _tandra_fmod_big_to_double(const _tandra_fmod_big *a, int emin)
+{
+    int bl = _tandra_fmod_big_bitlen(a), k;
+    unsigned long long top = 0;
+    int sticky = 0;
+    if (bl <= 64) {
+        top = a->w[0];
+        return ldexp((double)top, emin);
+    }
+    for (k = bl - 1; k >= bl - 64; k--)
+        top = (top << 1) | (unsigned long long)_tandra_fmod_big_bit(a, k);
+    for (k = 0; k < (bl - 64) / 64 && !sticky; k++)
+        sticky = a->w[k] != 0;
+    for (k = 64 * ((bl - 64) / 64); k < bl - 64 && !sticky; k++)
+        sticky = _tandra_fmod_big_bit(a, k);
+    return ldexp((double)(top | (unsigned long long)sticky), emin + bl - 64);
+}
+
+TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, double blo);
+
+/* The remainder a - n b with n = trunc(a/b), exact: |r| < |b|, the sign of a
+ * for a nonzero r, +0 for a zero one, rounded to the nearest double-double
+ * (hi = the double nearest r, lo = the double nearest r - hi) where r does
+ * not fit in one, which only happens when b's or a's words span more than
+ * 107 bits.
+ *
+ * Algorithm: binary long division of the exact integers (see above).  With
+ * A = |a| 2^-emin and B = |b| 2^-emin, the remainder of A's leading bits by
+ * B is extended one bit of A at a time (R <- 2R + bit; R >= B: R -= B), so
+ * R stays below B and every step is exact: the cost is one shift, compare
+ * and subtract of B's limbs per bit of the quotient, 2 limbs for pairs of
+ * like exponents, and never a rounding until the result.  A quotient that
+ * is within an ulp of an integer, or beyond 2^106, needs nothing special.
+ *
+ * Special values: b = 0, an infinite a or a NaN give NaN; b = +-inf with a
+ * finite a gives a. */
 TANDRA_INLINE tandra tandra_fmod(tandra a, tandra b)
 {
-    tandra quotient = tandra_div(a, b);
-    tandra t = tandra_trunc(quotient);
-    return tandra_sub(a, tandra_mul(t, b));
+    double ahi, alo, bhi, blo;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    if (!(fabs(ahi) <= DBL_MAX && fabs(alo) <= DBL_MAX) || bhi != bhi || blo != blo ||
+        (bhi == 0.0 && blo == 0.0))
+        return _tandra_nan_pair();
+    if (_tandra_dbl_isinf(bhi) || _tandra_dbl_isinf(blo))
+        return a;
+    return _tandra_fmod_exact(ahi, alo, bhi, blo);
+}
+
+TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, double blo)
+{
+    _tandra_fmod_big A, B, R, H;
+    const double words[4] = {ahi, alo, bhi, blo};
+    unsigned long long m;
+    int emin = 1024, e, i, k, neg, bla, blb, n, c;
+    double hi, lo;
+    for (i = 0; i < 4; i++) {
+        if (words[i] != 0.0) {
+            _tandra_fmod_split(words[i], &m, &e);
+            if (e < emin)
+                emin = e;
+        }
+    }
+    neg = _tandra_fmod_big_from_pair(&A, ahi, alo, emin);
+    _tandra_fmod_big_from_pair(&B, bhi, blo, emin);
+    bla = _tandra_fmod_big_bitlen(&A);
+    blb = _tandra_fmod_big_bitlen(&B);
+    if (blb == 0) /* b's words cancel exactly */
+        return _tandra_nan_pair();
+    n = blb / 64 + 1; /* R < 2B fits in n limbs */
+    for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
+        R.w[i] = 0;
+    if (bla < blb) {
+        R = A;
+    } else {
+        /* R = the top blb bits of A, less B if that is larger */
+        int sh = bla - blb, limbs = sh / 64, bits = sh % 64;
+        for (i = 0; i + limbs < _TANDRA_FMOD_LIMBS; i++) {
+            R.w[i] = A.w[i + limbs] >> bits;
+            if (bits && i + limbs + 1 < _TANDRA_FMOD_LIMBS)
+                R.w[i] |= A.w[i + limbs + 1] << (64 - bits);
+        }
+        if (_tandra_fmod_big_cmp(&R, &B, n) >= 0)
+            _tandra_fmod_big_sub(&R, &B, n);
+        for (k = bla - blb - 1; k >= 0; k--) {
+            for (i = n - 1; i > 0; i--)
+                R.w[i] = (R.w[i] << 1) | (R.w[i - 1] >> 63);
+            R.w[0] = (R.w[0] << 1) | (unsigned long long)_tandra_fmod_big_bit(&A, k);
+            if (_tandra_fmod_big_cmp(&R, &B, n) >= 0)
+                _tandra_fmod_big_sub(&R, &B, n);
+        }
+    }
+    if (_tandra_fmod_big_bitlen(&R) == 0)
+        return tandra_from_hi_lo(0.0, 0.0);
+    hi = _tandra_fmod_big_to_double(&R, emin);
+    /* lo: the double nearest R - H, H = hi 2^-emin (hi is a multiple of
+     * 2^emin: it has at most as many bits as R) */
+    for (i = 0; i < _TANDRA_FMOD_LIMBS; i++)
+        H.w[i] = 0;
+    _tandra_fmod_split(hi, &m, &e);
+    if (e < emin) { /* the trailing zeros of m below 2^emin */
+        m >>= emin - e;
+        e = emin;
+    }
+    _tandra_fmod_big_add_shifted(&H, m, e - emin);
+    c = _tandra_fmod_big_cmp(&R, &H, _TANDRA_FMOD_LIMBS);
+    lo = 0.0;
+    if (c > 0) {
+        _tandra_fmod_big_sub(&R, &H, _TANDRA_FMOD_LIMBS);
+        lo = _tandra_fmod_big_to_double(&R, emin);
+    } else if (c < 0) {
+        _tandra_fmod_big_sub(&H, &R, _TANDRA_FMOD_LIMBS);
+        lo = -_tandra_fmod_big_to_double(&H, emin);
+    }
+    /* an exact result keeps a +0 low word, as the old formula's final sum did */
+    return neg ? tandra_from_hi_lo(-hi, lo == 0.0 ? 0.0 : -lo) : tandra_from_hi_lo(hi, lo);
 }
 
 /* @@ sine, cosine, tangent, arctangent, arcsine, arccosine @@ */
@@ -880,12 +1112,28 @@ TANDRA_INLINE int _tandra_asin_acos_domain_error(double hi, double lo)
            (hi == -1.0 && lo < 0.0);
 }
 
-/* atan(x / sqrt(1 - x^2)): about 2^-104 relative for |x| up to 1/2.  Nearer
- * to 1 the 2^-105 absolute error of x*x grows through 1 - x^2 as the
- * function's own conditioning does: about 2^-106 / sqrt(1 - x^2) relative. */
-TANDRA_INLINE tandra tandra_asin(tandra x)
+/* 1 - x^2 for |x| <= 1.  Up to |hi| = 1/2 as 1 - x*x, which is accurate
+ * there (x*x <= 1/4, no cancellation).  Beyond, 1 - x*x cancels the leading
+ * bits of x*x and leaves its 2^-106 absolute rounding error as a large
+ * relative one (1.4e-17 in acos(1 - 2^-54)); (1 - x)(1 + x) instead:
+ * 1 - hi is exact there (Sterbenz), so 1 - x and 1 + x each carry only the
+ * relative rounding of one addition, and the product is good to a few units
+ * of 2^-106 relative however near |x| is to 1. */
+TANDRA_INLINE tandra _tandra_one_minus_sqr(tandra x, double hi)
 {
     const tandra one = tandra_from_double(1.0);
+    if (fabs(hi) > 0.5)
+        return tandra_mul(tandra_sub(one, x), tandra_add(one, x));
+    return tandra_sub(one, tandra_mul(x, x));
+}
+
+/* atan(x / sqrt(1 - x^2)) with 1 - x^2 as above: about 2^-104 relative for
+ * |x| up to 1/2, within 8 units of 2^-106 on 1/2 < |x| < 1 (the quotient
+ * is large there, where atan is insensitive to its relative error).
+ * Outside [-1, 1] (by both words), NaN and infinities give (NaN, 0);
+ * +-1 gives +-pi/2. */
+TANDRA_INLINE tandra tandra_asin(tandra x)
+{
     const tandra pi_over_2 = _tandra_from_raw(_tandra_pi_over_2_raw);
     double hi, lo;
     tandra denom;
@@ -896,16 +1144,18 @@ TANDRA_INLINE tandra tandra_asin(tandra x)
         return pi_over_2;
     if (hi == -1.0 && lo == 0.0)
         return tandra_neg(pi_over_2);
-    denom = tandra_sqrt(tandra_sub(one, tandra_mul(x, x)));
+    denom = tandra_sqrt(_tandra_one_minus_sqr(x, hi));
     return tandra_atan(tandra_div(x, denom));
 }
 
 /* atan(sqrt(1 - x^2) / x), through pi - acos(-x) for negative x so that the
- * result stays in [0, pi].  About 2^-104 relative where |x| <= 1/2; near
- * x = 1 the error follows the conditioning, about 2^-106 / (1 - x^2). */
+ * result stays in [0, pi], with 1 - x^2 as above.  About 2^-104 relative
+ * where |x| <= 1/2, and within 8 units of 2^-106 on (1/2, 1), where
+ * acos(1 - d) ~ sqrt(2d) is well conditioned: each factor of the quotient
+ * carries only its own rounding.  Outside [-1, 1], NaN and infinities give
+ * (NaN, 0); 1 gives 0, -1 pi, 0 pi/2. */
 TANDRA_INLINE tandra tandra_acos(tandra x)
 {
-    const tandra one = tandra_from_double(1.0);
     double hi, lo;
     tandra num;
     tandra_extract(x, &hi, &lo);
@@ -917,17 +1167,19 @@ TANDRA_INLINE tandra tandra_acos(tandra x)
         return _tandra_from_raw(_tandra_pi_raw);
     if (hi == 0.0 && lo == 0.0)
         return _tandra_from_raw(_tandra_pi_over_2_raw);
-    num = tandra_sqrt(tandra_sub(one, tandra_mul(x, x)));
+    num = tandra_sqrt(_tandra_one_minus_sqr(x, hi));
     if (hi > 0.0 || (hi == 0.0 && lo > 0.0))
         return tandra_atan(tandra_div(num, x));
     return tandra_sub(_tandra_from_raw(_tandra_pi_raw), tandra_atan(tandra_div(num, tandra_neg(x))));
 }
-
 
 #ifdef __cplusplus
 }
 #endif
 
 #include "tandra_fp_end.h"
+
+/* @@ log1p, expm1, log2, log10, exp2, cbrt, hypot, asinh, acosh, atanh @@ */
+#include "tandra_math_more.h"
 
 #endif /* TANDRA_MATH_H */

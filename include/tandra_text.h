@@ -38,8 +38,8 @@ extern "C" {
 
 /* Reads the longest prefix of s that is a number in the grammar above and
  * sets *end (when end is not null) just after it, or to s when there is
- * none (the result is then +0).  The value is exactly the bits
- * tandra_from_string gives for the same prefix. */
+ * none (the result is then +0; a null s gives +0 and a null *end).  The
+ * value is exactly the bits tandra_from_string gives for the same prefix. */
 TANDRA_EXT_API tandra tandra_from_string_end(const char *s, const char **end);
 
 /* Rounding modes of tandra_to_string_exact. */

@@ -49,6 +49,7 @@ struct Slots {
         {&PyNumberMethods::nb_true_divide, "__truediv__", "__rtruediv__"},
     };
     static inline binaryfunc inplace_generic[N_BINARY] = {};
+    static inline bool (*read_only)(const T *) = nullptr; // values the in-place slots leave to the members
     static inline unaryfunc negative_generic = nullptr;
     static inline richcmpfunc richcompare_generic = nullptr;
 };
@@ -212,7 +213,7 @@ template <class T, int K>
 PyObject *fast_inplace(PyObject *a, PyObject *b)
 {
     T *x = exact_value<T>(a), *y = exact_value<T>(b);
-    if (x != nullptr && y != nullptr) {
+    if (x != nullptr && y != nullptr && !(Slots<T>::read_only != nullptr && Slots<T>::read_only(x))) {
         apply_inplace<K>(*x, *y);
         Py_INCREF(a);
         return a;
@@ -250,9 +251,10 @@ PyObject *fast_richcompare(PyObject *a, PyObject *b, int op)
 // Installs the four binary and four in-place slots of T, and with
 // `with_unary_and_compare` negation and the six comparisons too (for a class
 // that binds them).  Leaves the generic slots alone when any of them is
-// missing.
+// missing.  Values for which `read_only` holds are never changed by the
+// in-place slots: their in-place operators go to the Python members.
 template <class T, bool with_unary_and_compare, class Class>
-void install(const Class &cls)
+void install(const Class &cls, bool (*read_only)(const T *) = nullptr)
 {
     auto *type = reinterpret_cast<PyTypeObject *>(cls.ptr());
     const py::detail::type_info *tinfo = py::detail::get_type_info(typeid(T));
@@ -274,6 +276,7 @@ void install(const Class &cls)
     }
     Slots<T>::type = type;
     Slots<T>::tinfo = tinfo;
+    Slots<T>::read_only = read_only;
     for (int k = 0; k < N_BINARY; ++k) {
         BinarySlot &s = Slots<T>::binary[k];
         s.name = PyUnicode_InternFromString(s.dunder);

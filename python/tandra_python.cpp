@@ -16,13 +16,19 @@
 #include <pybind11/pybind11.h>
 
 #include <complex>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "c_api.hpp"
 #include "fast_slots.hpp"
+#include "function_docs.hpp"
 #include "tandra.hpp"
 #include "tandra_complex.hpp"
 #include "tandra_functions.hpp"
+#include "tandra_text.h"
 
 namespace py = pybind11;
 
@@ -33,6 +39,7 @@ void register_complex128(py::module_ &m);
 void register_functions(py::module_ &m);
 void register_implicit_conversions(py::module_ &m);
 void register_constants(py::module_ &m);
+void register_module_attributes(py::module_ &m);
 
 } // namespace
 
@@ -44,7 +51,50 @@ PYBIND11_MODULE(tandra, m, py::multiple_interpreters::not_supported())
     register_functions(m);
     register_implicit_conversions(m);
     register_constants(m);
+    register_module_attributes(m);
+    register_c_api(m); // tandra._C_API, for tandra_numpy (c_api.hpp)
 }
+
+// ---- argument and result types of the binding ------------------------------
+
+// A str, bytes or bytearray argument of the text constructor, kept as the
+// object itself: the reader needs its exact characters (white space is
+// stripped by Python's rules for its type) and an error message shows it as
+// given.  It accepts what pybind11's std::string caster accepts and shows
+// the same name, str, in signatures.
+struct NumberText {
+    py::handle source;
+};
+
+// The result of a Float128 in-place operator: self, changed, or a new object
+// when self is one of the read-only constants.  Shown as Float128 in
+// signatures, as the reference to the held value it replaces was.
+class Float128Result : public py::object {
+    PYBIND11_OBJECT_DEFAULT(Float128Result, object, PyObject_Type)
+    using object::object;
+};
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<NumberText> {
+    PYBIND11_TYPE_CASTER(NumberText, const_name(PYBIND11_STRING_NAME));
+    bool load(handle src, bool)
+    {
+        PyObject *o = src.ptr();
+        if (o == nullptr || !(PyUnicode_Check(o) || PyBytes_Check(o) || PyByteArray_Check(o)))
+            return false;
+        value.source = src;
+        return true;
+    }
+};
+
+template <>
+struct handle_type_name<Float128Result> {
+    static constexpr auto name = make_caster<tnd::float128>::name;
+};
+
+} // namespace pybind11::detail
 
 namespace {
 
@@ -53,6 +103,111 @@ using tnd::float128;
 using Float128Class = py::class_<float128, std::unique_ptr<float128>>;
 using Complex128Class = py::class_<complex128, std::unique_ptr<complex128>>;
 
+// ---- helpers of the register steps -------------------------------------------
+
+// The held values of the four read-only constants (register_constants).
+const float128 *constant_values[4] = {};
+
+bool is_constant(const float128 *v)
+{
+    for (const float128 *c : constant_values) {
+        if (v == c)
+            return true;
+    }
+    return false;
+}
+
+// x op= y for the in-place members: changes self and returns it, except for
+// a read-only constant, which stays as it is while the result is a new
+// object (so `p = tandra.pi; p += x` rebinds p and leaves tandra.pi alone).
+template <int K>
+Float128Result float128_in_place(float128 &self, const float128 &other)
+{
+    if (is_constant(&self))
+        return Float128Result(py::cast(fast_slots::apply<K>(self, other)));
+    fast_slots::apply_inplace<K>(self, other);
+    // pybind11 finds the object that owns self and returns it
+    return Float128Result(py::cast(self, py::return_value_policy::copy));
+}
+
+[[noreturn]] void throw_not_a_number(py::handle source)
+{
+    throw py::value_error("could not convert string to Float128: " + std::string(py::repr(source)));
+}
+
+// Whether c is white space in bytes.strip()'s sense (ASCII only).
+bool is_ascii_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The value of a text that is one number, with optional white space around
+// it: for str the characters str.isspace() accepts, for bytes and bytearray
+// the ASCII ones.  The number is read by tandra_from_string_end (its
+// grammar: sign, digits with an optional point and exponent, nan, inf,
+// infinity), so an accepted text has exactly the bits tandra_from_string
+// gives it.  Anything else -- an empty text, text after the number, an
+// embedded NUL, non-ASCII digits -- raises ValueError.
+float128 float128_from_text(py::handle source)
+{
+    PyObject *o = source.ptr();
+    py::object ascii; // keeps the stripped str alive while its bytes are read
+    const char *chars;
+    Py_ssize_t len;
+    if (PyUnicode_Check(o)) {
+        Py_ssize_t begin = 0, end = PyUnicode_GET_LENGTH(o);
+        while (begin < end && Py_UNICODE_ISSPACE(PyUnicode_READ_CHAR(o, begin)))
+            ++begin;
+        while (end > begin && Py_UNICODE_ISSPACE(PyUnicode_READ_CHAR(o, end - 1)))
+            --end;
+        ascii = py::reinterpret_steal<py::object>(PyUnicode_Substring(o, begin, end));
+        if (!ascii)
+            throw py::error_already_set();
+        if (!PyUnicode_IS_ASCII(ascii.ptr()))
+            throw_not_a_number(source); // no number has a non-ASCII character
+        chars = PyUnicode_AsUTF8AndSize(ascii.ptr(), &len);
+        if (chars == nullptr)
+            throw py::error_already_set();
+    } else {
+        chars = PyBytes_Check(o) ? PyBytes_AS_STRING(o) : PyByteArray_AS_STRING(o);
+        len = PyBytes_Check(o) ? PyBytes_GET_SIZE(o) : PyByteArray_GET_SIZE(o);
+        while (len > 0 && is_ascii_space(*chars)) {
+            ++chars;
+            --len;
+        }
+        while (len > 0 && is_ascii_space(chars[len - 1]))
+            --len;
+    }
+    // The reader needs a terminated text; a bytes object has its NUL, a
+    // stripped one may not end where its buffer does.
+    const std::string text(chars, static_cast<std::size_t>(len));
+    const char *end = nullptr;
+    const tandra value = tandra_from_string_end(text.c_str(), &end);
+    if (end == text.c_str() || end != text.c_str() + text.size())
+        throw_not_a_number(source);
+    return float128(value);
+}
+
+// Pickle state of a Float128: extract()'s (hi, lo).
+py::tuple float128_state(const float128 &x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    return py::make_tuple(hi, lo);
+}
+
+float128 float128_from_state(py::handle state)
+{
+    PyObject *s = state.ptr();
+    if (!PyTuple_Check(s) || PyTuple_GET_SIZE(s) != 2 || !PyFloat_Check(PyTuple_GET_ITEM(s, 0))
+        || !PyFloat_Check(PyTuple_GET_ITEM(s, 1)))
+        throw py::type_error("Float128 state must be a (hi, lo) pair of floats");
+    return float128(tandra_from_hi_lo(PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(s, 0)),
+                                      PyFloat_AS_DOUBLE(PyTuple_GET_ITEM(s, 1))));
+}
+
+// ---- the register steps ----------------------------------------------------------
+
 void register_float128(py::module_ &m)
 {
     Float128Class cls(m, "Float128");
@@ -60,10 +215,10 @@ void register_float128(py::module_ &m)
     // Constructors, tried in this order: without conversions a Python float
     // takes the second; ints, bools and objects with __float__/__index__ reach
     // it only in the converting round; str, bytes and bytearray take the third
-    // in either round (characters up to the first NUL are read).
+    // in either round, and text that is not one number raises ValueError.
     cls.def(py::init<>());
     cls.def(py::init<double>());
-    cls.def(py::init([](const std::string &s) { return float128(tandra_from_string(s.c_str())); }));
+    cls.def(py::init([](const NumberText &text) { return float128_from_text(text.source); }));
 
     // Members take self by reference, never through a member pointer: a
     // member pointer is called through a `const float128 *`, which the
@@ -79,13 +234,12 @@ void register_float128(py::module_ &m)
     cls.def(py::self * py::self);
     cls.def(py::self / py::self);
 
-    // The compound operators return a reference to the held value; pybind11
-    // finds the Python object already registered for that address and returns
-    // it, so `x += y` keeps x the same object.
-    cls.def(py::self += py::self);
-    cls.def(py::self -= py::self);
-    cls.def(py::self *= py::self);
-    cls.def(py::self /= py::self);
+    // The compound operators change self and return it, so `x += y` keeps x
+    // the same object; the read-only constants give a new object instead.
+    cls.def("__iadd__", &float128_in_place<fast_slots::ADD>, py::is_operator());
+    cls.def("__isub__", &float128_in_place<fast_slots::SUB>, py::is_operator());
+    cls.def("__imul__", &float128_in_place<fast_slots::MUL>, py::is_operator());
+    cls.def("__itruediv__", &float128_in_place<fast_slots::DIV>, py::is_operator());
 
     // __eq__ without __hash__: pybind11 sets __hash__ to None (values are
     // mutable, so they must not be dictionary keys).
@@ -105,8 +259,16 @@ void register_float128(py::module_ &m)
         x.extract(hi, lo);
         return py::make_tuple(hi, lo);
     });
+    // The inverse of extract(): the two words as given, not renormalised.
+    cls.def_static("from_hi_lo", [](double hi, double lo) { return float128(tandra_from_hi_lo(hi, lo)); },
+                   py::arg("hi"), py::arg("lo"));
+    // pickle, copy and deepcopy: the state is extract()'s pair of floats,
+    // which pickle protocols 1 and up store as their 8 bytes (NaN payloads,
+    // signs of zero and pairs out of normal form come back bit for bit).
+    cls.def(py::pickle([](const float128 &x) { return float128_state(x); },
+                       [](const py::tuple &state) { return float128_from_state(state); }));
 
-    fast_slots::install<float128, true>(cls);
+    fast_slots::install<float128, true>(cls, &is_constant);
 }
 
 // Complex128 and its members; after Float128, whose zero is the default of
@@ -157,29 +319,50 @@ void register_complex128(py::module_ &m)
         tandra_extract(z.data.imag, &im_hi, &im_lo);
         return py::make_tuple(py::make_tuple(re_hi, re_lo), py::make_tuple(im_hi, im_lo));
     });
+    // The state is the pair of Float128 states, as extract() gives it.
+    cls.def(py::pickle(
+        [](const complex128 &z) { return py::make_tuple(float128_state(z.real()), float128_state(z.imag())); },
+        [](const py::tuple &state) {
+            if (state.size() != 2)
+                throw py::type_error("Complex128 state must be a pair of (hi, lo) pairs of floats");
+            return complex128(float128_from_state(state[0]), float128_from_state(state[1]));
+        }));
 
     fast_slots::install<complex128, false>(cls);
 }
 
 // The module functions, from tnd::function_table in its order; within a
-// name, the Float128 form first, then the Complex128 forms.  Registered by
+// name, the Float128 form first, then the Complex128 forms, each with its
+// docstring from function_docs.hpp.  Registered by
 // address, without argument names: the parameters are positional only, and
 // each accepts only an instance of its class (no conversion from float, int
 // or complex is registered).
+void register_function_rows(py::module_ &m, const tnd::function_entry *rows, std::size_t count)
+{
+    for (std::size_t k = 0; k < count; ++k) {
+        const tnd::function_entry &f = rows[k];
+        const function_doc doc = doc_of(f.name);
+        if (f.real1 != nullptr)
+            m.def(f.name, f.real1, doc.real);
+        if (f.real2 != nullptr)
+            m.def(f.name, f.real2, doc.real);
+        if (f.test != nullptr)
+            m.def(f.name, f.test, doc.real);
+        if (f.complex1 != nullptr)
+            m.def(f.name, f.complex1, doc.complex);
+        if (f.complex_to_real != nullptr)
+            m.def(f.name, f.complex_to_real, doc.complex);
+        if (f.complex2 != nullptr)
+            m.def(f.name, f.complex2, doc.complex);
+    }
+}
+
+// The 23 classic functions first, then log1p ... atanh and the Complex128
+// forms of exp, log, sqrt and pow (appended to those names' overloads).
 void register_functions(py::module_ &m)
 {
-    for (const tnd::function_entry &f : tnd::function_table) {
-        if (f.real1 != nullptr)
-            m.def(f.name, f.real1);
-        if (f.real2 != nullptr)
-            m.def(f.name, f.real2);
-        if (f.test != nullptr)
-            m.def(f.name, f.test);
-        if (f.complex1 != nullptr)
-            m.def(f.name, f.complex1);
-        if (f.complex_to_real != nullptr)
-            m.def(f.name, f.complex_to_real);
-    }
+    register_function_rows(m, tnd::function_table, std::size(tnd::function_table));
+    register_function_rows(m, tnd::function_table_more, std::size(tnd::function_table_more));
 }
 
 // The implicit conversion to Complex128 from std::complex<double>, after the
@@ -192,14 +375,30 @@ void register_implicit_conversions(py::module_ &)
     py::implicitly_convertible<std::complex<double>, complex128>();
 }
 
+// Independent copies of the class-layer constants, read-only: an in-place
+// operator through any name bound to one leaves it unchanged and binds that
+// name to a new object (float128_in_place).  Each object is kept alive for
+// the life of the process, so no other value is ever allocated at the
+// address that identifies it.
 void register_constants(py::module_ &m)
 {
-    // Independent mutable copies: an in-place operator on tandra.pi changes
-    // the attribute, never tnd::pi.
-    m.attr("pi") = float128(tnd::pi);
-    m.attr("e") = float128(tnd::e);
-    m.attr("sqrt2") = float128(tnd::sqrt2);
-    m.attr("ln2") = float128(tnd::ln2);
+    const struct {
+        const char *name;
+        const float128 &value;
+    } constants[] = {{"pi", tnd::pi}, {"e", tnd::e}, {"sqrt2", tnd::sqrt2}, {"ln2", tnd::ln2}};
+    static_assert(std::size(constants) == std::size(constant_values));
+    for (std::size_t i = 0; i < std::size(constants); ++i) {
+        py::object obj = py::cast(float128(constants[i].value));
+        constant_values[i] = &obj.cast<float128 &>();
+        obj.inc_ref(); // never released
+        m.attr(constants[i].name) = obj;
+    }
+}
+
+// Module attributes beyond the specified ones.
+void register_module_attributes(py::module_ &m)
+{
+    m.attr("__version__") = TANDRA_VERSION;
 }
 
 } // namespace

@@ -29,6 +29,7 @@ if ((QUICK)); then
     CPP_ARGS=(--benchmark_min_time=0.001)
     PY_ARGS=(--quick)
     ACC_COUNT=50
+    ACC_MORE_COUNT=50
     REPORT=$OUT/benchmarks.md
     PNG=$OUT/benchmarks.png
     REPETITIONS=1
@@ -37,6 +38,7 @@ else
               --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
     PY_ARGS=()
     ACC_COUNT=4000
+    ACC_MORE_COUNT=100000
     REPORT=docs/benchmarks.md
     PNG=docs/benchmarks.png
     echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -47,10 +49,13 @@ echo "== C/C++ benchmarks"
     >"$OUT/cpp.txt"
 echo "== accuracy"
 "$BUILD/bench/tandra_accuracy" "$ACC_COUNT" >"$OUT/accuracy.json"
+# QD's dd_real prints an error line for each argument it refuses (stderr)
+"$BUILD/bench/tandra_accuracy" "$ACC_MORE_COUNT" --more >"$OUT/accuracy_more.json" 2>/dev/null
 echo "== Python benchmarks"
 python bench/python/bench_python.py "${PY_ARGS[@]}" >"$OUT/python.json"
 
 mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
+    --accuracy-more "$OUT/accuracy_more.json" \
     --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS"
 echo "wrote $REPORT and $PNG"

@@ -16,7 +16,8 @@ using tt::from_bits;
 
 namespace {
 
-
+const uint64_t ONE_BITS = 0x3ff0000000000000ull, HALF_BITS = 0x3fe0000000000000ull,
+               MHALF_BITS = 0xbfe0000000000000ull;
 
 tandra_complex cx(tandra re, tandra im)
 {
@@ -533,13 +534,16 @@ TEST(ComplexFunctions, KnownValues)
 }
 
 // Every function is its formula over the real functions, bit for bit, wherever
-// the quotients stay finite.
+// the quotients stay finite; tan (tanh) while |Im z| (|Re z|) is at most 1,
+// beyond which the parts are formed separately (see below).
 TEST(ComplexFunctions, FollowTheRealFormulas)
 {
     std::mt19937_64 rng(23);
     for (int i = 0; i < 1500; ++i) {
         tandra x = tt::random_dd(rng, -30, 9), y = tt::random_dd(rng, -30, 9); // |parts| < 512
         for (Fn f : {SIN, COS, TAN, SINH, COSH, TANH}) {
+            if ((f == TAN && std::fabs(tt::hi_of(y)) > 1.0) || (f == TANH && std::fabs(tt::hi_of(x)) > 1.0))
+                continue;
             tandra_complex want = by_formula(f, x, y), got = apply(f, tnd::complex128(cx(x, y))).data;
             ASSERT_EQ(tt::bits_str(got.real), tt::bits_str(want.real)) << fn_names[f] << " " << i;
             ASSERT_EQ(tt::bits_str(got.imag), tt::bits_str(want.imag)) << fn_names[f] << " " << i;
@@ -606,15 +610,12 @@ TEST(ComplexFunctions, TanAndTanhReturnTheirLimitsBeyondOverflow)
                          (Bits4{tt::to_bits(cth.real()), PZ, tt::to_bits(cth.imag()), PZ}));
         }
     }
-    // At 710.4 sinh and cosh are still finite, but for these circular
-    // arguments the quotient's intermediate sums overflow: the limit too.
+    // At 710.4 sinh and cosh are still finite: the limit too.
     EXPECT_TRUE(std::isfinite(tt::hi_of(tnd::cosh(tnd::float128(710.4)).data)));
     for (double o : {1.0, -1.0, 2.0, 0.7853981633974483}) {
         for (double g : {710.4, -710.4}) {
             SCOPED_TRACE(std::to_string(o) + " " + std::to_string(g));
             tnd::complex128 w(o, g);
-            tnd::complex128 plain = tnd::sin(w) / tnd::cos(w);
-            EXPECT_FALSE(std::isfinite(tt::hi_of(plain.data.real)) && std::isfinite(tt::hi_of(plain.data.imag)));
             std::complex<double> ct = std::tan(std::complex<double>(o, g));
             EXPECT_CBITS(tnd::tan(w).data, (Bits4{tt::to_bits(ct.real()), PZ, tt::to_bits(ct.imag()), PZ}));
             std::complex<double> cth = std::tanh(std::complex<double>(g, o));
@@ -624,9 +625,8 @@ TEST(ComplexFunctions, TanAndTanhReturnTheirLimitsBeyondOverflow)
     }
 }
 
-// Just below the overflow the formulas still give finite results, and they
-// meet the limit: the part going to +-1 is exactly 1 and the other is rounding
-// noise of the cancelling products, far below 1e-30.
+// From |y| = 400 up to the overflow the parts are the limit: the part going
+// to +-1 is exactly 1 and the other is below the subnormals.
 TEST(ComplexFunctions, FormulasMeetTheLimitBelowOverflow)
 {
     for (double x : {1.0, -2.0, 0.5}) {
@@ -649,5 +649,214 @@ TEST(ComplexFunctions, NaNStaysNaN)
         EXPECT_TRUE(std::isnan(tt::hi_of(tnd::tan(z).data.real)));
         tnd::complex128 w(z.data.imag, z.data.real); // the same for tanh with the parts exchanged
         EXPECT_TRUE(std::isnan(tt::hi_of(tnd::tanh(w).data.imag)));
+    }
+}
+
+// ---- mended faults ------------------------------------------------------------
+
+// Parts from DBL_MAX/2 up overflowed inside Smith's method, and parts below
+// 2^-900 lost their low words: such operands are scaled by a power of two.
+// The signed zeros are those the formula gives at a moderate scale
+// ((4 + 4i)/(4 - 4i) = -0 - 0 + i).
+TEST(ComplexArithmetic, DivisionNearTheEndsOfTheRange)
+{
+    const double big = 1e308, tiny = 1e-310;
+    struct {
+        const char *what;
+        tandra_complex a, b;
+        Bits4 want;
+    } cases[] = {
+        {"(1e308+1e308i)/(1e308+1e308i)", cx(big, big), cx(big, big), {ONE_BITS, PZ, PZ, PZ}},
+        {"(1e308+0i)/(1e308+1e308i)", cx(big, 0.0), cx(big, big), {HALF_BITS, PZ, MHALF_BITS, PZ}},
+        {"(1e308+1e308i)/(1e308-1e308i)", cx(big, big), cx(big, -big), {NZ, NZ, ONE_BITS, NZ}},
+        {"(DBL_MAX+DBL_MAX i)/(DBL_MAX+DBL_MAX i)", cx(DBL_MAX, DBL_MAX), cx(DBL_MAX, DBL_MAX), {ONE_BITS, PZ, PZ, PZ}},
+        {"(1e-310+1e-310i)/(1e-310-1e-310i)", cx(tiny, tiny), cx(tiny, -tiny), {NZ, NZ, ONE_BITS, NZ}},
+        {"(2^-1074+0i)/(2^-1074+2^-1074i)", cx(0x1p-1074, 0.0), cx(0x1p-1074, 0x1p-1074), {HALF_BITS, PZ, MHALF_BITS, PZ}},
+        {"(1e308+1e308i)/(1e-308+0i)", cx(big, big), cx(1e-308, 0.0), {INF_BITS, PZ, INF_BITS, PZ}},
+        {"(1e-308+0i)/(1e308+0i)", cx(1e-308, 0.0), cx(big, 0.0), {PZ, PZ, PZ, PZ}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_CBITS(tandra_complex_div(c.a, c.b), c.want);
+    }
+}
+
+// Over the whole range, against MPFR: within 8 units of 2^-106 of |a/b| per
+// part wherever the quotient and its low words are normal numbers.
+TEST(ComplexArithmetic, DivisionAccurateOverTheWholeRange)
+{
+    std::mt19937_64 rng(41);
+    double worst = 0;
+    int counted = 0;
+    for (int i = 0; i < 6000; ++i) {
+        int ea = -1074 + (int)(rng() % 2098), eb = -1074 + (int)(rng() % 2098);
+        if (i % 3 == 0)
+            eb = ea + (int)(rng() % 200) - 100;
+        if (eb > 1023)
+            eb = 1023;
+        auto part = [&](int e) {
+            int lo = std::max(e - 60, -1074);
+            return tt::random_dd(rng, lo, std::max(e, lo + 1));
+        };
+        tandra_complex a = cx(part(ea), part(ea)), b = cx(part(eb), part(eb));
+        tt::Mp ar(2400), ai(2400), br(2400), bi(2400), den(2400), t(2400), re(2400), im(2400), mag(320);
+        set_cx(ar.v, ai.v, a);
+        set_cx(br.v, bi.v, b);
+        mpfr_sqr(den.v, br.v, MPFR_RNDN);
+        mpfr_sqr(t.v, bi.v, MPFR_RNDN);
+        mpfr_add(den.v, den.v, t.v, MPFR_RNDN);
+        mpfr_mul(re.v, ar.v, br.v, MPFR_RNDN);
+        mpfr_mul(t.v, ai.v, bi.v, MPFR_RNDN);
+        mpfr_add(re.v, re.v, t.v, MPFR_RNDN);
+        mpfr_div(re.v, re.v, den.v, MPFR_RNDN);
+        mpfr_mul(im.v, ai.v, br.v, MPFR_RNDN);
+        mpfr_mul(t.v, ar.v, bi.v, MPFR_RNDN);
+        mpfr_sub(im.v, im.v, t.v, MPFR_RNDN);
+        mpfr_div(im.v, im.v, den.v, MPFR_RNDN);
+        mpfr_hypot(mag.v, re.v, im.v, MPFR_RNDN);
+        // the quotient's low words are normal from 2^-968 up
+        if (mpfr_cmp_d(mag.v, 0x1p-968) < 0 || mpfr_cmp_d(mag.v, 0x1p1020) > 0)
+            continue;
+        ++counted;
+        double e = cx_err(tandra_complex_div(a, b), re.v, im.v, mag.v);
+        ASSERT_LE(e, 8.0) << tt::bits_str(a.real) << " " << tt::bits_str(a.imag) << " / " << tt::bits_str(b.real)
+                          << " " << tt::bits_str(b.imag);
+        worst = std::max(worst, e);
+    }
+    std::printf("[accuracy] complex division over the whole range: max %.3g (2^-106 of |a/b|, %d quotients)\n",
+                worst, counted);
+}
+
+// Operands whose larger part is from 2^1021 up are scaled by 2^-8, which is
+// exact: wherever the unscaled formula stayed finite (and its parts normal)
+// the bits are its own.
+TEST(ComplexArithmetic, ScaledDivisionKeepsTheFormulaBits)
+{
+    std::mt19937_64 rng(43);
+    int compared = 0;
+    for (int i = 0; i < 4000; ++i) {
+        tandra_complex a = cx(tt::random_dd(rng, 1019, 1023), tt::random_dd(rng, 1010, 1023));
+        tandra_complex b = cx(tt::random_dd(rng, 1010, 1023), tt::random_dd(rng, 1019, 1023));
+        if (i % 2)
+            a = cx(tt::random_dd(rng, -30, 30), tt::random_dd(rng, -30, 30));
+        tandra_complex old = _tandra_complex_div_smith(a, b);
+        // finite, and away from the subnormals, where the formula's own
+        // rounding depends on the scale
+        auto normal = [](tandra x) { return std::fabs(tt::hi_of(x)) >= 0x1p-960 || tt::hi_of(x) == 0.0; };
+        if (!(std::isfinite(tt::hi_of(old.real)) && std::isfinite(tt::hi_of(old.imag)) && normal(old.real) &&
+              normal(old.imag)))
+            continue;
+        ++compared;
+        tandra_complex q = tandra_complex_div(a, b);
+        ASSERT_EQ(tt::bits_str(q.real), tt::bits_str(old.real)) << i;
+        ASSERT_EQ(tt::bits_str(q.imag), tt::bits_str(old.imag)) << i;
+    }
+    EXPECT_GT(compared, 1000);
+}
+
+// An exactly zero factor times an infinite one is an exact zero, not NaN,
+// signed as the product of the factors' signs (the real sine gives +0 for
+// -0, so sin(-0 + 800i) has a +0 real part where C99 has -0); the infinite
+// part is C99's.
+TEST(ComplexFunctions, ZeroTimesInfiniteFactorIsZero)
+{
+    const double args[][2] = {{0.0, 800.0}, {-0.0, 800.0}, {0.0, -800.0}, {-0.0, -800.0}, {0.0, inf}, {-0.0, -inf}};
+    for (const auto &z : args) {
+        const tandra circ_arg = d(z[0]), hyp_arg = d(z[1]);
+        for (Fn f : {SIN, COS, SINH, COSH}) {
+            // sin, cos with the zero real part; sinh, cosh with the parts exchanged
+            bool circ_first = f == SIN || f == COS;
+            double re = circ_first ? z[0] : z[1], im = circ_first ? z[1] : z[0];
+            SCOPED_TRACE(std::string(fn_names[f]) + "(" + std::to_string(re) + (std::signbit(re) ? "(neg)" : "") +
+                         ", " + std::to_string(im) + (std::signbit(im) ? "(neg)" : "") + ")");
+            std::complex<double> c(re, im), want = f == SIN ? std::sin(c) : f == COS ? std::cos(c)
+                                                           : f == SINH ? std::sinh(c) : std::cosh(c);
+            tandra_complex got = apply(f, tnd::complex128(re, im)).data;
+            // the part with the zero circular factor: sin 0 in sin and in the
+            // imaginary parts of cos, sinh and cosh
+            bool zero_in_real = f == SIN;
+            tandra zero_part = zero_in_real ? got.real : got.imag, inf_part = zero_in_real ? got.imag : got.real;
+            double circ = f == COS ? -tt::hi_of(tandra_sin(circ_arg)) : tt::hi_of(tandra_sin(circ_arg));
+            double hyp = f == SIN || f == SINH ? tt::hi_of(tandra_cosh(hyp_arg)) : tt::hi_of(tandra_sinh(hyp_arg));
+            uint64_t zero_bits = std::signbit(circ) != std::signbit(hyp) ? NZ : PZ;
+            EXPECT_BITS(zero_part, zero_bits, PZ);
+            double inf_want = zero_in_real ? want.imag() : want.real();
+            EXPECT_BITS(inf_part, tt::to_bits(inf_want), PZ);
+        }
+    }
+}
+
+// The small part of tan (of tanh) cancelled in sin z / cos z as |Im z|
+// (|Re z|) grew: 84 units at y = 3, the wrong sign from about 37.  Reference
+// values from MPFR, nearest pairs; each part within 16 units of 2^-106.
+TEST(ComplexFunctions, TanSmallPartTable)
+{
+    struct {
+        const char *what;
+        bool tanh;
+        double re, im;
+        Bits4 want;
+    } cases[] = {
+        {"tan(1+3i)", false, 1.0, 3.0, {0x3f72808fcdff2443, 0xbc1108a0516beafd, 0x3ff0086acfb4f369, 0x3c7c76ce3de06eff}},
+        {"tan(1+14i)", false, 1.0, 14.0, {0x3d761f0c468c4f34, 0xba0aa5de4d7cd4e9, 0x3ff0000000000a20, 0xbc90da4e3050f104}},
+        {"tan(1+37i)", false, 1.0, 37.0, {0x39513050b008c2c4, 0x35fdeabc011c5f98, 0x3ff0000000000000, 0x393f7759960dab93}},
+        {"tan(1+60i)", false, 1.0, 60.0, {0x352ab6497c25ec2f, 0xb1a2801ae7742977, 0x3ff0000000000000, 0x3518732ffd1016c0}},
+        {"tan(-2.5-5i)", false, -2.5, -5.0, {0x3f16d307ef2bf6c0, 0x3b9e4121e96c18b6, 0xbfefffc9fa3c116e, 0x3c89093170bbaca7}},
+        {"tanh(300+i)", true, 300.0, 1.0, {0x3ff0000000000000, 0x09d15d87f06cfca3, 0x09e2f8d4cbfe1f50, 0x067dfc86730ebf80}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tnd::complex128 z(c.re, c.im);
+        tandra_complex got = c.tanh ? tnd::tanh(z).data : tnd::tan(z).data;
+        tandra want[2] = {tt::dd_bits(c.want.rh, c.want.rl), tt::dd_bits(c.want.ih, c.want.il)};
+        tandra part[2] = {got.real, got.imag};
+        for (int k = 0; k < 2; ++k) {
+            tt::Mp ref(320);
+            tt::set_dd(ref.v, want[k]);
+            EXPECT_LE(tt::rel_err_ulps106(part[k], ref.v), 16.0) << k << " " << tt::bits_str(part[k]);
+        }
+    }
+}
+
+// Each part of tan against MPFR, relative to that part, for |Im z| from 1/4
+// to 294 (where the small part's low word is still normal) and |Re z| below
+// pi/4 (beyond, the real sine and cosine carry the reduction's absolute
+// error, large relative to a part near its zero); tanh the same with the
+// parts exchanged.  Up to |Im z| = 1 the quotient (unchanged) stays within
+// 16 units there; above, the parts form does.  The sign of the small part is
+// that of sin 2x.
+TEST(ComplexFunctions, TanPartsAccurateAsTheImaginaryPartGrows)
+{
+    std::mt19937_64 rng(47);
+    for (Fn f : {TAN, TANH}) {
+        double worst_small = 0, worst_unit = 0;
+        for (int i = 0; i < 3000; ++i) {
+            double u = std::ldexp(1.0 + (double)(rng() >> 11) * 0x1p-53, -(int)(rng() % 30)) * 0.39;
+            double v = std::exp2(-2.0 + 10.2 * (double)(rng() >> 11) * 0x1p-53);
+            if (rng() & 1)
+                u = -u;
+            if (rng() & 1)
+                v = -v;
+            tandra tu = tt::random_dd(rng, 0, 1), tv = tt::random_dd(rng, 0, 1);
+            tu = d(u, std::ldexp(tt::lo_of(tu), std::ilogb(u))); // a low word in normal form
+            tv = d(v, std::ldexp(tt::lo_of(tv), std::ilogb(v)));
+            tandra x = f == TAN ? tu : tv, y = f == TAN ? tv : tu;
+            tt::Mp mx(2200), my(2200), re(320), im(320);
+            tt::set_dd(mx.v, x);
+            tt::set_dd(my.v, y);
+            mp_ref(f, re.v, im.v, mx.v, my.v);
+            tandra_complex got = apply(f, tnd::complex128(cx(x, y))).data;
+            tandra small = f == TAN ? got.real : got.imag, unit = f == TAN ? got.imag : got.real;
+            double es = tt::rel_err_ulps106(small, f == TAN ? re.v : im.v);
+            double eu = tt::rel_err_ulps106(unit, f == TAN ? im.v : re.v);
+            ASSERT_LE(es, 16.0) << fn_names[f] << " " << u << " " << v;
+            ASSERT_LE(eu, 16.0) << fn_names[f] << " " << u << " " << v;
+            ASSERT_EQ(std::signbit(tt::hi_of(small)), std::signbit(std::sin(2 * u))) << u << " " << v;
+            worst_small = std::max(worst_small, es);
+            worst_unit = std::max(worst_unit, eu);
+        }
+        std::printf("[accuracy] complex %s, growing part in [1/4, 294]: small part max %.3g, unit part max %.3g "
+                    "(2^-106 of each part)\n",
+                    fn_names[f], worst_small, worst_unit);
     }
 }

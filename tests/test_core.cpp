@@ -1,6 +1,7 @@
 // Core arithmetic, comparison, absolute value and square root: bit-exact
 // tables for the special and signed-zero rules, and random accuracy checks
 // against MPFR.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -237,6 +238,54 @@ TEST(SquareRoot, TopOfRangeIsFiniteAndAccurate)
         mpfr_set_d(ref.v, x, MPFR_RNDN);
         mpfr_sqrt(ref.v, ref.v, MPFR_RNDN);
         EXPECT_LE(tt::rel_err_ulps106(r, ref.v), 4.0) << x;
+    }
+}
+
+// Below 2^-960 the low words of z*z and of the residual were subnormal
+// (2.1e-16 relative at 1.6e-308, whose root 1.78e-154 is a normal number);
+// such arguments are scaled by 2^600 first.  References from MPFR, nearest
+// pair; every root of a positive double is within 8 units of 2^-106 (4.1
+// measured).
+TEST(SquareRoot, TinyArgumentsKeepFullPrecision)
+{
+    struct {
+        tandra x;
+        uint64_t hi, lo;
+    } cases[] = {
+        {d(0x1.6e21c172cdfcap-1022), 0x2003227354f46949, 0x1ca1e995071785e8},
+        {d(0x1.3p-1016, 0x1.1p-1071), 0x20316f8334644df9, 0x9cdadac9ab7f2d67},
+        {d(0x1.7p-1010, -0x1.5p-1065), 0x20632eee75770416, 0x1d0a77ee3c6b2c3b},
+        {d(0x1p-1074), 0x1e60000000000000, PZ},
+    };
+    for (auto &c : cases) {
+        tt::Mp ref(320);
+        mpfr_set_d(ref.v, tt::from_bits(c.hi), MPFR_RNDN);
+        mpfr_add_d(ref.v, ref.v, tt::from_bits(c.lo), MPFR_RNDN);
+        EXPECT_LE(tt::rel_err_ulps106(tandra_sqrt(c.x), ref.v), 4.0) << tt::bits_str(c.x);
+    }
+    EXPECT_BITS(tandra_sqrt(d(0x1p-1074)), 0x1e60000000000000, PZ);
+    std::mt19937_64 rng(31);
+    double worst = 0;
+    for (int i = 0; i < 4000; ++i) {
+        double x = std::ldexp(1.0 + (double)(rng() >> 11) * 0x1p-53, -1074 + (int)(rng() % 200));
+        tt::Mp ref(320);
+        mpfr_set_d(ref.v, x, MPFR_RNDN);
+        mpfr_sqrt(ref.v, ref.v, MPFR_RNDN);
+        worst = std::max(worst, tt::rel_err_ulps106(tandra_sqrt(d(x)), ref.v));
+    }
+    std::printf("[accuracy] sqrt   x in [2^-1074, 2^-874): max %.3g (2^-106 rel)\n", worst);
+    EXPECT_LE(worst, 8.0);
+}
+
+// From 2^-960 up the direct formula runs as before; below, the scaled one
+// gives sqrt(x 2^600) 2^-300 exactly.
+TEST(SquareRoot, ScaledPathIsTheDirectFormulaScaled)
+{
+    std::mt19937_64 rng(32);
+    for (int i = 0; i < 2000; ++i) {
+        tandra x = tandra_abs(tt::random_dd(rng, -1020, -960));
+        tandra direct = tandra_sqrt(_tandra_scale(x, 0x1p600));
+        ASSERT_EQ(tt::bits_str(tandra_sqrt(x)), tt::bits_str(_tandra_scale(direct, 0x1p-300))) << tt::bits_str(x);
     }
 }
 

@@ -1,9 +1,6 @@
 // Decimal text: the writer's and reader's edge cases as tables, their
 // accuracy against MPFR on random values and texts and on every power of
 // ten, and buffer and string bounds under bad input.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -19,6 +16,7 @@
 
 using tt::dd_bits;
 using tt::from_bits;
+using tt::GuardedText;
 
 namespace {
 
@@ -93,36 +91,6 @@ double read_err_ulps106(const std::string &text)
     return tt::rel_err_ulps106(tandra_from_string(text.c_str()), ref.v);
 }
 
-// A NUL-terminated copy of s whose terminator is the last readable byte
-// before an inaccessible page: any read past it faults.
-class GuardedText {
-public:
-    GuardedText()
-    {
-        page_ = (size_t)sysconf(_SC_PAGESIZE);
-        void *m = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        base_ = m == MAP_FAILED ? nullptr : (char *)m;
-        if (base_)
-            mprotect(base_ + page_, page_, PROT_NONE);
-    }
-    ~GuardedText()
-    {
-        if (base_)
-            munmap(base_, 2 * page_);
-    }
-    bool ok() const { return base_ != nullptr; }
-    const char *put(const std::string &s)
-    {
-        char *p = base_ + page_ - (s.size() + 1);
-        std::memcpy(p, s.data(), s.size());
-        p[s.size()] = '\0';
-        return p;
-    }
-
-private:
-    size_t page_ = 0;
-    char *base_ = nullptr;
-};
 
 } // namespace
 

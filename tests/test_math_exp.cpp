@@ -138,8 +138,10 @@ TEST(Exp, ReferencePointsAndSpecialValues)
         {"exp(-inf)", tandra_exp, d(-inf), PZ, PZ},
         {"exp(max arg)", tandra_exp, d(EXP_MAX), 0x7fefffffffffff2a, 0x7c6b0e263400d2db},
         {"exp(next above max arg)", tandra_exp, d(std::nextafter(EXP_MAX, inf)), INF_BITS, PZ},
-        // the high word overflows in the final scaling, the low word does not
-        {"exp(max arg, +5e-14)", tandra_exp, d(EXP_MAX, 5e-14), INF_BITS, 0x7c8dcd2ab2da646c},
+        // the high word overflows in the final scaling, the low word would
+        // not: an overflow is (inf, 0) all the same
+        {"exp(max arg, +5e-14)", tandra_exp, d(EXP_MAX, 5e-14), INF_BITS, PZ},
+        {"exp(max arg, +2^-45)", tandra_exp, d(EXP_MAX, 0x1p-45), INF_BITS, PZ},
         {"exp(-745)", tandra_exp, d(-745.0), 0x0000000000000001, NZ},
         {"exp(-744)", tandra_exp, d(-744.0), 0x0000000000000002, PZ},
         {"exp(-746)", tandra_exp, d(-746.0), PZ, PZ},
@@ -278,7 +280,7 @@ TEST(Pow, SpecialCasesAndReferencePoints)
         {"(-8)^(1/3)", d(-8.0), tandra_div(d(1.0), d(3.0)), NAN_BITS, PZ},
         {"(-2)^(2,1e-20)", d(-2.0), d(2.0, 1e-20), NAN_BITS, PZ},
         {"(-1)^9e18", d(-1.0), d(9e18), ONE, PZ},
-        {"(-1)^1e19", d(-1.0), d(1e19), NAN_BITS, PZ},
+        {"(-1)^1e19", d(-1.0), d(1e19), ONE, PZ},
         {"(-2)^inf", d(-2.0), d(inf), NAN_BITS, PZ},
         {"(-2)^-inf", d(-2.0), d(-inf), NAN_BITS, PZ},
         {"(-inf)^3", d(-inf), d(3.0), NINF_BITS, NZ},
@@ -306,6 +308,58 @@ TEST(Pow, SpecialCasesAndReferencePoints)
     }
     // NaN from the special-case branches is the canonical one
     EXPECT_BITS(tandra_pow(d(-8.0), d(0.5)), NAN_BITS, PZ);
+}
+
+// A pair is integral when both words are, and odd when its low word is (its
+// high word when the low word is zero): every double from 2^53 up is even.
+// The reference values are MPFR's pow, rounded to the nearest pair.
+TEST(Pow, IntegralExponentsBeyondTheDoubleRange)
+{
+    const BinCase cases[] = {
+        {"(-1)^(2^60, 1)", d(-1.0), d(0x1p60, 1.0), MONE, NZ},
+        {"(-1)^(2^60, -1)", d(-1.0), d(0x1p60, -1.0), MONE, NZ},
+        {"(-1)^(2^60, 2)", d(-1.0), d(0x1p60, 2.0), ONE, PZ},
+        {"(-1)^1e19", d(-1.0), d(1e19), ONE, PZ},
+        {"(-1)^-1e300", d(-1.0), d(-1e300), ONE, PZ},
+        {"(-2)^2^63", d(-2.0), d(0x1p63), INF_BITS, PZ},
+        {"(-2)^(2^63, 1)", d(-2.0), d(0x1p63, 1.0), NINF_BITS, NZ},
+        {"(-2)^-(2^63, 1)", d(-2.0), d(-0x1p63, -1.0), NZ, NZ},
+        {"(-0)^(-2^60, -1)", d(-0.0), d(-0x1p60, -1.0), NINF_BITS, PZ},
+        {"(-0)^(2^60, 1)", d(-0.0), d(0x1p60, 1.0), NZ, NZ},
+        {"(-0)^(2^60, 2)", d(-0.0), d(0x1p60, 2.0), PZ, PZ},
+        {"(-0)^2^60", d(-0.0), d(0x1p60), PZ, PZ},
+        {"(-1)^(2^60, 0.5)", d(-1.0), d(0x1p60, 0.5), NAN_BITS, PZ},
+        {"(-1)^(3, 2^-60)", d(-1.0), d(3.0, 0x1p-60), NAN_BITS, PZ},
+    };
+    for (const BinCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(tandra_pow(c.a, c.b), c.hi, c.lo);
+    }
+    // (-1 - 2^-60)^(2^60 + 1) = -e (1 - 2^-61 + ...): MPFR's value, nearest
+    // pair, within pow's accuracy
+    tt::Mp ref(320);
+    tt::set_dd(ref.v, dd_bits(0xc005bf0a8b145769, 0xbca500fcf7c729e9));
+    EXPECT_LE(tt::rel_err_ulps106(tandra_pow(d(-1.0, -0x1p-60), d(0x1p60, 1.0)), ref.v), 4.0);
+}
+
+// Where the old test read the exponent correctly (a zero low word and an
+// integral high word up to 9e18) the result is the same e^(y ln|x|), negated
+// for odd y, bit for bit.
+TEST(Pow, NegativeBasesKeepTheirBitsWhereTheOldTestWasRight)
+{
+    std::mt19937_64 rng(21);
+    for (int i = 0; i < 4000; ++i) {
+        tandra b = tandra_neg(tandra_abs(tt::random_dd(rng, -4, 4)));
+        double y = std::ldexp(std::floor(std::ldexp(1.0 + (double)(rng() >> 11) * 0x1p-53, 52)), (int)(rng() % 63) - 52);
+        y = std::floor(y) * ((rng() & 1) ? 1.0 : -1.0);
+        if (y == 0.0)
+            continue;
+        tandra e = d(y);
+        tandra res = tandra_exp(tandra_mul(e, tandra_log(tandra_abs(b))));
+        if (std::fabs(y) < 0x1p53 && ((long long)y & 1))
+            res = tandra_neg(res);
+        ASSERT_EQ(tt::bits_str(tandra_pow(b, e)), tt::bits_str(res)) << tt::bits_str(b) << " ^ " << y;
+    }
 }
 
 // exp * ln(base) above 1.34e300 with |ln base| >= 1: the product splits its
@@ -564,6 +618,8 @@ TEST(Fmod, Table)
         {"fmod(-7, 3)", d(-7.0), d(3.0), MONE, PZ},
         {"fmod(7, -3)", d(7.0), d(-3.0), ONE, PZ},
         {"fmod(6, 3)", d(6.0), d(3.0), PZ, PZ},
+        {"fmod(-6, 3)", d(-6.0), d(3.0), PZ, PZ},
+        {"fmod(-0, 3)", d(-0.0), d(3.0), PZ, PZ},
         {"fmod(5.5, 1)", d(5.5), d(1.0), 0x3fe0000000000000, PZ},
         {"fmod((5, -1e-20), 1)", d(5.0, -1e-20), d(1.0), ONE, 0xbbc79ca10c924223},
     };
@@ -572,42 +628,106 @@ TEST(Fmod, Table)
         EXPECT_BITS(tandra_fmod(c.a, c.b), c.hi, c.lo);
     }
     for (double a : {0.0, 1.0, -3.5, 1e300}) {
-        tandra z = tandra_fmod(d(a), d(0.0));
-        EXPECT_TRUE(std::isnan(tt::hi_of(z))) << a;
-        for (double b : {inf, -inf}) {
-            tandra r = tandra_fmod(d(a), d(b));
-            EXPECT_TRUE(std::isnan(tt::hi_of(r)) && std::isnan(tt::lo_of(r))) << a << " mod " << b;
-        }
+        SCOPED_TRACE(a);
+        EXPECT_BITS(tandra_fmod(d(a), d(0.0)), NAN_BITS, PZ);
+        EXPECT_BITS(tandra_fmod(d(a), d(-0.0)), NAN_BITS, PZ);
+        // an infinite divisor leaves a finite dividend as it is
+        EXPECT_BITS(tandra_fmod(d(a, a / 0x1p60), d(inf)), tt::to_bits(a), tt::to_bits(a / 0x1p60));
+        EXPECT_BITS(tandra_fmod(d(a), d(-inf)), tt::to_bits(a), PZ);
+        EXPECT_BITS(tandra_fmod(d(a), d(qnan)), NAN_BITS, PZ);
+    }
+    for (double a : {inf, -inf, qnan})
+        EXPECT_BITS(tandra_fmod(d(a), d(3.0)), NAN_BITS, PZ);
+}
+
+// The remainder is exact at every quotient size: one division and a
+// truncation pick the neighbouring integer when x/y is within an ulp of one,
+// and the rounded product t*y loses the remainder's digits as t grows.
+// Reference values: MPFR's fmod of the exact pairs, nearest pair.
+TEST(Fmod, ExactAtEveryQuotientSize)
+{
+    const tandra one_tenth = d(0x1.999999999999ap-4, -0x1.999999999999ap-58); // pair nearest 0.1
+    const BinCase cases[] = {
+        // nearest pairs to 1.1 and 0.1: the quotient is 10.999... (the old
+        // formula took 11 and gave 0)
+        {"fmod(1.1, 0.1)", d(0x1.199999999999ap+0, -0x1.999999999999ap-54), one_tenth, 0x3fb999999999999a,
+         0xbc5999999999999c},
+        {"fmod(1e30, 0.1)", d(1e30), one_tenth, 0x3f693e5939a08cea, PZ},
+        {"fmod(1e30, 0.1 double)", d(1e30), d(0.1), 0x3fb3305930336ace, PZ},
+        {"fmod(DBL_MAX, 3)", d(DBL_MAX), d(3.0), 0x4000000000000000, PZ},
+        {"fmod(-DBL_MAX, 3)", d(-DBL_MAX), d(3.0), 0xc000000000000000, PZ},
+        {"fmod(1e305, 1.5)", d(1e305), d(1.5), ONE, PZ},
+        {"fmod(2^1023, 2^-1074)", d(0x1p1023), d(0x1p-1074), PZ, PZ},
+        {"fmod(2^1023, 3 * 2^-1074)", d(0x1p1023), d(0x1.8p-1073), 0x0000000000000002, PZ},
+        {"fmod((2^60, 1), 2^60)", d(0x1p60, 1.0), d(0x1p60), ONE, PZ},
+        // 2^59 - 1 - 2^-60 needs 120 bits: the nearest pair
+        {"fmod((2^60, -1), (2^59, 2^-60))", d(0x1p60, -1.0), d(0x1p59, 0x1p-60), 0x43a0000000000000, MONE},
+    };
+    for (const BinCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_BITS(tandra_fmod(c.a, c.b), c.hi, c.lo);
     }
 }
 
-// Exact for double operands while the quotient stays below 2^53: t*b is then
-// exact in double-double and so is the difference.  For double-double
-// operands the product t*b is rounded once: the remainder is within a few
-// units of 2^-106 |a|.
-TEST(Fmod, ExactForModerateQuotients)
+// Random pairs at quotients 1 ... 2^2000 and with x = n y + tiny for n up to
+// 2^20: the result is MPFR's exact remainder rounded to the nearest pair,
+// bit for bit.
+TEST(Fmod, ExactForRandomPairs)
 {
     std::mt19937_64 rng(13);
     for (int i = 0; i < 20000; ++i) {
-        bool dbl = i % 2 == 0;
-        tandra a = tt::random_dd(rng, -10, 40);
-        tandra b = tt::random_dd(rng, -10, 10);
-        if (dbl) {
-            a = d(tt::hi_of(a));
-            b = d(tt::hi_of(b));
+        tandra b = tt::random_dd(rng, -60, 60);
+        tandra a;
+        switch (i % 4) {
+        case 0: {
+            // n y + tiny
+            double n = std::floor(std::ldexp(1.0 + (double)(rng() >> 11) * 0x1p-53, (int)(rng() % 20)));
+            tandra tiny = tt::random_dd(rng, -20, 0);
+            a = tandra_add(tandra_mul(d(n), b), d(std::ldexp(tt::hi_of(tiny), std::ilogb(tt::hi_of(b)) - 100)));
+            break;
         }
-        tt::Mp av(2200), bv(2200), r(2200), diff(2200);
+        case 1: a = tt::random_dd(rng, -60, 120); break;
+        case 2: a = tt::random_dd(rng, 200, 1000); break;
+        default: a = d(tt::hi_of(tt::random_dd(rng, -60, 120))); b = d(tt::hi_of(b)); break;
+        }
+        tt::Mp av(2200), bv(2200), r(2200), lo(2200);
         tt::set_dd(av.v, a);
         tt::set_dd(bv.v, b);
         mpfr_fmod(r.v, av.v, bv.v, MPFR_RNDN);
-        tandra got = tandra_fmod(a, b);
-        tt::set_dd(diff.v, got);
-        mpfr_sub(diff.v, diff.v, r.v, MPFR_RNDN);
-        mpfr_div(diff.v, diff.v, av.v, MPFR_RNDN);
-        double e = std::fabs(mpfr_get_d(diff.v, MPFR_RNDN)) * 0x1p106;
-        if (dbl)
-            ASSERT_EQ(e, 0.0) << tt::bits_str(a) << " mod " << tt::bits_str(b);
-        else
-            ASSERT_LE(e, 4.0) << tt::bits_str(a) << " mod " << tt::bits_str(b);
+        double hi = mpfr_get_d(r.v, MPFR_RNDN);
+        mpfr_sub_d(lo.v, r.v, hi, MPFR_RNDN);
+        double l = mpfr_get_d(lo.v, MPFR_RNDN);
+        if (hi == 0.0)
+            hi = l = 0.0; // a zero remainder is +0
+        if (l == 0.0)
+            l = 0.0;
+        ASSERT_EQ(tt::bits_str(tandra_fmod(a, b)), tt::bits_str(tt::to_bits(hi), tt::to_bits(l)))
+            << tt::bits_str(a) << " mod " << tt::bits_str(b);
     }
+}
+
+// Where one division and a truncation already gave the exact remainder (most
+// pairs with small quotients), the bits are those of that formula.
+TEST(Fmod, SameBitsWhereTheOneDivisionFormulaWasExact)
+{
+    std::mt19937_64 rng(17);
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        tandra a = tt::random_dd(rng, -10, 40), b = tt::random_dd(rng, -10, 10);
+        if (i % 2) {
+            a = d(tt::hi_of(a));
+            b = d(tt::hi_of(b));
+        }
+        tandra old = tandra_sub(a, tandra_mul(tandra_trunc(tandra_div(a, b)), b));
+        tt::Mp av(2200), bv(2200), r(2200), o(2200);
+        tt::set_dd(av.v, a);
+        tt::set_dd(bv.v, b);
+        tt::set_dd(o.v, old);
+        mpfr_fmod(r.v, av.v, bv.v, MPFR_RNDN);
+        if (!mpfr_equal_p(r.v, o.v))
+            continue;
+        ++compared;
+        ASSERT_EQ(tt::bits_str(tandra_fmod(a, b)), tt::bits_str(old)) << tt::bits_str(a) << " mod " << tt::bits_str(b);
+    }
+    EXPECT_GT(compared, 10000);
 }

@@ -496,7 +496,8 @@ TEST(AsinAcos, SpecialValueTable)
     EXPECT_TRUE(near(tandra_acos(d(-1.0, 1e-300)), pi_pair, 2e-150));
 }
 
-// acos(-x) is pi minus acos(x), bit for bit, since x*x is the same for both.
+// acos(-x) is pi minus acos(x), bit for bit, since 1 - x^2 is the same for
+// both (x*x, and (1 - x)(1 + x) with the factors exchanged).
 TEST(AsinAcos, AcosOfNegativeIsPiMinus)
 {
     std::mt19937_64 rng(8);
@@ -510,9 +511,10 @@ TEST(AsinAcos, AcosOfNegativeIsPiMinus)
     }
 }
 
-// Near |x| = 1 the functions are ill-conditioned: a relative change of 2^-106
-// in x moves asin by about 2^-106 / sqrt(1 - x^2) and acos by about
-// 2^-106 / (1 - x^2) relative.  The bound follows that.
+// Against MPFR on the exact pair: within 8 units of 2^-106 relative
+// everywhere, up to 1 - 2^-100 (the arguments are exact, so only the
+// evaluation's own error counts; 1 - x and 1 + x keep the digits that
+// 1 - x*x cancelled).
 TEST(AsinAcos, RandomArgumentsAgainstMpfr)
 {
     std::mt19937_64 rng(9);
@@ -525,14 +527,74 @@ TEST(AsinAcos, RandomArgumentsAgainstMpfr)
             Stats st;
             for (int i = 0; i < 4000; ++i) {
                 tandra x = random_in(rng, r.a, r.b);
-                double ax = std::fabs(tt::hi_of(x));
                 tandra y = f == 0 ? tandra_asin(x) : tandra_acos(x);
                 double e = err_of(y, f == 0 ? mpfr_asin : mpfr_acos, x);
                 st.add(e);
-                double cond = f == 0 ? 1.0 / std::sqrt(1.0 - ax * ax) : 1.0 / (1.0 - ax * ax);
-                ASSERT_LE(e, 8.0 + 4.0 * cond) << (f ? "acos " : "asin ") << tt::bits_str(x);
+                ASSERT_LE(e, 8.0) << (f ? "acos " : "asin ") << tt::bits_str(x);
             }
             std::string w = std::string(f ? "acos " : "asin ") + r.what;
             st.print(w.c_str());
         }
+    // x = +-(1 - d), d log-uniform down to 2^-100
+    for (int f = 0; f < 2; ++f) {
+        Stats st;
+        for (int i = 0; i < 4000; ++i) {
+            double dexp = -1.0 - 99.0 * (double)(rng() >> 11) * 0x1p-53;
+            tandra dd = tt::random_dd(rng, (int)dexp - 1, (int)dexp);
+            tandra x = tandra_sub(d(1.0), tandra_abs(dd));
+            if (rng() & 1)
+                x = tandra_neg(x);
+            tandra y = f == 0 ? tandra_asin(x) : tandra_acos(x);
+            double e = err_of(y, f == 0 ? mpfr_asin : mpfr_acos, x);
+            st.add(e);
+            ASSERT_LE(e, 8.0) << (f ? "acos " : "asin ") << tt::bits_str(x);
+        }
+        st.print(f ? "acos 1-d, d>=2^-100" : "asin 1-d, d>=2^-100");
+    }
+}
+
+// 1 - x*x cancelled near |x| = 1 (acos(1 - 2^-54) had 1.4e-17 relative
+// error); reference values from MPFR, nearest pair.
+TEST(AsinAcos, NearOneTable)
+{
+    struct {
+        const char *what;
+        tandra (*f)(tandra);
+        tandra x;
+        uint64_t hi, lo;
+        double ulps; // allowed error, units of 2^-106 relative
+    } cases[] = {
+        {"acos(1 - 2^-54)", tandra_acos, d(1.0, -0x1p-54), 0x3e46a09e667f3bcd, 0xbae9fa7c35d274af, 4},
+        {"acos((1 - 2^-53, -2^-60))", tandra_acos, d(1.0 - 0x1p-53, -0x1p-60), 0x3e500ff807f60deb, 0x3ae5cab9b736fc9e, 4},
+        {"acos((0.75, 2^-60))", tandra_acos, d(0.75, 0x1p-60), 0x3fe720a392c1d955, 0xbc8f7a991fda0b09, 4},
+        {"acos(-(1 - 2^-54))", tandra_acos, d(-1.0, 0x1p-54), 0x400921fb52da2332, 0xbc90ad91fe97f86c, 4},
+        {"asin(1 - 2^-54)", tandra_asin, d(1.0, -0x1p-54), 0x3ff921fb5170194b, 0x3c9dac47ce53ab8e, 4},
+        {"asin(-0.9)", tandra_asin, d(-0.9), 0xbff1ea93705fa172, 0xbc8797aca4b76b6e, 4},
+        {"asin((-(1 - 2^-30), 2^-90))", tandra_asin, d(-(1.0 - 0x1p-30), 0x1p-90), 0xbff921ce1307600b, 0x3c91afde304a2781, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        tt::Mp ref(320);
+        mpfr_set_d(ref.v, tt::from_bits(c.hi), MPFR_RNDN);
+        mpfr_add_d(ref.v, ref.v, tt::from_bits(c.lo), MPFR_RNDN);
+        EXPECT_LE(tt::rel_err_ulps106(c.f(c.x), ref.v), c.ulps) << tt::bits_str(c.f(c.x));
+    }
+}
+
+// Up to |x| = 1/2 the functions keep 1 - x*x, bit for bit.
+TEST(AsinAcos, SameBitsUpToOneHalf)
+{
+    std::mt19937_64 rng(10);
+    const tandra one = d(1.0);
+    for (int i = 0; i < 4000; ++i) {
+        tandra x = random_in(rng, 0.0, 0.5);
+        if (!(std::fabs(tt::hi_of(x)) <= 0.5) || tt::hi_of(x) == 0.0)
+            continue;
+        tandra root = tandra_sqrt(tandra_sub(one, tandra_mul(x, x)));
+        tandra old_asin = tandra_atan(tandra_div(x, root));
+        tandra old_acos = tt::hi_of(x) > 0.0 ? tandra_atan(tandra_div(root, x))
+                                              : tandra_sub(pi_pair, tandra_atan(tandra_div(root, tandra_neg(x))));
+        ASSERT_EQ(tt::bits_str(tandra_asin(x)), tt::bits_str(old_asin)) << tt::bits_str(x);
+        ASSERT_EQ(tt::bits_str(tandra_acos(x)), tt::bits_str(old_acos)) << tt::bits_str(x);
+    }
 }

@@ -5,6 +5,9 @@
 #ifndef TANDRA_TEST_UTIL_HPP
 #define TANDRA_TEST_UTIL_HPP
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +53,37 @@ inline tandra random_dd(std::mt19937_64 &rng, int emin, int emax)
     double l = lo - (s - hi);
     return tandra_from_hi_lo(s, l);
 }
+
+// A NUL-terminated copy of s whose terminator is the last readable byte
+// before an inaccessible page: any read past it faults.
+class GuardedText {
+public:
+    GuardedText()
+    {
+        page_ = (size_t)sysconf(_SC_PAGESIZE);
+        void *m = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = m == MAP_FAILED ? nullptr : (char *)m;
+        if (base_)
+            mprotect(base_ + page_, page_, PROT_NONE);
+    }
+    ~GuardedText()
+    {
+        if (base_)
+            munmap(base_, 2 * page_);
+    }
+    bool ok() const { return base_ != nullptr; }
+    const char *put(const std::string &s)
+    {
+        char *p = base_ + page_ - (s.size() + 1);
+        std::memcpy(p, s.data(), s.size());
+        p[s.size()] = '\0';
+        return p;
+    }
+
+private:
+    size_t page_ = 0;
+    char *base_ = nullptr;
+};
 
 } // namespace tt
 

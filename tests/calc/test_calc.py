@@ -181,7 +181,42 @@ def test_real_functions(expr, ref):
     assert close(one(expr), ref()), expr
 
 
-COMPLEX_FUNCTIONS = ["sin", "cos", "tan", "sinh", "cosh", "tanh"]
+COMPLEX_FUNCTIONS = ["sin", "cos", "tan", "sinh", "cosh", "tanh", "exp", "log", "sqrt"]
+
+
+NEW_REAL_FUNCTIONS = [
+    ("log1p(1e-20)", lambda: mpmath.log1p(mpmath.mpf(10) ** -20)),
+    ("expm1(-1e-20)", lambda: mpmath.expm1(-mpmath.mpf(10) ** -20)),
+    ("log2(10)", lambda: mpmath.log(10, 2)),
+    ("log10(2)", lambda: mpmath.log10(2)),
+    ("exp2(0.5)", lambda: mpmath.sqrt(2)),
+    ("cbrt(-2)", lambda: -mpmath.cbrt(2)),
+    ("hypot(3, 4)", lambda: mpmath.mpf(5)),
+    ("asinh(1)", lambda: mpmath.asinh(1)),
+    ("acosh(2)", lambda: mpmath.acosh(2)),
+    ("atanh(0.5)", lambda: mpmath.atanh(mpmath.mpf(1) / 2)),
+]
+
+
+@pytest.mark.parametrize("expr,ref", NEW_REAL_FUNCTIONS, ids=[r[0] for r in NEW_REAL_FUNCTIONS])
+def test_new_real_functions(expr, ref):
+    assert close(one(expr), ref()), expr
+
+
+# The complex power: '^' and pow take complex operands (principal branch).
+@pytest.mark.parametrize("expr,ref", [
+    ("i^2", mpmath.mpc(-1, 0)),
+    ("(1+i)^2", mpmath.mpc(0, 2)),
+    ("pow(i, 2)", mpmath.mpc(-1, 0)),
+    ("2^i", mpmath.power(2, mpmath.mpc(0, 1))),
+    ("(1+2i)^(0.5-i)", mpmath.power(mpmath.mpc(1, 2), mpmath.mpc(0.5, -1))),
+    ("sqrt(-4+0i)", mpmath.mpc(0, 2)),
+])
+def test_complex_power(expr, ref):
+    text = one(expr)
+    re_text, sign, im_text = text[:-1].split(" ")
+    im = mpmath.mpf(im_text) * (-1 if sign == "-" else 1)
+    assert close(re_text, ref.real) and close(str(im), ref.imag), text
 
 
 @pytest.mark.parametrize("name", COMPLEX_FUNCTIONS)
@@ -273,13 +308,10 @@ ERRORS = [
     ("exp()", 1, "'exp' takes 1 argument, got 0"),
     ("pow(1, 2, 3)", 1, "'pow' takes 2 arguments, got 3"),
     # complex arguments to real-only functions and operators
-    ("sqrt(-1+0i)", 6, "'sqrt' takes real arguments only, and argument 1 is complex"),
     ("atan2(1, 2i)", 10, "'atan2' takes real arguments only, and argument 2 is complex"),
-    ("exp(i)", 5, "'exp' takes real arguments only"),
+    ("hypot(1, 2i)", 10, "'hypot' takes real arguments only, and argument 2 is complex"),
     ("floor(1+2i)", 7, "'floor' takes real arguments only"),
-    ("pow(i, 2)", 5, "'pow' takes real arguments only, and argument 1 is complex"),
-    ("(1+i)^2", 1, "'^' takes real operands only, and this base is complex"),
-    ("2^i", 3, "'^' takes real operands only, and this exponent is complex"),
+    ("log1p(i)", 7, "'log1p' takes real arguments only, and argument 1 is complex"),
 ]
 
 

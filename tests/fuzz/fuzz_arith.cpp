@@ -187,8 +187,6 @@ void check_unary(tandra a)
     if (!finite_normal(s))
         fail("sqrt: result not finite in normal form: a=%016llx %016llx r=%016llx %016llx", FZ_PAIR(a),
              FZ_PAIR(s));
-    if (ah < 0x1p-900)
-        return; // the low words underflow: fewer digits, as documented
     Big A(a), S(s), exact;
     mpfr_sqrt(exact.v, A.v, MPFR_RNDN);
     if (fz::diff_in(S.v, exact.v, mpfr_get_exp(exact.v) - 100) > 1.0)

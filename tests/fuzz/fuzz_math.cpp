@@ -12,7 +12,8 @@
 // For finite arguments in normal form the result is held to a generous
 // error bound against MPFR wherever it is a normal number (2^-85..2^-90
 // relative, or absolute where the function's scale is 1), floor, ceil and
-// trunc exactly, round within its half.  The bounds are loose on purpose:
+// trunc exactly, round within its half, fmod exactly (the nearest pair to
+// the exact remainder).  The bounds are loose on purpose:
 // they are there to catch wrong branches and broken reductions, not to
 // measure accuracy, which the unit tests do.
 #include <cfloat>
@@ -31,12 +32,21 @@ namespace {
 
 enum Fn {
     EXP, LOG, POW, SINH, COSH, TANH, FLOOR, CEIL, TRUNC, ROUND, FMOD, SIN, COS, TAN, ATAN, ATAN2, ASIN,
-    ACOS, C_ADD, C_SUB, C_MUL, C_DIV, C_ABS, C_ABS_SQR, C_SIN, C_COS, C_TAN, C_SINH, C_COSH, C_TANH, FN_COUNT
+    ACOS, C_ADD, C_SUB, C_MUL, C_DIV, C_ABS, C_ABS_SQR, C_SIN, C_COS, C_TAN, C_SINH, C_COSH, C_TANH,
+    LOG1P, EXPM1, LOG2, LOG10, EXP2, CBRT, HYPOT, ASINH, ACOSH, ATANH, C_EXP, C_LOG, C_SQRT, C_POW, FN_COUNT
 };
 const char *const fn_name[] = {"exp",  "log",  "pow",   "sinh",  "cosh", "tanh",  "floor", "ceil",
                                "trunc", "round", "fmod", "sin",   "cos",  "tan",   "atan",  "atan2",
                                "asin", "acos", "c_add", "c_sub", "c_mul", "c_div", "c_abs", "c_abs_sqr",
-                               "c_sin", "c_cos", "c_tan", "c_sinh", "c_cosh", "c_tanh"};
+                               "c_sin", "c_cos", "c_tan", "c_sinh", "c_cosh", "c_tanh",
+                               "log1p", "expm1", "log2", "log10", "exp2", "cbrt", "hypot", "asinh",
+                               "acosh", "atanh", "c_exp", "c_log", "c_sqrt", "c_pow"};
+
+bool is_complex(Fn fn) { return (fn >= C_ADD && fn <= C_TANH) || fn >= C_EXP; }
+
+// The functions of tandra_math_more.h: 4 units of 2^-106 are claimed, 2^-100
+// is checked.
+bool is_more(Fn fn) { return fn >= LOG1P && fn <= ATANH; }
 
 bool finite_normal(tandra x) { return fz::finite_pair(x) && fz::normal_form(x); }
 bool same_bits(tandra x, tandra y)
@@ -95,15 +105,30 @@ void check_real(Case &c)
     case ATAN2: c.r = tandra_atan2(a, b); break;
     case ASIN: c.r = tandra_asin(a); break;
     case ACOS: c.r = tandra_acos(a); break;
+    case LOG1P: c.r = tandra_log1p(a); break;
+    case EXPM1: c.r = tandra_expm1(a); break;
+    case LOG2: c.r = tandra_log2(a); break;
+    case LOG10: c.r = tandra_log10(a); break;
+    case EXP2: c.r = tandra_exp2(a); break;
+    case CBRT: c.r = tandra_cbrt(a); break;
+    case HYPOT: c.r = tandra_hypot(a, b); break;
+    case ASINH: c.r = tandra_asinh(a); break;
+    case ACOSH: c.r = tandra_acosh(a); break;
+    case ATANH: c.r = tandra_atanh(a); break;
     default: return;
     }
-    const bool two = c.fn == POW || c.fn == FMOD || c.fn == ATAN2;
+    const bool two = c.fn == POW || c.fn == FMOD || c.fn == ATAN2 || c.fn == HYPOT;
     const double ah = fz::hi_of(a), bh = fz::hi_of(b), rh = fz::hi_of(c.r);
 
     // NaN in, NaN out
     bool nan_in = std::isnan(ah) || (two && std::isnan(bh));
     if (c.fn == POW && ((bh == 0.0 && fz::lo_of(b) == 0.0) || (ah == 0.0 && fz::lo_of(a) == 0.0)))
         nan_in = false;
+    if (c.fn == HYPOT && (std::isinf(ah) || std::isinf(bh))) {
+        if (!(rh == INFINITY && fz::lo_of(c.r) == 0.0))
+            fail_case(c, "hypot with an infinite argument, not (+inf, 0)");
+        nan_in = false;
+    }
     if (nan_in && !std::isnan(rh))
         fail_case(c, "NaN argument, result not NaN");
     if ((c.fn == SINH || c.fn == COSH || c.fn == TANH) && std::isnan(ah) && !same_bits(c.r, a))
@@ -116,7 +141,8 @@ void check_real(Case &c)
 
     if (!finite_normal(a) || (two && !finite_normal(b)))
         return;
-    if (std::isnan(rh) && c.fn != LOG && c.fn != POW && c.fn != FMOD && c.fn != ASIN && c.fn != ACOS)
+    if (std::isnan(rh) && c.fn != LOG && c.fn != POW && c.fn != FMOD && c.fn != ASIN && c.fn != ACOS &&
+        c.fn != LOG1P && c.fn != LOG2 && c.fn != LOG10 && c.fn != ACOSH && c.fn != ATANH)
         fail_case(c, "finite argument, NaN result");
 
     Big A(a), B(b), f;
@@ -138,7 +164,7 @@ void check_real(Case &c)
     case POW: {
         if (std::fabs(ah) < 0x1p-1000 || std::fabs(ah) > 0x1p1000 || ah == 0.0)
             return;
-        if (ah < 0.0 && (std::round(bh) != bh || fz::lo_of(b) != 0.0 || std::fabs(bh) > 9e18))
+        if (ah < 0.0 && (std::floor(bh) != bh || std::floor(fz::lo_of(b)) != fz::lo_of(b)))
             return;
         // a subnormal low word of the base makes ln(base) near 0 subnormal
         // too, and a huge exponent magnifies its 2^-1074 steps
@@ -186,24 +212,17 @@ void check_real(Case &c)
         break;
     }
     case FMOD: {
-        // One division, so only while the quotient's integer part is exact
-        // and no word underflows; a quotient within rounding of an integer
-        // may take the neighbouring integer, which moves the result by |b|.
-        if (std::fabs(ah) > 0x1p400 || std::fabs(bh) < 0x1p-400 || std::fabs(bh) > 0x1p400 ||
-            (ah != 0.0 && std::fabs(ah) < 0x1p-400) || std::fabs(ah / bh) > 0x1p50)
-            return;
+        // exact: MPFR's remainder rounded to the nearest pair, +0 for zero
         mpfr_fmod(f.v, A.v, B.v, N);
-        Big R(c.r), d, tol;
-        mpfr_sub(d.v, R.v, f.v, N);
-        mpfr_abs(tol.v, A.v, N);
-        mpfr_mul_2si(tol.v, tol.v, -95, N);
-        if (mpfr_cmpabs(d.v, tol.v) > 0) {
-            mpfr_abs(d.v, d.v, N);
-            Big absb;
-            mpfr_abs(absb.v, B.v, N);
-            mpfr_sub(d.v, d.v, absb.v, N);
-            ok = mpfr_cmpabs(d.v, tol.v) <= 0;
-        }
+        double hi = mpfr_get_d(f.v, N);
+        Big rest;
+        mpfr_sub_d(rest.v, f.v, hi, N);
+        double lo = mpfr_get_d(rest.v, N);
+        if (hi == 0.0 || lo == 0.0)
+            lo = 0.0;
+        if (hi == 0.0)
+            hi = 0.0;
+        ok = fz::bits(fz::hi_of(c.r)) == fz::bits(hi) && fz::bits(fz::lo_of(c.r)) == fz::bits(lo);
         break;
     }
     case SIN:
@@ -252,6 +271,37 @@ void check_real(Case &c)
         ok = within(c.r, f.v, 88, 85);
         break;
     default:
+        if (!is_more(c.fn))
+            break;
+        switch (c.fn) {
+        case LOG1P: mpfr_log1p(f.v, A.v, N); break;
+        case EXPM1: mpfr_expm1(f.v, A.v, N); break;
+        case LOG2: mpfr_log2(f.v, A.v, N); break;
+        case LOG10: mpfr_log10(f.v, A.v, N); break;
+        case EXP2: mpfr_exp2(f.v, A.v, N); break;
+        case CBRT: mpfr_cbrt(f.v, A.v, N); break;
+        case HYPOT: mpfr_hypot(f.v, A.v, B.v, N); break;
+        case ASINH: mpfr_asinh(f.v, A.v, N); break;
+        case ACOSH: mpfr_acosh(f.v, A.v, N); break;
+        default: mpfr_atanh(f.v, A.v, N); break;
+        }
+        if (mpfr_nan_p(f.v)) {
+            ok = std::isnan(rh);
+            break;
+        }
+        if (mpfr_inf_p(f.v)) {
+            ok = std::isinf(rh) && (rh > 0) == (mpfr_sgn(f.v) > 0);
+            break;
+        }
+        // results whose low word would be subnormal, or beyond DBL_MAX, are
+        // not held to the bound; an argument's subnormal low word is below
+        // the precision of its high word's results for all but cbrt and hypot
+        if (!mpfr_zero_p(f.v) && !in_range(f.v, -960, 1023))
+            return;
+        if (fz::lo_of(a) != 0.0 && std::fabs(fz::lo_of(a)) < 0x1p-1000 && ah != 0.0 &&
+            std::fabs(ah) < 0x1p-960)
+            return;
+        ok = within(c.r, f.v, 100, 1074);
         break;
     }
     if (!ok)
@@ -280,9 +330,13 @@ void check_complex(Fn fn, const tandra_complex &a, const tandra_complex &b)
     case C_SINH: r = tnd::sinh(za).data; break;
     case C_COSH: r = tnd::cosh(za).data; break;
     case C_TANH: r = tnd::tanh(za).data; break;
+    case C_EXP: r = tnd::exp(za).data; break;
+    case C_LOG: r = tnd::log(za).data; break;
+    case C_SQRT: r = tnd::sqrt(za).data; break;
+    case C_POW: r = tnd::pow(za, zb).data; break;
     default: return;
     }
-    const bool two = fn == C_ADD || fn == C_SUB || fn == C_MUL || fn == C_DIV;
+    const bool two = fn == C_ADD || fn == C_SUB || fn == C_MUL || fn == C_DIV || fn == C_POW;
     auto report = [&](const char *why) {
         fail("%s: %s: a=%016llx %016llx, %016llx %016llx b=%016llx %016llx, %016llx %016llx "
              "r=%016llx %016llx, %016llx %016llx",
@@ -315,10 +369,16 @@ void check_complex(Fn fn, const tandra_complex &a, const tandra_complex &b)
         }
         return;
     }
-    if (fn != C_MUL && fn != C_DIV && nan_in && !any_nan(r))
+    // complex exp, log and sqrt follow C99's table, where an infinite part
+    // can absorb a NaN; pow(z, 0) = 1 for any z
+    if (fn != C_MUL && fn != C_DIV && fn < C_EXP && nan_in && !any_nan(r))
         report("NaN part, no NaN in the result");
     if (!finite_in)
         return;
+    if (fn == C_SQRT && (std::signbit(fz::hi_of(r.real)) || !finite_normal(r.real) || !finite_normal(r.imag)))
+        report("square root of a finite value: a negative or non-finite part");
+    if (fn == C_LOG && !std::isfinite(fz::hi_of(r.imag)))
+        report("logarithm of a finite value: non-finite angle");
     if (fn == C_ADD || fn == C_SUB) {
         tandra re = fn == C_ADD ? tandra_add(a.real, b.real) : tandra_sub(a.real, b.real);
         tandra im = fn == C_ADD ? tandra_add(a.imag, b.imag) : tandra_sub(a.imag, b.imag);
@@ -361,7 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         p[k] = in.pair((flags >> k) & 1);
     if (skip_known(p))
         return 0;
-    if (fn < C_ADD) {
+    if (!is_complex(fn)) {
         Case c{fn, p[0], p[1], tandra_from_double(0.0)};
         check_real(c);
     } else {

@@ -1,4 +1,4 @@
-"""Hostile arguments: a value or TypeError, never another exception or a crash."""
+"""Hostile arguments: a value, TypeError or (text) ValueError, never another exception or a crash."""
 
 import operator
 
@@ -9,10 +9,10 @@ from tandra import Float128
 BIG = 10 * 1024 * 1024
 
 
-def _value_or_type_error(make):
+def _value_or_error(make):
     try:
         x = make()
-    except TypeError:
+    except (TypeError, ValueError):
         return None
     assert type(x) is Float128
     hi, lo = x.extract()
@@ -39,7 +39,7 @@ def _value_or_type_error(make):
     " " * 64 + "1",
 ])
 def test_odd_text(text):
-    _value_or_type_error(lambda: Float128(text))
+    _value_or_error(lambda: Float128(text))
 
 
 @pytest.mark.parametrize("make_text", [
@@ -58,11 +58,11 @@ def test_odd_text(text):
         "non_ascii", "bytes", "bytearray", "nuls"])
 def test_huge_text(make_text):
     text = make_text()
-    _value_or_type_error(lambda: Float128(text))
+    _value_or_error(lambda: Float128(text))
 
 
-def test_lone_surrogate_is_a_type_error():
-    with pytest.raises(TypeError, match=r"^__init__\(\): incompatible constructor arguments"):
+def test_lone_surrogate_is_not_a_number():
+    with pytest.raises(ValueError, match=r"^could not convert string to Float128: '\\ud800'$"):
         Float128("\ud800")
 
 

@@ -54,12 +54,8 @@ def test_constructor_from_number(args, hi, lo, bits):
     ("3", "4008000000000000", ZERO),
     (b"0.5", "3fe0000000000000", ZERO),
     (bytearray(b"0.5"), "3fe0000000000000", ZERO),
-    ("abc", ZERO, ZERO),          # no number: zero, no error
-    ("", ZERO, ZERO),
-    ("1.5xyz", "3ff8000000000000", ZERO),   # what follows the number is ignored
-    ("1.5\x002", "3ff8000000000000", ZERO),  # reading stops at the first NUL
-    (b"-2\x00", "c000000000000000", ZERO),
-])
+    (b"-2", "c000000000000000", ZERO),
+])  # text that is not a number: test_text_constructor.py
 def test_constructor_from_text(text, hi, lo, bits):
     assert bits(Float128(text)) == (hi, lo)
 

@@ -1,0 +1,184 @@
+// module.cpp -- the module tandra_numpy: NumPy dtypes for tandra's Float128
+// and Complex128.
+//
+//   Float128DType(), Complex128DType()   the dtypes (one instance each)
+//   set_isa(name), get_isa()             the array kernels' instruction-set
+//                                        level: "sse2", "avx2", "avx512"
+//   real(z), imag(z)                     views of a Complex128 array's parts
+//   sum_accurate(x), dot_accurate(a, b)  compensated reductions of vectors
+//
+// Importing it imports numpy and tandra, registers the dtypes, their casts
+// and their ufunc loops.
+#define TANDRA_NUMPY_MAIN
+#include "tandra_numpy.hpp"
+
+#include <cstring>
+
+#include "tandra_array.h"
+
+namespace tandra_numpy {
+namespace {
+
+struct Level {
+    const char *name;
+    int level;
+};
+const Level levels[] = {
+    {"sse2", TANDRA_LEVEL_SSE2},
+    {"avx2", TANDRA_LEVEL_AVX2},
+    {"avx512", TANDRA_LEVEL_AVX512},
+};
+
+PyObject *get_isa(PyObject *, PyObject *)
+{
+    int now = tandra_array_level();
+    for (const Level &l : levels)
+        if (l.level == now)
+            return PyUnicode_FromString(l.name);
+    return PyUnicode_FromString("unknown");
+}
+
+PyObject *set_isa(PyObject *, PyObject *arg)
+{
+    const char *name = PyUnicode_AsUTF8(arg);
+    if (name == nullptr)
+        return nullptr;
+    for (const Level &l : levels) {
+        if (std::strcmp(l.name, name) != 0)
+            continue;
+        if (tandra_array_set_level(l.level) < 0) {
+            PyErr_Format(PyExc_ValueError, "this processor does not support '%s'", name);
+            return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+    PyErr_Format(PyExc_ValueError, "unknown instruction set '%s' (expected 'sse2', 'avx2' or 'avx512')",
+                 name);
+    return nullptr;
+}
+
+// A Float128 view of one part of a Complex128 array: the same shape and
+// strides, the data pointer moved to the part, the array as its base.
+PyObject *part_view(PyObject *arg, npy_intp offset)
+{
+    if (!PyArray_Check(arg) || PyArray_DESCR((PyArrayObject *)arg)->typeobj != api->complex128_type
+        || Py_TYPE(PyArray_DESCR((PyArrayObject *)arg)) != (PyTypeObject *)&Complex128DType) {
+        PyErr_SetString(PyExc_TypeError, "expected an array of Complex128DType");
+        return nullptr;
+    }
+    PyArrayObject *z = (PyArrayObject *)arg;
+    PyObject *view = PyArray_NewFromDescr(&PyArray_Type, float128_descr(), PyArray_NDIM(z),
+                                          PyArray_DIMS(z), PyArray_STRIDES(z), PyArray_BYTES(z) + offset,
+                                          PyArray_FLAGS(z) & NPY_ARRAY_WRITEABLE, nullptr);
+    if (view == nullptr)
+        return nullptr;
+    Py_INCREF(arg);
+    if (PyArray_SetBaseObject((PyArrayObject *)view, arg) < 0) {
+        Py_DECREF(view);
+        return nullptr;
+    }
+    return view;
+}
+
+// A Float128 vector (1-D, any strides) from arg, or null with TypeError.
+PyArrayObject *float128_vector(PyObject *arg)
+{
+    if (!PyArray_Check(arg) || Py_TYPE(PyArray_DESCR((PyArrayObject *)arg)) != (PyTypeObject *)&Float128DType
+        || PyArray_NDIM((PyArrayObject *)arg) != 1) {
+        PyErr_SetString(PyExc_TypeError, "expected a 1-D array of Float128DType");
+        return nullptr;
+    }
+    return (PyArrayObject *)arg;
+}
+
+// The array layer's compensated reductions, which the ufuncs do not reach.
+PyObject *sum_accurate(PyObject *, PyObject *arg)
+{
+    PyArrayObject *x = float128_vector(arg);
+    if (x == nullptr)
+        return nullptr;
+    tandra s;
+    Py_BEGIN_ALLOW_THREADS
+    s = tandra_array_sum_accurate_strided(PyArray_BYTES(x), PyArray_STRIDE(x, 0), (size_t)PyArray_DIM(x, 0));
+    Py_END_ALLOW_THREADS
+    return api->float128_new(s);
+}
+
+PyObject *dot_accurate(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OO:dot_accurate", &a_obj, &b_obj))
+        return nullptr;
+    PyArrayObject *a = float128_vector(a_obj), *b = a == nullptr ? nullptr : float128_vector(b_obj);
+    if (b == nullptr)
+        return nullptr;
+    if (PyArray_DIM(a, 0) != PyArray_DIM(b, 0)) {
+        PyErr_SetString(PyExc_ValueError, "dot_accurate: the vectors differ in length");
+        return nullptr;
+    }
+    tandra s;
+    Py_BEGIN_ALLOW_THREADS
+    s = tandra_array_dot_accurate_strided(PyArray_BYTES(a), PyArray_STRIDE(a, 0), PyArray_BYTES(b),
+                                          PyArray_STRIDE(b, 0), (size_t)PyArray_DIM(a, 0));
+    Py_END_ALLOW_THREADS
+    return api->float128_new(s);
+}
+
+PyObject *real(PyObject *, PyObject *arg) { return part_view(arg, 0); }
+PyObject *imag(PyObject *, PyObject *arg) { return part_view(arg, 16); }
+
+PyMethodDef methods[] = {
+    {"get_isa", get_isa, METH_NOARGS, "get_isa() -> str: the array kernels' instruction set in use."},
+    {"set_isa", set_isa, METH_O,
+     "set_isa(name): selects the array kernels' instruction set ('sse2', 'avx2', 'avx512') for the "
+     "whole process; ValueError when this processor lacks it.  Every level gives the same bits."},
+    {"sum_accurate", sum_accurate, METH_O,
+     "sum_accurate(x) -> Float128: the compensated sum of a 1-D Float128 array (tandra_array_sum_accurate)."},
+    {"dot_accurate", dot_accurate, METH_VARARGS,
+     "dot_accurate(a, b) -> Float128: the compensated dot product of two 1-D Float128 arrays."},
+    {"real", real, METH_O, "real(z): the real parts of a Complex128 array, as a Float128 view."},
+    {"imag", imag, METH_O, "imag(z): the imaginary parts of a Complex128 array, as a Float128 view."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+int exec_module(PyObject *m)
+{
+    if (PyArray_ImportNumPyAPI() < 0)
+        return -1;
+    import_umath1(-1);
+    api = tandra_import_c_api();
+    if (api == nullptr)
+        return -1;
+    PyObject *numpy = PyImport_ImportModule("numpy");
+    if (numpy == nullptr)
+        return -1;
+    int rc = init_dtypes(m) < 0 || init_ufuncs(numpy) < 0 ? -1 : 0;
+    Py_DECREF(numpy);
+    return rc;
+}
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_exec, (void *)exec_module},
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
+    {0, nullptr},
+};
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    "tandra_numpy",
+    "NumPy dtypes for tandra's Float128 and Complex128 (double-double) values.",
+    0,
+    methods,
+    slots,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+} // namespace
+} // namespace tandra_numpy
+
+PyMODINIT_FUNC PyInit_tandra_numpy(void)
+{
+    return PyModuleDef_Init(&tandra_numpy::module_def);
+}

@@ -1,0 +1,603 @@
+// umath.cpp -- ufunc loops for Float128DType and Complex128DType, the
+// promoters that bring mixed operands to them, and the loops NumPy's
+// reductions and np.matmul reach.
+//
+// Float128 loops call the array layer's strided kernels (tandra_array.h), so
+// element i has the bits of the scalar function on element i, on every
+// instruction-set level.  log1p, expm1, log2, log10, exp2, cbrt, hypot and
+// the inverse hyperbolic functions, which have no array kernels, call the
+// function-layer function per element.  Complex128 loops call the function
+// layer's complex arithmetic and the class layer's complex functions per
+// element, as the scalar module does.
+//
+// Reduction orders (a double-double sum depends on its association):
+//  - np.sum / np.add.reduce, np.prod / np.multiply.reduce, np.max/np.min:
+//    NumPy hands the loop one run of elements per inner-loop call (a whole
+//    contiguous axis when no casting is needed; runs of NumPy's buffer size,
+//    8192, when it buffers).  Each run is reduced by the array layer's
+//    fixed-order reduction (tandra_array_sum/prod/max/min) and added to the
+//    accumulator, which starts at the identity (0, or 1 for prod).  So
+//    np.sum(x) of a contiguous vector is 0 + tandra_array_sum(x), the same
+//    bits on every machine and level.  Reducing along an axis that is not
+//    the innermost one (e.g. axis 0 of a C-ordered matrix) makes NumPy call
+//    the elementwise loop row by row: each output is then summed in index
+//    order, one tandra_add per element -- also fixed, but not the array
+//    layer's blocked order.
+//  - np.cumsum / np.add.accumulate: index order, one tandra_add per element.
+//  - np.dot (through the descriptor's dot function) and np.matmul/@ (a loop
+//    of the matmul gufunc): each output element is tandra_array_dot over the
+//    shared axis.  Complex dot and matmul: complex products added in index
+//    order.
+//  - np.mean: np.sum's order, then one division by the count.
+//
+// Floating-point flags: the double-double formulas raise inexact, overflow
+// and invalid flags in intermediate steps that do not reflect the result
+// (inf - inf inside an infinite sum, for one), so the loops declare that
+// they report no floating-point errors: special values show in the results.
+#include "tandra_numpy.hpp"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "tandra_array.h"
+#include "tandra_complex.hpp"
+#include "tandra_math_more.h"
+#include "tandra_utils.h"
+
+namespace tandra_numpy {
+
+namespace {
+
+using Binary = void (*)(const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+using Unary = void (*)(const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+using Compare = void (*)(const void *, ptrdiff_t, const void *, ptrdiff_t, unsigned char *, ptrdiff_t,
+                         size_t);
+using Classify = void (*)(const void *, ptrdiff_t, unsigned char *, ptrdiff_t, size_t);
+using Reduce = tandra (*)(const void *, ptrdiff_t, size_t);
+using Combine = tandra (*)(tandra, tandra);
+
+// ---- Float128 loop shapes -------------------------------------------------------
+
+// Whether an input and the output share memory other than as exact aliases
+// (same address, same stride), which the kernels do not support: NumPy's
+// accumulate passes out[i-1] as the input of out[i].  Such calls go element
+// by element, in index order.
+bool overlaps(const char *in, npy_intp si, const char *out, npy_intp so, npy_intp n, npy_intp size)
+{
+    if (n <= 1 || (in == out && si == so))
+        return false;
+    const char *in_lo = si < 0 ? in + si * (n - 1) : in, *in_hi = (si < 0 ? in : in + si * (n - 1)) + size;
+    const char *out_lo = so < 0 ? out + so * (n - 1) : out, *out_hi = (so < 0 ? out : out + so * (n - 1)) + size;
+    return in_lo < out_hi && out_lo < in_hi;
+}
+
+template <Binary K>
+void binary_call(char *const d[], const npy_intp n[], const npy_intp s[])
+{
+    if (overlaps(d[0], s[0], d[2], s[2], n[0], 16) || overlaps(d[1], s[1], d[2], s[2], n[0], 16)) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, d[2] + i * s[2], 0, 1);
+        return;
+    }
+    K(d[0], s[0], d[1], s[1], d[2], s[2], (size_t)n[0]);
+}
+
+template <Binary K>
+int binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                NpyAuxData *)
+{
+    binary_call<K>(d, n, s);
+    return 0;
+}
+
+// A binary loop that NumPy also calls for reductions: there the first input
+// and the output are the accumulator (same address, stride 0), and the run
+// is reduced by the array layer's fixed-order reduction R, then combined
+// into the accumulator by C.
+template <Binary K, Reduce R, Combine C>
+int reducing_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                  NpyAuxData *)
+{
+    if (d[0] == d[2] && s[0] == 0 && s[2] == 0) {
+        if (n[0] > 0)
+            store(d[2], C(load(d[0]), R(d[1], s[1], (size_t)n[0])));
+        return 0;
+    }
+    binary_call<K>(d, n, s);
+    return 0;
+}
+
+template <Unary K>
+int unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+               NpyAuxData *)
+{
+    if (overlaps(d[0], s[0], d[1], s[1], n[0], 16)) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, 1);
+        return 0;
+    }
+    K(d[0], s[0], d[1], s[1], (size_t)n[0]);
+    return 0;
+}
+
+template <Compare K>
+int compare_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                 NpyAuxData *)
+{
+    K(d[0], s[0], d[1], s[1], (unsigned char *)d[2], s[2], (size_t)n[0]);
+    return 0;
+}
+
+template <Classify K>
+int classify_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                  NpyAuxData *)
+{
+    K(d[0], s[0], (unsigned char *)d[1], s[1], (size_t)n[0]);
+    return 0;
+}
+
+// Per-element loops for the operations the array layer has no kernel for.
+template <tandra (*F)(tandra)>
+int scalar_unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                      NpyAuxData *)
+{
+    const char *x = d[0];
+    char *out = d[1];
+    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
+        store(out, F(load(x)));
+    return 0;
+}
+
+template <tandra (*F)(tandra, tandra)>
+int scalar_binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                       NpyAuxData *)
+{
+    const char *a = d[0], *b = d[1];
+    char *out = d[2];
+    for (npy_intp i = 0; i < n[0]; ++i, a += s[0], b += s[1], out += s[2])
+        store(out, F(load(a), load(b)));
+    return 0;
+}
+
+// ---- Float128 operations without a kernel of their own -----------------------
+
+tandra copy(tandra x) { return x; }
+
+// NumPy's sign: 1, -1, a zero for a zero, NaN for NaN.
+tandra sign(tandra x)
+{
+    if (tandra_isnan(x))
+        return x;
+    double hi = _mm_cvtsd_f64(x);
+    return tandra_from_double(hi > 0.0 ? 1.0 : (hi < 0.0 ? -1.0 : 0.0));
+}
+
+// maximum/minimum propagate NaN (the first operand's when both are); fmax/
+// fmin prefer the number.  Ties between zeros keep the first operand.
+tandra maximum(tandra a, tandra b) { return (tandra_ge(a, b) || tandra_isnan(a)) ? a : b; }
+tandra minimum(tandra a, tandra b) { return (tandra_le(a, b) || tandra_isnan(a)) ? a : b; }
+tandra fmax(tandra a, tandra b) { return (tandra_ge(a, b) || tandra_isnan(b)) ? a : b; }
+tandra fmin(tandra a, tandra b) { return (tandra_le(a, b) || tandra_isnan(b)) ? a : b; }
+
+// Reductions as (pointer, stride, count) -> value, and their combining step.
+tandra reduce_max(const void *x, ptrdiff_t sx, size_t n) { return tandra_array_max_strided(x, sx, n); }
+tandra reduce_min(const void *x, ptrdiff_t sx, size_t n) { return tandra_array_min_strided(x, sx, n); }
+tandra combine_add(tandra a, tandra b) { return tandra_add(a, b); }
+tandra combine_mul(tandra a, tandra b) { return tandra_mul(a, b); }
+
+template <tandra (*F)(tandra, tandra)>
+void scalar_binary_kernel(const void *a, ptrdiff_t sa, const void *b, ptrdiff_t sb, void *out, ptrdiff_t so,
+                          size_t n)
+{
+    const char *pa = (const char *)a, *pb = (const char *)b;
+    char *po = (char *)out;
+    for (size_t i = 0; i < n; ++i, pa += sa, pb += sb, po += so)
+        store(po, F(load(pa), load(pb)));
+}
+
+int square_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                NpyAuxData *)
+{
+    tandra_array_mul_strided(d[0], s[0], d[0], s[0], d[1], s[1], (size_t)n[0]);
+    return 0;
+}
+
+int reciprocal_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                    NpyAuxData *)
+{
+    alignas(16) static const double one[2] = {1.0, 0.0};
+    tandra_array_div_strided(one, 0, d[0], s[0], d[1], s[1], (size_t)n[0]);
+    return 0;
+}
+
+int signbit_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                 NpyAuxData *)
+{
+    const char *x = d[0];
+    char *out = d[1];
+    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1]) {
+        unsigned long long hi;
+        std::memcpy(&hi, x, sizeof hi);
+        *out = (char)(hi >> 63);
+    }
+    return 0;
+}
+
+// Float128 (op) float64, for mixed arithmetic without a cast pass.
+template <void (*K)(const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, size_t)>
+int mixed_loop(PyArrayMethod_Context *ctx, char *const d[], const npy_intp n[], const npy_intp s[],
+               NpyAuxData *aux)
+{
+    return binary_loop<K>(ctx, d, n, s, aux);
+}
+
+// matmul gufunc (n?,k),(k,m?)->(n?,m?): each output element is the array
+// layer's dot product over k.
+int float128_matmul_loop(PyArrayMethod_Context *, char *const d[], const npy_intp dims[],
+                         const npy_intp s[], NpyAuxData *)
+{
+    npy_intp outer = dims[0], n = dims[1], k = dims[2], m = dims[3];
+    for (npy_intp o = 0; o < outer; ++o) {
+        const char *a = d[0] + o * s[0], *b = d[1] + o * s[1];
+        char *c = d[2] + o * s[2];
+        for (npy_intp i = 0; i < n; ++i)
+            for (npy_intp j = 0; j < m; ++j)
+                store(c + i * s[7] + j * s[8],
+                      tandra_array_dot_strided(a + i * s[3], s[4], b + j * s[6], s[5], (size_t)k));
+    }
+    return 0;
+}
+
+// ---- Complex128 -------------------------------------------------------------------
+
+using tnd::complex128;
+using tnd::float128;
+
+complex128 cload(const char *p) { return complex128(load_complex(p)); }
+void cstore(char *p, const complex128 &z) { store_complex(p, z.data); }
+
+complex128 c_add(const complex128 &a, const complex128 &b) { return a + b; }
+complex128 c_sub(const complex128 &a, const complex128 &b) { return a - b; }
+complex128 c_mul(const complex128 &a, const complex128 &b) { return a * b; }
+complex128 c_div(const complex128 &a, const complex128 &b) { return a / b; }
+complex128 c_neg(const complex128 &z) { return -z; }
+complex128 c_pos(const complex128 &z) { return z; }
+complex128 c_conj(const complex128 &z) { return tnd::conj(z); }
+complex128 c_sin(const complex128 &z) { return tnd::sin(z); }
+complex128 c_cos(const complex128 &z) { return tnd::cos(z); }
+complex128 c_tan(const complex128 &z) { return tnd::tan(z); }
+complex128 c_sinh(const complex128 &z) { return tnd::sinh(z); }
+complex128 c_cosh(const complex128 &z) { return tnd::cosh(z); }
+complex128 c_tanh(const complex128 &z) { return tnd::tanh(z); }
+
+complex128 c_exp(const complex128 &z) { return tnd::exp(z); }
+complex128 c_log(const complex128 &z) { return tnd::log(z); }
+complex128 c_sqrt(const complex128 &z) { return tnd::sqrt(z); }
+complex128 c_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
+
+bool c_eq(const complex128 &a, const complex128 &b)
+{
+    return tandra_eq(a.data.real, b.data.real) && tandra_eq(a.data.imag, b.data.imag);
+}
+bool c_ne(const complex128 &a, const complex128 &b) { return !c_eq(a, b); }
+bool c_isnan(const complex128 &z) { return tandra_isnan(z.data.real) || tandra_isnan(z.data.imag); }
+bool c_isinf(const complex128 &z) { return tandra_isinf(z.data.real) || tandra_isinf(z.data.imag); }
+bool c_isfinite(const complex128 &z) { return !c_isnan(z) && !c_isinf(z); }
+
+template <complex128 (*F)(const complex128 &)>
+int c_unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                 NpyAuxData *)
+{
+    const char *x = d[0];
+    char *out = d[1];
+    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
+        cstore(out, F(cload(x)));
+    return 0;
+}
+
+template <complex128 (*F)(const complex128 &, const complex128 &)>
+int c_binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                  NpyAuxData *)
+{
+    const char *a = d[0], *b = d[1];
+    char *out = d[2];
+    for (npy_intp i = 0; i < n[0]; ++i, a += s[0], b += s[1], out += s[2])
+        cstore(out, F(cload(a), cload(b)));
+    return 0;
+}
+
+template <bool (*F)(const complex128 &, const complex128 &)>
+int c_compare_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                   NpyAuxData *)
+{
+    const char *a = d[0], *b = d[1];
+    char *out = d[2];
+    for (npy_intp i = 0; i < n[0]; ++i, a += s[0], b += s[1], out += s[2])
+        *out = (char)F(cload(a), cload(b));
+    return 0;
+}
+
+template <bool (*F)(const complex128 &)>
+int c_classify_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                    NpyAuxData *)
+{
+    const char *x = d[0];
+    char *out = d[1];
+    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
+        *out = (char)F(cload(x));
+    return 0;
+}
+
+int c_abs_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+               NpyAuxData *)
+{
+    const char *x = d[0];
+    char *out = d[1];
+    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
+        store(out, tandra_complex_abs(load_complex(x)));
+    return 0;
+}
+
+// Complex sums and products, reductions included: index order.
+int c_matmul_loop(PyArrayMethod_Context *, char *const d[], const npy_intp dims[], const npy_intp s[],
+                  NpyAuxData *)
+{
+    npy_intp outer = dims[0], n = dims[1], k = dims[2], m = dims[3];
+    for (npy_intp o = 0; o < outer; ++o) {
+        const char *a = d[0] + o * s[0], *b = d[1] + o * s[1];
+        char *c = d[2] + o * s[2];
+        for (npy_intp i = 0; i < n; ++i)
+            for (npy_intp j = 0; j < m; ++j) {
+                complex128 acc;
+                for (npy_intp l = 0; l < k; ++l)
+                    acc += cload(a + i * s[3] + l * s[4]) * cload(b + l * s[5] + j * s[6]);
+                cstore(c + i * s[7] + j * s[8], acc);
+            }
+    }
+    return 0;
+}
+
+// ---- reduction identities ------------------------------------------------------------
+
+template <int One>
+int float128_initial(PyArrayMethod_Context *, npy_bool, void *initial)
+{
+    store((char *)initial, tandra_from_double(One));
+    return 1;
+}
+
+template <int One>
+int complex128_initial(PyArrayMethod_Context *, npy_bool, void *initial)
+{
+    tandra_complex z = {tandra_from_double(One), tandra_from_double(0.0)};
+    store_complex((char *)initial, z);
+    return 1;
+}
+
+// ---- registration --------------------------------------------------------------------
+
+PyObject *numpy_module = nullptr;
+
+struct Loop {
+    const char *ufunc;
+    std::initializer_list<PyArray_DTypeMeta *> dtypes;
+    int nin;
+    PyArrayMethod_StridedLoop *loop;
+    int flags = 0;
+    void *initial = nullptr;
+};
+
+int add_loop(const Loop &l)
+{
+    PyObject *ufunc = PyObject_GetAttrString(numpy_module, l.ufunc);
+    if (ufunc == nullptr)
+        return -1;
+    PyArray_DTypeMeta *dtypes[8];
+    int k = 0;
+    for (PyArray_DTypeMeta *dt : l.dtypes)
+        dtypes[k++] = dt;
+    PyType_Slot slots[4];
+    int ns = 0;
+    slots[ns++] = PyType_Slot{NPY_METH_strided_loop, (void *)l.loop};
+    slots[ns++] = PyType_Slot{NPY_METH_unaligned_strided_loop, (void *)l.loop};
+    if (l.initial != nullptr)
+        slots[ns++] = PyType_Slot{NPY_METH_get_reduction_initial, l.initial};
+    slots[ns] = PyType_Slot{0, nullptr};
+    PyArrayMethod_Spec spec = {
+        l.ufunc, l.nin, k - l.nin, NPY_NO_CASTING,
+        (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | NPY_METH_NO_FLOATINGPOINT_ERRORS | l.flags),
+        dtypes, slots};
+    int rc = PyUFunc_AddLoopFromSpec(ufunc, &spec);
+    Py_DECREF(ufunc);
+    return rc;
+}
+
+// Promotion of mixed operands: every input goes to Complex128 when one of
+// them is complex (NumPy's complex types, Python complex, Complex128), else
+// to Float128.  Outputs stay open unless the call fixed them, so the search
+// that follows finds the loop with a boolean output for comparisons.
+int promoter(PyObject *, PyArray_DTypeMeta *const op_dtypes[], PyArray_DTypeMeta *const signature[],
+             PyArray_DTypeMeta *new_op_dtypes[], int nin, int nargs)
+{
+    bool complex = false;
+    for (int i = 0; i < nin; ++i) {
+        PyArray_DTypeMeta *dt = op_dtypes[i];
+        if (dt == nullptr)
+            continue;
+        if (dt == &Complex128DType || dt == &PyArray_PyComplexDType
+            || (dt->type_num >= 0 && dt->type_num < NPY_NTYPES_LEGACY && PyTypeNum_ISCOMPLEX(dt->type_num)))
+            complex = true;
+    }
+    PyArray_DTypeMeta *target = complex ? &Complex128DType : &Float128DType;
+    for (int i = 0; i < nargs; ++i) {
+        PyArray_DTypeMeta *dt = signature[i] != nullptr ? signature[i] : (i < nin ? target : nullptr);
+        Py_XINCREF(dt);
+        new_op_dtypes[i] = dt;
+    }
+    return 0;
+}
+
+int promoter_2(PyObject *u, PyArray_DTypeMeta *const o[], PyArray_DTypeMeta *const s[],
+               PyArray_DTypeMeta *n[])
+{
+    return promoter(u, o, s, n, 2, 3);
+}
+
+int add_promoter(PyObject *ufunc, PyObject *a, PyObject *b)
+{
+    PyObject *dtypes = PyTuple_Pack(3, a, b, (PyObject *)&PyArrayDescr_Type);
+    PyObject *capsule = PyCapsule_New((void *)&promoter_2, "numpy._ufunc_promoter", nullptr);
+    int rc = (dtypes == nullptr || capsule == nullptr) ? -1 : PyUFunc_AddPromoter(ufunc, dtypes, capsule);
+    Py_XDECREF(dtypes);
+    Py_XDECREF(capsule);
+    return rc;
+}
+
+// Registers the promoters of a binary ufunc: (ours, any) for each of our
+// DTypes, and (other, ours) for each numeric DType NumPy knows (Python's
+// int, float and complex included) and for the other one of ours.  Not
+// (any, ours): with (ours, any) it would match (ours, ours) twice, which
+// NumPy reports as an ambiguity where a ufunc has no loop for the pair.
+int add_binary_promoters(const char *name)
+{
+    PyObject *ufunc = PyObject_GetAttrString(numpy_module, name);
+    if (ufunc == nullptr)
+        return -1;
+    PyArray_DTypeMeta *const others[] = {
+        &PyArray_BoolDType, &PyArray_Int8DType, &PyArray_Int16DType, &PyArray_Int32DType,
+        &PyArray_Int64DType, &PyArray_UInt8DType, &PyArray_UInt16DType, &PyArray_UInt32DType,
+        &PyArray_UInt64DType, &PyArray_LongLongDType, &PyArray_ULongLongDType, &PyArray_HalfDType,
+        &PyArray_FloatDType, &PyArray_DoubleDType, &PyArray_LongDoubleDType, &PyArray_CFloatDType,
+        &PyArray_CDoubleDType, &PyArray_CLongDoubleDType, &PyArray_PyLongDType, &PyArray_PyFloatDType,
+        &PyArray_PyComplexDType,
+    };
+    PyObject *f = (PyObject *)&Float128DType, *c = (PyObject *)&Complex128DType;
+    int rc = add_promoter(ufunc, f, (PyObject *)&PyArrayDescr_Type);
+    if (rc == 0)
+        rc = add_promoter(ufunc, c, (PyObject *)&PyArrayDescr_Type);
+    if (rc == 0)
+        rc = add_promoter(ufunc, c, f);
+    for (PyArray_DTypeMeta *o : others) {
+        if (rc == 0)
+            rc = add_promoter(ufunc, (PyObject *)o, f);
+        if (rc == 0)
+            rc = add_promoter(ufunc, (PyObject *)o, c);
+    }
+    Py_DECREF(ufunc);
+    return rc;
+}
+
+} // namespace
+
+int init_ufuncs(PyObject *numpy)
+{
+    numpy_module = numpy;
+    PyArray_DTypeMeta *F = &Float128DType, *C = &Complex128DType, *B = &PyArray_BoolDType,
+                      *D = &PyArray_DoubleDType;
+    const int REORDER = NPY_METH_IS_REORDERABLE;
+    const Loop loops[] = {
+        // Float128 arithmetic; add and multiply also serve sum and prod.
+        {"add", {F, F, F}, 2,
+         &reducing_loop<tandra_array_add_strided, tandra_array_sum_strided, combine_add>, REORDER,
+         (void *)&float128_initial<0>},
+        {"subtract", {F, F, F}, 2, &binary_loop<tandra_array_sub_strided>},
+        {"multiply", {F, F, F}, 2,
+         &reducing_loop<tandra_array_mul_strided, tandra_array_prod_strided, combine_mul>, REORDER,
+         (void *)&float128_initial<1>},
+        {"true_divide", {F, F, F}, 2, &binary_loop<tandra_array_div_strided>},
+        {"add", {F, D, F}, 2, &mixed_loop<tandra_array_add_double_strided>},
+        {"subtract", {F, D, F}, 2, &mixed_loop<tandra_array_sub_double_strided>},
+        {"multiply", {F, D, F}, 2, &mixed_loop<tandra_array_mul_double_strided>},
+        {"true_divide", {F, D, F}, 2, &mixed_loop<tandra_array_div_double_strided>},
+        {"power", {F, F, F}, 2, &binary_loop<tandra_array_pow_strided>},
+        {"arctan2", {F, F, F}, 2, &binary_loop<tandra_array_atan2_strided>},
+        {"fmod", {F, F, F}, 2, &binary_loop<tandra_array_fmod_strided>},
+        {"maximum", {F, F, F}, 2,
+         &reducing_loop<scalar_binary_kernel<maximum>, reduce_max, maximum>, REORDER},
+        {"minimum", {F, F, F}, 2,
+         &reducing_loop<scalar_binary_kernel<minimum>, reduce_min, minimum>, REORDER},
+        {"fmax", {F, F, F}, 2, &scalar_binary_loop<fmax>, REORDER},
+        {"fmin", {F, F, F}, 2, &scalar_binary_loop<fmin>, REORDER},
+        {"negative", {F, F}, 1, &unary_loop<tandra_array_neg_strided>},
+        {"positive", {F, F}, 1, &scalar_unary_loop<copy>},
+        {"absolute", {F, F}, 1, &unary_loop<tandra_array_abs_strided>},
+        {"sign", {F, F}, 1, &scalar_unary_loop<sign>},
+        {"sqrt", {F, F}, 1, &unary_loop<tandra_array_sqrt_strided>},
+        {"square", {F, F}, 1, &square_loop},
+        {"reciprocal", {F, F}, 1, &reciprocal_loop},
+        {"exp", {F, F}, 1, &unary_loop<tandra_array_exp_strided>},
+        {"log", {F, F}, 1, &unary_loop<tandra_array_log_strided>},
+        {"sin", {F, F}, 1, &unary_loop<tandra_array_sin_strided>},
+        {"cos", {F, F}, 1, &unary_loop<tandra_array_cos_strided>},
+        {"tan", {F, F}, 1, &unary_loop<tandra_array_tan_strided>},
+        {"arctan", {F, F}, 1, &unary_loop<tandra_array_atan_strided>},
+        {"arcsin", {F, F}, 1, &unary_loop<tandra_array_asin_strided>},
+        {"arccos", {F, F}, 1, &unary_loop<tandra_array_acos_strided>},
+        {"sinh", {F, F}, 1, &unary_loop<tandra_array_sinh_strided>},
+        {"cosh", {F, F}, 1, &unary_loop<tandra_array_cosh_strided>},
+        {"tanh", {F, F}, 1, &unary_loop<tandra_array_tanh_strided>},
+        {"floor", {F, F}, 1, &unary_loop<tandra_array_floor_strided>},
+        {"ceil", {F, F}, 1, &unary_loop<tandra_array_ceil_strided>},
+        {"trunc", {F, F}, 1, &unary_loop<tandra_array_trunc_strided>},
+        {"equal", {F, F, B}, 2, &compare_loop<tandra_array_eq_strided>},
+        {"not_equal", {F, F, B}, 2, &compare_loop<tandra_array_ne_strided>},
+        {"less", {F, F, B}, 2, &compare_loop<tandra_array_lt_strided>},
+        {"less_equal", {F, F, B}, 2, &compare_loop<tandra_array_le_strided>},
+        {"greater", {F, F, B}, 2, &compare_loop<tandra_array_gt_strided>},
+        {"greater_equal", {F, F, B}, 2, &compare_loop<tandra_array_ge_strided>},
+        {"isnan", {F, B}, 1, &classify_loop<tandra_array_isnan_strided>},
+        {"isinf", {F, B}, 1, &classify_loop<tandra_array_isinf_strided>},
+        {"isfinite", {F, B}, 1, &classify_loop<tandra_array_isfinite_strided>},
+        {"signbit", {F, B}, 1, &signbit_loop},
+        {"matmul", {F, F, F}, 2, &float128_matmul_loop},
+        // The further functions: per element (the array layer has no kernels for them).
+        {"log1p", {F, F}, 1, &scalar_unary_loop<tandra_log1p>},
+        {"expm1", {F, F}, 1, &scalar_unary_loop<tandra_expm1>},
+        {"log2", {F, F}, 1, &scalar_unary_loop<tandra_log2>},
+        {"log10", {F, F}, 1, &scalar_unary_loop<tandra_log10>},
+        {"exp2", {F, F}, 1, &scalar_unary_loop<tandra_exp2>},
+        {"cbrt", {F, F}, 1, &scalar_unary_loop<tandra_cbrt>},
+        {"arcsinh", {F, F}, 1, &scalar_unary_loop<tandra_asinh>},
+        {"arccosh", {F, F}, 1, &scalar_unary_loop<tandra_acosh>},
+        {"arctanh", {F, F}, 1, &scalar_unary_loop<tandra_atanh>},
+        {"hypot", {F, F, F}, 2, &scalar_binary_loop<tandra_hypot>},
+        // Complex128.
+        {"add", {C, C, C}, 2, &c_binary_loop<c_add>, REORDER, (void *)&complex128_initial<0>},
+        {"subtract", {C, C, C}, 2, &c_binary_loop<c_sub>},
+        {"multiply", {C, C, C}, 2, &c_binary_loop<c_mul>, REORDER, (void *)&complex128_initial<1>},
+        {"true_divide", {C, C, C}, 2, &c_binary_loop<c_div>},
+        {"power", {C, C, C}, 2, &c_binary_loop<c_pow>},
+        {"negative", {C, C}, 1, &c_unary_loop<c_neg>},
+        {"positive", {C, C}, 1, &c_unary_loop<c_pos>},
+        {"conjugate", {C, C}, 1, &c_unary_loop<c_conj>},
+        {"absolute", {C, F}, 1, &c_abs_loop},
+        {"sin", {C, C}, 1, &c_unary_loop<c_sin>},
+        {"cos", {C, C}, 1, &c_unary_loop<c_cos>},
+        {"tan", {C, C}, 1, &c_unary_loop<c_tan>},
+        {"sinh", {C, C}, 1, &c_unary_loop<c_sinh>},
+        {"cosh", {C, C}, 1, &c_unary_loop<c_cosh>},
+        {"tanh", {C, C}, 1, &c_unary_loop<c_tanh>},
+        {"exp", {C, C}, 1, &c_unary_loop<c_exp>},
+        {"log", {C, C}, 1, &c_unary_loop<c_log>},
+        {"sqrt", {C, C}, 1, &c_unary_loop<c_sqrt>},
+        {"equal", {C, C, B}, 2, &c_compare_loop<c_eq>},
+        {"not_equal", {C, C, B}, 2, &c_compare_loop<c_ne>},
+        {"isnan", {C, B}, 1, &c_classify_loop<c_isnan>},
+        {"isinf", {C, B}, 1, &c_classify_loop<c_isinf>},
+        {"isfinite", {C, B}, 1, &c_classify_loop<c_isfinite>},
+        {"matmul", {C, C, C}, 2, &c_matmul_loop},
+    };
+    for (const Loop &l : loops)
+        if (add_loop(l) < 0)
+            return -1;
+    static const char *const binary[] = {
+        "add", "subtract", "multiply", "true_divide", "power", "arctan2", "fmod", "maximum", "minimum",
+        "fmax", "fmin", "hypot", "equal", "not_equal", "less", "less_equal", "greater", "greater_equal", "matmul",
+    };
+    for (const char *name : binary)
+        if (add_binary_promoters(name) < 0)
+            return -1;
+    return 0;
+}
+
+} // namespace tandra_numpy

@@ -1,0 +1,377 @@
+"""tandra: 128-bit double-double arithmetic module"""
+
+from typing import Final, SupportsFloat, SupportsIndex, overload
+
+__version__: Final[str]
+
+_Real = SupportsFloat | SupportsIndex
+
+class Float128:
+    """A real number held as the unevaluated sum of two doubles, hi + lo.
+
+    About 106 significant bits (32 decimal digits) with the exponent range of a double.
+    Operators take only Float128 operands (Float128(1.0) + 1 is a TypeError), == with any
+    other type is identity (Float128(1.0) == 1.0 is False), every object is true, and the
+    in-place operators change the object itself (the constants pi, e, sqrt2 and ln2 excepted:
+    they give a new object).  Unhashable, since mutable.
+    """
+
+    @overload
+    def __init__(self) -> None:
+        """Zero."""
+    @overload
+    def __init__(self, x: _Real, /) -> None:
+        """The double value of x (a float, or anything float() takes), with a zero low word."""
+    @overload
+    def __init__(self, text: str | bytes | bytearray, /) -> None:
+        """The number the text holds, with optional white space around it.
+
+        Decimal digits with an optional sign, point and exponent, or nan, inf, infinity in any
+        case.  Anything else raises ValueError.
+        """
+    @overload
+    def to_string(self) -> str:
+        """32 significant digits, cut toward zero: fixed form for 1e-4 <= |x| < 1e15, else
+        scientific; nan, inf or -inf."""
+    @overload
+    def to_string(self, digits: SupportsIndex, /) -> str:
+        """`digits` significant digits (1 to 60), cut toward zero."""
+    def extract(self) -> tuple[float, float]:
+        """The two words (hi, lo)."""
+    @staticmethod
+    def from_hi_lo(hi: _Real, lo: _Real) -> Float128:
+        """The value with these two words, as given (not renormalised): the inverse of extract()."""
+    def __add__(self, other: Float128, /) -> Float128:
+        """self + other."""
+    def __sub__(self, other: Float128, /) -> Float128:
+        """self - other."""
+    def __mul__(self, other: Float128, /) -> Float128:
+        """self * other."""
+    def __truediv__(self, other: Float128, /) -> Float128:
+        """self / other; division by zero gives inf or nan."""
+    def __iadd__(self, other: Float128, /) -> Float128:
+        """self += other, in place (a new object for a constant)."""
+    def __isub__(self, other: Float128, /) -> Float128:
+        """self -= other, in place (a new object for a constant)."""
+    def __imul__(self, other: Float128, /) -> Float128:
+        """self *= other, in place (a new object for a constant)."""
+    def __itruediv__(self, other: Float128, /) -> Float128:
+        """self /= other, in place (a new object for a constant)."""
+    def __eq__(self, other: object, /) -> bool:
+        """Equal values (nan equals nothing); identity for any other type."""
+    def __ne__(self, other: object, /) -> bool:
+        """Not equal values; identity for any other type."""
+    def __lt__(self, other: Float128, /) -> bool:
+        """self < other."""
+    def __le__(self, other: Float128, /) -> bool:
+        """self <= other."""
+    def __gt__(self, other: Float128, /) -> bool:
+        """self > other."""
+    def __ge__(self, other: Float128, /) -> bool:
+        """self >= other."""
+    def __neg__(self) -> Float128:
+        """-self."""
+    __hash__: None  # type: ignore[assignment]
+    def __getstate__(self) -> tuple[float, float]:
+        """Pickle state: extract()'s (hi, lo)."""
+    def __setstate__(self, state: tuple[float, float], /) -> None:
+        """Restores the pickle state, bit for bit."""
+
+class Complex128:
+    """A complex number whose real and imaginary parts are Float128 values.
+
+    Operators take only Complex128 operands; == is identity (no comparison is defined);
+    the in-place operators change the object itself.  A Python complex is not accepted.
+    """
+
+    @overload
+    def __init__(self) -> None:
+        """Zero."""
+    @overload
+    def __init__(self, real: _Real, imag: _Real = 0.0) -> None:
+        """The doubles real + imag i."""
+    @overload
+    def __init__(self, real: Float128, imag: Float128 = ...) -> None:
+        """real + imag i (imag defaults to zero)."""
+    def real(self) -> Float128:
+        """The real part (a method, not an attribute)."""
+    def imag(self) -> Float128:
+        """The imaginary part (a method, not an attribute)."""
+    @overload
+    def to_string(self) -> str:
+        """"re + imi" or "re - imi", each part with 32 significant digits."""
+    @overload
+    def to_string(self, digits: SupportsIndex, /) -> str:
+        """"re + imi" or "re - imi", each part with `digits` significant digits (1 to 60)."""
+    def extract(self) -> tuple[tuple[float, float], tuple[float, float]]:
+        """The words ((re_hi, re_lo), (im_hi, im_lo))."""
+    def __add__(self, other: Complex128, /) -> Complex128:
+        """self + other."""
+    def __sub__(self, other: Complex128, /) -> Complex128:
+        """self - other."""
+    def __mul__(self, other: Complex128, /) -> Complex128:
+        """self * other."""
+    def __truediv__(self, other: Complex128, /) -> Complex128:
+        """self / other."""
+    def __iadd__(self, other: Complex128, /) -> Complex128:
+        """self += other, in place."""
+    def __isub__(self, other: Complex128, /) -> Complex128:
+        """self -= other, in place."""
+    def __imul__(self, other: Complex128, /) -> Complex128:
+        """self *= other, in place."""
+    def __itruediv__(self, other: Complex128, /) -> Complex128:
+        """self /= other, in place."""
+    def __getstate__(self) -> tuple[tuple[float, float], tuple[float, float]]:
+        """Pickle state: extract()'s word pairs."""
+    def __setstate__(self, state: tuple[tuple[float, float], tuple[float, float]], /) -> None:
+        """Restores the pickle state, bit for bit."""
+
+pi: Final[Float128]
+"""pi to double-double precision (read-only: in-place operators give a new object)."""
+e: Final[Float128]
+"""e to double-double precision (read-only: in-place operators give a new object)."""
+sqrt2: Final[Float128]
+"""The square root of 2 to double-double precision (read-only)."""
+ln2: Final[Float128]
+"""The natural logarithm of 2 to double-double precision (read-only)."""
+
+def exp(x: Float128, /) -> Float128:
+    """e raised to the power x.
+
+    Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;
+    below about -670 the low word of the result is subnormal and the relative error grows.
+    Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.
+    """
+
+def log(x: Float128, /) -> Float128:
+    """Natural logarithm of x.
+
+    Accuracy: median 0.28, at most 535 units of 2^-106 for 0.01 <= x <= 100, the largest next to x = 1,
+    where the error is about 2^-106 in absolute terms; at most 1.3 units toward both ends of the range.
+    Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.
+    """
+
+def pow(base: Float128, exponent: Float128, /) -> Float128:
+    """base raised to the power exponent, exp(exponent * log(base)); base first.
+
+    Accuracy: median 4.5, at most 132 units of 2^-106 for base in [0.1, 10] and exponent in [-20, 20];
+    the error grows with |exponent * log(base)| as exp's grows with its argument.
+    Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign
+    of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.
+    """
+
+@overload
+def sin(x: Float128, /) -> Float128:
+    """Sine of x (radians).
+
+    Accuracy: at most 2.5 units of 2^-106 for |x| <= pi/4; up to 2^53 the reduction by a double-double
+    pi/2 leaves an absolute error of about 2^-106 |x| (1e-26 at 1e6); beyond 2^53 it is exact.
+    Special values: +-inf and nan give nan; sin(-0) = +0.
+    """
+
+@overload
+def sin(z: Complex128, /) -> Complex128:
+    """Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).
+
+    Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
+    parts (a zero factor times an infinite one gives nan).
+    """
+
+@overload
+def cos(x: Float128, /) -> Float128:
+    """Cosine of x (radians).
+
+    Accuracy: at most 1.2 units of 2^-106 for |x| <= pi/4 (measured); up to 2^53 the reduction by a
+    double-double pi/2 leaves an absolute error of about 2^-106 |x|; beyond 2^53 it is exact.
+    Special values: +-inf and nan give nan; cos(+-0) = 1.
+    """
+
+@overload
+def cos(z: Complex128, /) -> Complex128:
+    """Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).
+
+    Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
+    parts (a zero factor times an infinite one gives nan).
+    """
+
+@overload
+def tan(x: Float128, /) -> Float128:
+    """Tangent of x (radians), sin(x) / cos(x).
+
+    Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).
+    Special values: +-inf and nan give nan; tan(-0) = +0.
+    """
+
+@overload
+def tan(z: Complex128, /) -> Complex128:
+    """Complex tangent, sin(z) / cos(z).
+
+    Accuracy: median 1.0, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the
+    sign of im); an infinite or nan real part gives nan parts.
+    """
+
+@overload
+def sinh(x: Float128, /) -> Float128:
+    """Hyperbolic sine of x.
+
+    Accuracy: at most 12 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series
+    used below |x| = 1e-4 is within 16,070 units, and (e^x - e^-x) / 2 loses up to 800 below 1e-2.
+    Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +-inf.
+    """
+
+@overload
+def sinh(z: Complex128, /) -> Complex128:
+    """Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).
+
+    Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
+    infinite parts (a zero factor times an infinite one gives nan).
+    """
+
+@overload
+def cosh(x: Float128, /) -> Float128:
+    """Hyperbolic cosine of x.
+
+    Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).
+    Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.
+    """
+
+@overload
+def cosh(z: Complex128, /) -> Complex128:
+    """Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).
+
+    Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
+    infinite parts (a zero factor times an infinite one gives nan).
+    """
+
+@overload
+def tanh(x: Float128, /) -> Float128:
+    """Hyperbolic tangent of x.
+
+    Accuracy: median 0.49, at most 81 units of 2^-106 for |x| <= 5, the largest near 0 (measured).
+    Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from
+    |x| of about 39 on; tanh(-0) = +0.
+    """
+
+@overload
+def tanh(z: Complex128, /) -> Complex128:
+    """Complex hyperbolic tangent, sinh(z) / cosh(z).
+
+    Accuracy: median 0.99, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the
+    sign of re); an infinite or nan imaginary part gives nan parts.
+    """
+
+def sqrt(x: Float128, /) -> Float128:
+    """Square root of x.
+
+    Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280.
+    Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
+    """
+
+@overload
+def abs(x: Float128, /) -> Float128:
+    """Absolute value of x, exact.
+
+    Accuracy: exact (0 units of 2^-106).
+    Special values: abs(+-inf) = inf, abs(-0) = +0, nan gives nan.
+    """
+
+@overload
+def abs(z: Complex128, /) -> Float128:
+    """Magnitude of z, sqrt(re^2 + im^2), as a Float128; scaled so that no finite z overflows.
+
+    Accuracy: median 0.53, at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Special values: an infinite part gives inf, a nan part (with no infinite one) gives nan.
+    """
+
+def floor(x: Float128, /) -> Float128:
+    """Largest integer not above x, exact.
+
+    Accuracy: exact (0 units of 2^-106).
+    Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.
+    """
+
+def ceil(x: Float128, /) -> Float128:
+    """Smallest integer not below x, exact.
+
+    Accuracy: exact (0 units of 2^-106).
+    Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.
+    """
+
+def trunc(x: Float128, /) -> Float128:
+    """x rounded toward zero to an integer, exact.
+
+    Accuracy: exact (0 units of 2^-106).
+    Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.
+    """
+
+def round(x: Float128, /) -> Float128:
+    """x rounded to the nearest integer, halfway cases away from zero, exact.
+
+    Accuracy: exact (0 units of 2^-106).
+    Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.
+    """
+
+def fmod(a: Float128, b: Float128, /) -> Float128:
+    """Remainder of a / b with the sign of a, a - trunc(a / b) * b; dividend first.
+
+    Accuracy: within about 2^-106 |a| in absolute terms, so exact or nearly for most arguments (median
+    0 units of 2^-106 for a, b in [0.1, 100], measured) but up to 1,640 units for small remainders.
+    Special values: b = +-0, b = +-inf, an infinite a and a nan operand give nan.
+    """
+
+def atan(x: Float128, /) -> Float128:
+    """Arctangent of x, in [-pi/2, pi/2].
+
+    Accuracy: at most 2.7 units of 2^-106 for |x| <= 1, 2.1 for 1 <= |x| <= 1e10.
+    Special values: atan(+-inf) = +-pi/2, atan(-0) = +0; nan gives nan.
+    """
+
+def atan2(y: Float128, x: Float128, /) -> Float128:
+    """Angle of the point (x, y) from the positive x axis, in [-pi, pi]; y first.
+
+    Accuracy: at most 3.1 units of 2^-106 for x, y in [-10, 10] (measured).
+    Special values: x = 0 gives +-pi/2 by the sign of y; y = x = 0 gives +-0 or +-pi by the signs of
+    the zeros; x = +inf gives 0 and x = -inf gives +-pi for finite y; both infinite or a nan give nan.
+    """
+
+def asin(x: Float128, /) -> Float128:
+    """Arcsine of x, in [-pi/2, pi/2].
+
+    Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 5.8 for 0.5 <= |x| <= 0.999.
+    Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.
+    """
+
+def acos(x: Float128, /) -> Float128:
+    """Arccosine of x, in [0, pi].
+
+    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5, 30 for |x| <= 1 (measured).
+    Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.
+    """
+
+def isnan(x: Float128, /) -> bool:
+    """True when x is nan (its high word is nan).
+
+    Accuracy: exact.
+    Special values: a nan in the low word alone does not count.
+    """
+
+def isinf(x: Float128, /) -> bool:
+    """True when x is +inf or -inf (its high word is beyond the largest double).
+
+    Accuracy: exact.
+    Special values: nan is not infinite.
+    """
+
+def abs_sqr(z: Complex128, /) -> Float128:
+    """Squared magnitude of z, re^2 + im^2, as a Float128.
+
+    Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
+    a nan part gives nan.
+    """

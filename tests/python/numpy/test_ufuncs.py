@@ -1,0 +1,256 @@
+"""Every Float128 and Complex128 ufunc loop gives, element by element, the bits
+of the scalar module's function on the same values, whatever the memory
+layout (contiguous, strided, broadcast, unaligned) and the instruction-set
+level."""
+
+import gc
+import resource
+
+import numpy as np
+import pytest
+
+import tandra
+from conftest import C128, F128, pairs, scalar_bits, tn
+
+ONE = tandra.Float128(1.0)
+
+UNARY = {
+    np.negative: lambda x: -x,
+    np.positive: lambda x: x,
+    np.absolute: tandra.abs,
+    np.sqrt: tandra.sqrt,
+    np.square: lambda x: x * x,
+    np.reciprocal: lambda x: ONE / x,
+    np.exp: tandra.exp,
+    np.log: tandra.log,
+    np.sin: tandra.sin,
+    np.cos: tandra.cos,
+    np.tan: tandra.tan,
+    np.arctan: tandra.atan,
+    np.arcsin: tandra.asin,
+    np.arccos: tandra.acos,
+    np.sinh: tandra.sinh,
+    np.cosh: tandra.cosh,
+    np.tanh: tandra.tanh,
+    np.floor: tandra.floor,
+    np.ceil: tandra.ceil,
+    np.trunc: tandra.trunc,
+    np.log1p: tandra.log1p,
+    np.expm1: tandra.expm1,
+    np.log2: tandra.log2,
+    np.log10: tandra.log10,
+    np.exp2: tandra.exp2,
+    np.cbrt: tandra.cbrt,
+    np.arcsinh: tandra.asinh,
+    np.arccosh: tandra.acosh,
+    np.arctanh: tandra.atanh,
+}
+
+BINARY = {
+    np.add: lambda a, b: a + b,
+    np.subtract: lambda a, b: a - b,
+    np.multiply: lambda a, b: a * b,
+    np.true_divide: lambda a, b: a / b,
+    np.power: tandra.pow,
+    np.arctan2: tandra.atan2,
+    np.fmod: tandra.fmod,
+    np.hypot: tandra.hypot,
+}
+
+COMPARE = {
+    np.equal: lambda a, b: a == b,
+    np.not_equal: lambda a, b: a != b,
+    np.less: lambda a, b: a < b,
+    np.less_equal: lambda a, b: a <= b,
+    np.greater: lambda a, b: a > b,
+    np.greater_equal: lambda a, b: a >= b,
+}
+
+
+def expected_unary(f, x):
+    return np.array([scalar_bits(f(v)) for v in x])
+
+
+def layouts(x):
+    """The same values contiguous, reversed with a stride, and unaligned (one byte into a buffer)."""
+    yield "contiguous", x
+    doubled = np.empty(2 * len(x), dtype=F128)
+    doubled[::-2] = x
+    yield "strided", doubled[::-2]
+    buffer = np.zeros(16 * len(x) + 1, dtype=np.uint8)
+    unaligned = buffer[1:].view(F128)
+    unaligned[:] = x
+    assert not unaligned.flags.aligned
+    yield "unaligned", unaligned
+
+
+@pytest.mark.parametrize("ufunc", list(UNARY), ids=lambda u: u.__name__)
+def test_unary_bits(ufunc, values):
+    want = expected_unary(UNARY[ufunc], values)
+    for name, x in layouts(values):
+        got = ufunc(x)
+        assert got.dtype == F128
+        np.testing.assert_array_equal(pairs(got), want, err_msg=name)
+
+
+@pytest.mark.parametrize("ufunc", list(BINARY), ids=lambda u: u.__name__)
+def test_binary_bits(ufunc, values):
+    rng = np.random.default_rng(7)
+    other = values[rng.permutation(len(values))]
+    f = BINARY[ufunc]
+    want = np.array([scalar_bits(f(a, b)) for a, b in zip(values, other)])
+    for name, x in layouts(values):
+        np.testing.assert_array_equal(pairs(ufunc(x, other)), want, err_msg=name)
+    # Broadcast: one value against all (stride 0), on either side.
+    b0 = other[3]
+    np.testing.assert_array_equal(pairs(ufunc(values, b0)),
+                                  np.array([scalar_bits(f(a, b0)) for a in values]))
+    np.testing.assert_array_equal(pairs(ufunc(b0, values)),
+                                  np.array([scalar_bits(f(b0, a)) for a in values]))
+
+
+@pytest.mark.parametrize("ufunc", list(COMPARE), ids=lambda u: u.__name__)
+def test_comparisons(ufunc, values):
+    other = values[::-1]
+    got = ufunc(values, other)
+    assert got.dtype == np.bool_
+    np.testing.assert_array_equal(got, [COMPARE[ufunc](a, b) for a, b in zip(values, other)])
+
+
+def test_classification_sign_extremes(values):
+    np.testing.assert_array_equal(np.isnan(values), [tandra.isnan(v) for v in values])
+    np.testing.assert_array_equal(np.isinf(values), [tandra.isinf(v) for v in values])
+    np.testing.assert_array_equal(np.isfinite(values),
+                                  [not (tandra.isnan(v) or tandra.isinf(v)) for v in values])
+    hi = values.view((np.float64, 2))[:, 0]
+    np.testing.assert_array_equal(np.signbit(values), np.signbit(hi))
+    np.testing.assert_array_equal(np.sign(values).astype(np.float64), np.sign(hi))
+    x = np.array([1.0, np.nan, -0.0, 2.0], dtype=F128)
+    y = np.array([np.nan, 3.0, 0.0, 1.0], dtype=F128)
+    f = lambda a: a.astype(np.float64)  # noqa: E731
+    np.testing.assert_array_equal(f(np.maximum(x, y)), [np.nan, np.nan, -0.0, 2.0])
+    np.testing.assert_array_equal(f(np.fmax(x, y)), [1.0, 3.0, -0.0, 2.0])
+    np.testing.assert_array_equal(f(np.fmin(x, y)), [1.0, 3.0, -0.0, 1.0])
+
+
+def test_mixed_operands_promote_to_float128(values):
+    x = values[:50]
+    for other in (np.arange(50), np.arange(50, dtype=np.uint8), np.linspace(0, 1, 50),
+                  np.linspace(0, 1, 50, dtype=np.float32)):
+        want = pairs(x + other.astype(F128))
+        np.testing.assert_array_equal(pairs(x + other), want)
+        np.testing.assert_array_equal(pairs(other + x), pairs(other.astype(F128) + x))
+    np.testing.assert_array_equal(pairs(x * 2.5), pairs(x * np.array(2.5, dtype=F128)))
+    np.testing.assert_array_equal(pairs(3 - x), pairs(np.array(3, dtype=F128) - x))
+    assert (x + np.arange(50) * 1j).dtype == C128
+
+
+def test_round_is_not_rint():
+    # np.rint rounds half to even; tandra.round (half away from zero) is not
+    # bound to it, so rint has no loop for the dtype.
+    with pytest.raises(TypeError):
+        np.rint(np.array([0.5], dtype=F128))
+
+
+def test_wrong_dtype_raises():
+    x = np.ones(3, dtype=F128)
+    with pytest.raises(TypeError):
+        np.add(x, np.array(["a", "b", "c"]))
+    with pytest.raises(TypeError):
+        np.bitwise_and(x, x)
+    with pytest.raises(TypeError):
+        np.arctan2(np.ones(3, dtype=C128), np.ones(3, dtype=C128))
+
+
+def test_levels_give_the_same_bits(values):
+    start = tn.get_isa()
+    results = {}
+    try:
+        for level in ("sse2", "avx2", "avx512"):
+            try:
+                tn.set_isa(level)
+            except ValueError:
+                continue
+            assert tn.get_isa() == level
+            results[level] = [pairs(f(values)) for f in (np.exp, np.sin, np.log, np.sqrt)]
+            results[level].append(pairs(values * values[::-1]))
+    finally:
+        tn.set_isa(start)
+    base = results["sse2"]
+    for level, got in results.items():
+        for a, b in zip(base, got):
+            np.testing.assert_array_equal(a, b, err_msg=level)
+    with pytest.raises(ValueError):
+        tn.set_isa("neon")
+
+
+COMPLEX_UNARY = {
+    np.sin: tandra.sin, np.cos: tandra.cos, np.tan: tandra.tan,
+    np.sinh: tandra.sinh, np.cosh: tandra.cosh, np.tanh: tandra.tanh,
+    np.exp: tandra.exp, np.log: tandra.log, np.sqrt: tandra.sqrt,
+}
+
+
+def complex_values():
+    rng = np.random.default_rng(3)
+    re, im = rng.uniform(-3, 3, (2, 40))
+    z = np.empty(40, dtype=C128)
+    z[:] = [tandra.Complex128(a, b) for a, b in zip(re, im)]
+    return z
+
+
+def complex_bits(z):
+    (rh, rl), (ih, il) = z.extract()
+    return np.array([rh, rl, ih, il]).view(np.uint64)
+
+
+def complex_pairs(z):
+    return np.ascontiguousarray(z).view((np.float64, 4)).view(np.uint64)
+
+
+def test_complex_ufuncs_match_the_scalar_module():
+    z = complex_values()
+    w = z[::-1].copy()
+    for ufunc, f in COMPLEX_UNARY.items():
+        np.testing.assert_array_equal(complex_pairs(ufunc(z)), [complex_bits(f(v)) for v in z])
+    for ufunc, f in {np.add: lambda a, b: a + b, np.subtract: lambda a, b: a - b,
+                     np.multiply: lambda a, b: a * b, np.true_divide: lambda a, b: a / b,
+                     np.power: tandra.pow}.items():
+        np.testing.assert_array_equal(complex_pairs(ufunc(z, w)),
+                                      [complex_bits(f(a, b)) for a, b in zip(z, w)])
+    mags = np.abs(z)
+    assert mags.dtype == F128
+    np.testing.assert_array_equal(pairs(mags), [scalar_bits(tandra.abs(v)) for v in z])
+    np.testing.assert_array_equal(pairs(tn.real(z)), [scalar_bits(v.real()) for v in z])
+    np.testing.assert_array_equal(pairs(tn.imag(np.conjugate(z))), [scalar_bits(-v.imag()) for v in z])
+
+
+def test_complex_branch_cuts_and_classification():
+    z = complex_values()
+    special = np.array([complex(-4, 0.0), complex(-4, -0.0), 0j, 1 + 0j], dtype=C128)
+    np.testing.assert_array_equal(np.sqrt(special).astype(np.complex128), [2j, -2j, 0j, 1 + 0j])
+    np.testing.assert_array_equal(np.exp(np.array([0j], dtype=C128)).astype(np.complex128), [1 + 0j])
+    assert np.equal(z, z).all() and not np.not_equal(z, z).any()
+    flags = np.array([complex(np.nan, 1), complex(1, np.inf), 1 + 1j], dtype=C128)
+    np.testing.assert_array_equal(np.isnan(flags), [True, False, False])
+    np.testing.assert_array_equal(np.isinf(flags), [False, True, False])
+    np.testing.assert_array_equal(np.isfinite(flags), [False, False, True])
+
+
+def test_memory_stays_flat_over_a_million_calls():
+    x = np.linspace(0, 1, 4).astype(F128)
+    out = np.empty_like(x)
+
+    def run(n):
+        for _ in range(n):
+            np.multiply(x, x, out=out)
+            np.exp(x)
+            x.sum()
+
+    run(20000)
+    gc.collect()
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    run(340000)  # about a million ufunc calls
+    gc.collect()
+    after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    assert after - before < 8 * 1024  # kB
