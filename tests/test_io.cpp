@@ -158,7 +158,7 @@ TEST(Writer, EdgeCaseTable)
 
 TEST(Writer, PrintAndDefaultDigits)
 {
-    char a[128], b[128];
+    char a[TANDRA_STRING_SIZE], b[TANDRA_STRING_SIZE];
     tandra x = d(3.0, 1e-17);
     tandra_to_string(a, sizeof a, x);
     tandra_to_string_prec(b, sizeof b, x, 32);
@@ -282,7 +282,7 @@ TEST(Writer, MalformedPairsStayBounded)
         }
     }
     // a negative pair whose sum overflows: its negation is infinite
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string(buf, sizeof buf, d(-DBL_MAX, -DBL_MAX));
     EXPECT_STREQ(buf, "-inf");
 }
