@@ -260,7 +260,7 @@ inline float128 nextafter(float128 x, float128 y)
     double hi, lo;
     x.extract(hi, lo);
     if (isnan(x) || isnan(y))
-        return float128(tandra_from_hi_lo(__builtin_nan(""), 0.0));
+        return float128(_tandra_nan_pair());
     if (x == y)
         return y;
     bool up = x < y;
@@ -523,7 +523,7 @@ struct std::numeric_limits<tnd::float128> {
     // returns it.
     static tnd::float128 quiet_NaN() noexcept
     {
-        return tnd::float128(tandra_from_hi_lo(__builtin_nan(""), 0.0));
+        return tnd::float128(_tandra_nan_pair());
     }
     static tnd::float128 signaling_NaN() noexcept { return quiet_NaN(); }
     static tnd::float128 denorm_min() noexcept { return tnd::float128(0x1p-1074); }
