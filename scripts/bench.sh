@@ -20,7 +20,7 @@ BUILD=${BUILD:-build/bench}
 REPETITIONS=${REPETITIONS:-9}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy
+cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy tandra_bench_array
 python -m pip install -q --no-build-isolation . >/dev/null
 
 OUT=$BUILD/bench-results
@@ -31,6 +31,7 @@ if ((QUICK)); then
     ACC_COUNT=50
     REPORT=$OUT/benchmarks.md
     PNG=$OUT/benchmarks.png
+    ARRAY_PNG=$OUT/benchmarks-array.png
     REPETITIONS=1
 else
     CPP_ARGS=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true
@@ -39,12 +40,17 @@ else
     ACC_COUNT=4000
     REPORT=docs/benchmarks.md
     PNG=docs/benchmarks.png
+    ARRAY_PNG=docs/benchmarks-array.png
     echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
 
 echo "== C/C++ benchmarks"
 "$BUILD/bench/tandra_bench" "${CPP_ARGS[@]}" --benchmark_out="$OUT/cpp.json" --benchmark_out_format=json \
     >"$OUT/cpp.txt"
+echo "== array layer"
+LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
+"$BUILD/bench/tandra_bench_array" "${CPP_ARGS[@]}" --benchmark_out="$OUT/array.json" \
+    --benchmark_out_format=json >"$OUT/array.txt"
 echo "== accuracy"
 "$BUILD/bench/tandra_accuracy" "$ACC_COUNT" >"$OUT/accuracy.json"
 echo "== Python benchmarks"
@@ -53,4 +59,5 @@ python bench/python/bench_python.py "${PY_ARGS[@]}" >"$OUT/python.json"
 mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
     --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS"
-echo "wrote $REPORT and $PNG"
+python bench/report_array.py --json "$OUT/array.json" --page "$REPORT" --png "$ARRAY_PNG" --load "$LOAD"
+echo "wrote $REPORT, $PNG and $ARRAY_PNG"
