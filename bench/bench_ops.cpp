@@ -355,6 +355,58 @@ void register_functions()
                [](double x, double y) { return std::pow(x, y); });
 }
 
+// ---- the functions beyond the classic set ---------------------------------------
+
+// As register_unary, for functions QD's dd_real lacks (qf empty: no QD row).
+template <class TF, class FF, class DF>
+void register_unary_more(const char *name, const std::vector<Pair> &args, TF tf,
+                         std::function<dd_real(const dd_real &)> qf, MpUn mf, FF ff, DF df)
+{
+    std::string n(name);
+    reg_unary(n + "/tandra", convert<tandra>(args, to_tandra), tf);
+    if (qf)
+        reg_unary(n + "/qd", convert<dd_real>(args, to_qd), qf);
+    reg_mpfr_unary(n + "/mpfr", args, mf);
+    reg_unary(n + "/float128", convert<__float128>(args, to_quad), ff);
+    reg_unary(n + "/double", convert<double>(args, to_double), df);
+}
+
+void register_functions_more()
+{
+    std::function<dd_real(const dd_real &)> none;
+    register_unary_more("log1p", pairs_uniform(31, -0.5, 2.0), [](tandra x) { return tandra_log1p(x); }, none,
+                        mpfr_log1p, [](__float128 x) { return log1pq(x); }, [](double x) { return std::log1p(x); });
+    register_unary_more("expm1", pairs_uniform(32, -20.0, 20.0), [](tandra x) { return tandra_expm1(x); }, none,
+                        mpfr_expm1, [](__float128 x) { return expm1q(x); }, [](double x) { return std::expm1(x); });
+    register_unary_more("log2", pairs_uniform(33, 0.01, 100.0), [](tandra x) { return tandra_log2(x); }, none,
+                        mpfr_log2, [](__float128 x) { return log2q(x); }, [](double x) { return std::log2(x); });
+    register_unary_more("log10", pairs_uniform(34, 0.01, 100.0), [](tandra x) { return tandra_log10(x); },
+                        [](const dd_real &x) { return log10(x); }, mpfr_log10, [](__float128 x) { return log10q(x); },
+                        [](double x) { return std::log10(x); });
+    register_unary_more("exp2", pairs_uniform(35, -20.0, 20.0), [](tandra x) { return tandra_exp2(x); }, none,
+                        mpfr_exp2, [](__float128 x) { return exp2q(x); }, [](double x) { return std::exp2(x); });
+    register_unary_more("cbrt", pairs_uniform(36, 0.0, 100.0), [](tandra x) { return tandra_cbrt(x); },
+                        [](const dd_real &x) { return nroot(x, 3); }, mpfr_cbrt,
+                        [](__float128 x) { return cbrtq(x); }, [](double x) { return std::cbrt(x); });
+    register_unary_more("asinh", pairs_uniform(37, -5.0, 5.0), [](tandra x) { return tandra_asinh(x); },
+                        [](const dd_real &x) { return asinh(x); }, mpfr_asinh,
+                        [](__float128 x) { return asinhq(x); }, [](double x) { return std::asinh(x); });
+    register_unary_more("acosh", pairs_uniform(38, 1.0, 10.0), [](tandra x) { return tandra_acosh(x); },
+                        [](const dd_real &x) { return acosh(x); }, mpfr_acosh,
+                        [](__float128 x) { return acoshq(x); }, [](double x) { return std::acosh(x); });
+    register_unary_more("atanh", pairs_uniform(39, -0.99, 0.99), [](tandra x) { return tandra_atanh(x); },
+                        [](const dd_real &x) { return atanh(x); }, mpfr_atanh,
+                        [](__float128 x) { return atanhq(x); }, [](double x) { return std::atanh(x); });
+    std::vector<Pair> a = pairs_uniform(40, -100.0, 100.0), b = pairs_uniform(41, -100.0, 100.0);
+    reg_binary("hypot/tandra", convert<tandra>(a, to_tandra), convert<tandra>(b, to_tandra),
+               [](tandra x, tandra y) { return tandra_hypot(x, y); });
+    reg_mpfr_binary("hypot/mpfr", a, b, mpfr_hypot);
+    reg_binary("hypot/float128", convert<__float128>(a, to_quad), convert<__float128>(b, to_quad),
+               [](__float128 x, __float128 y) { return hypotq(x, y); });
+    reg_binary("hypot/double", convert<double>(a, to_double), convert<double>(b, to_double),
+               [](double x, double y) { return std::hypot(x, y); });
+}
+
 // ---- text -------------------------------------------------------------------------
 
 // 32-significant-digit texts, half in scientific form with exponents in
@@ -476,6 +528,7 @@ int main(int argc, char **argv)
 #endif
     register_core();
     register_functions();
+    register_functions_more();
     register_text();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -92,6 +92,68 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
+# The functions beyond the classic set, each with the classic function(s) it
+# resembles most: its time should stay within 2x theirs.
+MORE = [("log1p", ["log"]), ("expm1", ["exp"]), ("log2", ["log"]), ("log10", ["log"]), ("exp2", ["exp"]),
+        ("cbrt", ["sqrt", "log"]), ("hypot", ["sqrt"]), ("asinh", ["log"]), ("acosh", ["log"]),
+        ("atanh", ["log"])]
+
+
+def more_section(med, acc_more, load=None):
+    """Markdown lines: ns/op of the functions beyond the classic set beside the
+    peers, their ratios to the classic functions they resemble, and their
+    accuracy (with __float128's)."""
+    L = []
+    w = L.append
+    w("## log1p, expm1, log2, log10, exp2, cbrt, hypot, asinh, acosh, atanh")
+    w("")
+    if load is not None:
+        w(f"From a run of `tandra_bench` and `tandra_accuracy --more` on the machine above, load average {load}.")
+        w("")
+    w("Nanoseconds per operation (medians, same run as the classic functions they are compared with). "
+      "Arguments: log1p (−0.5, 2), expm1 and exp2 (−20, 20), log2 and log10 (0.01, 100), cbrt (0, 100), "
+      "asinh (−5, 5), acosh (1, 10), atanh (−0.99, 0.99), hypot both arguments (−100, 100). QD's column is "
+      "empty where dd_real lacks the function (its cbrt is `nroot(x, 3)`).")
+    w("")
+    w("| function | tandra | QD dd_real | MPFR 106 bits | __float128 | double | tandra / classic | "
+      "__float128 / tandra |")
+    w("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for name, like in MORE:
+        t = med.get((name, "tandra"))
+        base = sum(med.get((b, "tandra")) or 0.0 for b in like)
+        ratio = ""
+        if t and base:
+            r = t / base
+            ratio = f"{r:.2f} ({' + '.join(like)})" + ("" if r <= 2 else " **(> 2)**")
+        fq = ""
+        if t and med.get((name, "float128")):
+            f = med[(name, "float128")] / t
+            fq = f"{f:.1f}" + ("" if f > 1 else " **(< 1)**")
+        w(f"| {name} | " + " | ".join(fmt_ns(med.get((name, l))) for l in ["tandra", "qd", "mpfr", "float128",
+                                                                             "double"]) + f" | {ratio} | {fq} |")
+    w("")
+    w("Targets: each at most 2× the time of the classic function it resembles, and faster than `__float128`.")
+    w("")
+    if acc_more:
+        w("Accuracy against MPFR at 256 bits, in units of 2^−106, as above; arguments spread over each "
+          "function's domain and dense at its hard points. `__float128` results are rounded to a pair before "
+          "the comparison (its own precision is 113 bits, so about 0.5 units is its floor here; its large errors "
+          "near −1 and 1 come from rounding the argument to 113 bits where the function is ill-conditioned).")
+        w("")
+        w("| function | arguments | count | tandra max | tandra median | QD max | QD median | __float128 max | "
+          "__float128 median |")
+        w("|---|---|---:|---:|---:|---:|---:|---:|---:|")
+        for a in acc_more:
+            qd = (fmt_err(a["qd_max"]), fmt_err(a["qd_median"])) if "qd_max" in a else ("–", "–")
+            w(f"| {a['function']} | {a['range']} | {a['count']} | {fmt_err(a['tandra_max'])} | "
+              f"{fmt_err(a['tandra_median'])} | {qd[0]} | {qd[1]} | {fmt_err(a['f128_max'])} | "
+              f"{fmt_err(a['f128_median'])} |")
+        w("")
+        w("Target: at most 4 units for every function (log2 and log10 of exact powers of their base exact).")
+        w("")
+    return L
+
+
 def chart(med, png):
     rows = [r for r in ROWS if (r, "qd") in med]
     libs = ["tandra", "mpfr", "float128", "double"]
@@ -126,7 +188,20 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--png", required=True)
     ap.add_argument("--repetitions", default="?")
+    ap.add_argument("--accuracy-more", help="tandra_accuracy --more output")
+    ap.add_argument("--section-only", action="store_true",
+                    help="print only the section of the functions beyond the classic set")
     args = ap.parse_args()
+
+    acc_more = None
+    if args.accuracy_more:
+        with open(args.accuracy_more) as f:
+            acc_more = json.load(f)
+    if args.section_only:
+        context, med = cpp_medians(args.cpp)
+        load = ", ".join(f"{x:.2f}" for x in context.get("load_avg", []))
+        print("\n".join(more_section(med, acc_more, load)))
+        return
 
     context, med = cpp_medians(args.cpp)
     with open(args.accuracy) as f:
@@ -233,6 +308,8 @@ def main():
         w(f"| {a['function']} | {a['range']} | {a['count']} | {fmt_err(a['tandra_max'])} | "
           f"{fmt_err(a['tandra_median'])} | {fmt_err(a['qd_max'])} | {fmt_err(a['qd_median'])} |")
     w("")
+    if any((name, "tandra") in med for name, _ in MORE):
+        L.extend(more_section(med, acc_more))
     notes_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notes.md")
     if os.path.exists(notes_path):
         with open(notes_path) as f:

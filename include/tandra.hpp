@@ -236,10 +236,6 @@ inline float128 nextafter(float128 x, float128 y)
 
 namespace detail {
 
-// Longest text the writer produces at its largest digit count, with room.
-constexpr int stream_max_digits = 60;
-constexpr int stream_buf_size = 128;
-
 // The writer's text cut into sign, significant digits and decimal exponent:
 // value ~ d0.d1d2... * 10^exp10.  Leading zeros are dropped (the fixed form's
 // "0.000" and the scientific leading digit 0 that the writer can give just
@@ -334,27 +330,24 @@ inline std::string stream_text(const float128 &x, std::ios_base::fmtflags flags,
     const bool plus = (flags & std::ios_base::showpos) != 0;
     const bool point = (flags & std::ios_base::showpoint) != 0;
     const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
-    char buf[stream_buf_size];
+    const std::streamsize max_digits = TANDRA_MAX_DIGITS;
     std::string text;
     if (!isfinite(x)) {
-        tandra_to_string_prec(buf, sizeof buf, x.data, 1);
-        text = buf; // "nan", "inf" or "-inf"
+        text = x.to_string(); // "nan", "inf" or "-inf"
     } else if (field == std::ios_base::scientific || field == std::ios_base::fixed) {
-        tandra_to_string_prec(buf, sizeof buf, x.data, stream_max_digits);
-        writer_digits w = split_writer_text(buf);
-        long p = precision < 0 ? 6 : (long)std::min<std::streamsize>(precision, stream_max_digits);
+        std::string all = x.to_string(TANDRA_MAX_DIGITS);
+        writer_digits w = split_writer_text(all.c_str());
+        int p = precision < 0 ? 6 : (int)std::min(precision, max_digits);
         if (field == std::ios_base::scientific)
-            text = format_scientific(w, (int)std::min<long>(p + 1, stream_max_digits), point, upper ? 'E' : 'e');
+            text = format_scientific(w, std::min(p + 1, (int)max_digits), point, upper ? 'E' : 'e');
         else
-            text = format_fixed(w, (int)p, point);
+            text = format_fixed(w, p, point);
         if (text.empty())
-            text = buf; // beyond 10^60 the writer's own form
+            text = all; // past 10^60 the writer's own form
         else if (w.neg)
             text.insert(text.begin(), '-');
     } else {
-        long p = precision < 1 ? 1 : (long)std::min<std::streamsize>(precision, stream_max_digits);
-        tandra_to_string_prec(buf, sizeof buf, x.data, (int)p);
-        text = buf;
+        text = x.to_string((int)std::max<std::streamsize>(TANDRA_MIN_DIGITS, std::min(precision, max_digits)));
     }
     if (plus && text[0] != '-')
         text.insert(text.begin(), '+');

@@ -100,10 +100,10 @@ TANDRA_INLINE tandra_complex _tandra_complex_div_smith(tandra_complex a, tandra_
  * to |a|/|b| per part.  Equal magnitudes take the second branch; a zero
  * divisor gives r = 0/0 = NaN there, and so NaN in both parts.
  *
- * When the larger part of a or of b is 2^1021 or more, or below 2^-900, that
- * operand is scaled by a power of two first and the quotient scaled back
- * (see _tandra_complex_div_scaled): (1e308 + 1e308i)/(1e308 + 1e308i) = 1,
- * where the sums of the formula overflow.  Inside the band the formula runs
+ * When the larger part of a or of b is 2^1021 or more, or below 2^-900, both
+ * are scaled by powers of two first and the quotient scaled back (see
+ * _tandra_complex_div_scaled): (1e308 + 1e308i)/(1e308 + 1e308i) = 1, where
+ * the sums of the formula overflow.  Inside the band the formula runs
  * unscaled. */
 TANDRA_INLINE tandra_complex tandra_complex_div(tandra_complex a, tandra_complex b)
 {
@@ -113,33 +113,41 @@ TANDRA_INLINE tandra_complex tandra_complex_div(tandra_complex a, tandra_complex
     return _tandra_complex_div_smith(a, b);
 }
 
-/* The binary exponent of the scale factor for an operand whose larger high
- * word is m: -8 from 2^1021 up (the smallest step that keeps the sums
- * finite, so that a tiny part loses nothing it did not already lose), 1000
- * below 2^-900, 0 in between, for zero and for non-finite parts. */
-TANDRA_INLINE int _tandra_complex_div_shift(double m)
+/* x 2^k, word by word (one rounding per word, only where it leaves the
+ * normal range) */
+TANDRA_INLINE tandra _tandra_ldexp_words(tandra x, int k)
 {
-    if (m >= 0x1p1021 && m <= DBL_MAX)
-        return -8;
-    if (m < 0x1p-900 && m != 0.0)
-        return 1000;
-    return 0;
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    return tandra_from_hi_lo(ldexp(hi, k), ldexp(lo, k));
 }
 
-/* Operands out of the band (rare: out of line).  a/b = (a 2^ea)/(b 2^eb)
- * 2^(eb - ea): the scalings are exact except for words pushed below the
- * normal range, which lie at least 2^-1900 below the larger part, far under
- * the last bit of either quotient part.  The scaled quotient is multiplied
- * back by 2^(eb - ea) (between 2^-1008 and 2^1008) with one rounding per
- * word: an overflow gives (inf, 0), a result near the subnormals keeps what
- * its words can hold, renormalised; NaN words stay as the formula gave them. */
+/* The binary exponent that brings an operand's larger part m into [1, 2);
+ * 0 for a zero or non-finite m. */
+TANDRA_INLINE int _tandra_complex_div_shift(double m)
+{
+    return m != 0.0 && m <= DBL_MAX ? ilogb(m) : 0;
+}
+
+/* Operands out of the band (rare: out of line).  Both are scaled so that
+ * their larger parts lie in [1, 2), a/b = (a 2^-ea)/(b 2^-eb) 2^(ea - eb),
+ * which keeps every intermediate of the formula and its low words normal
+ * (scaling only one operand could leave the scaled quotient near the
+ * subnormals).  The scalings are exact except for words that drop below the
+ * normal range, which lie more than 2^-1021 below their operand's larger
+ * part, under the last bit of either quotient part.  Where the unscaled
+ * formula works, every step is the same under the scaling: the same bits.
+ * The quotient is scaled back with one rounding per word: an overflow gives
+ * (inf, 0), an underflow (+-0, 0), a result near the subnormals keeps what
+ * its words can hold, renormalised; NaN and exactly zero parts stay as the
+ * formula gave them. */
 TANDRA_NOINLINE tandra_complex _tandra_complex_div_scaled(tandra_complex a, tandra_complex b, double a_larger,
                                                            double b_larger)
 {
     int ea = _tandra_complex_div_shift(a_larger), eb = _tandra_complex_div_shift(b_larger);
-    __m128d va = _mm_set1_pd(ldexp(1.0, ea)), vb = _mm_set1_pd(ldexp(1.0, eb));
-    tandra_complex q = _tandra_complex_div_smith(_tandra_complex_make(_mm_mul_pd(a.real, va), _mm_mul_pd(a.imag, va)),
-                                                 _tandra_complex_make(_mm_mul_pd(b.real, vb), _mm_mul_pd(b.imag, vb)));
+    tandra_complex q = _tandra_complex_div_smith(
+        _tandra_complex_make(_tandra_ldexp_words(a.real, -ea), _tandra_ldexp_words(a.imag, -ea)),
+        _tandra_complex_make(_tandra_ldexp_words(b.real, -eb), _tandra_ldexp_words(b.imag, -eb)));
     tandra parts[2];
     int k;
     parts[0] = q.real;
@@ -147,12 +155,12 @@ TANDRA_NOINLINE tandra_complex _tandra_complex_div_scaled(tandra_complex a, tand
     for (k = 0; k < 2; k++) {
         double hi, lo, s, e;
         tandra_extract(parts[k], &hi, &lo);
-        if (hi != hi)
+        if (hi != hi || hi == 0.0) /* NaN, and an exact zero part, as they are */
             continue;
-        hi = ldexp(hi, eb - ea);
-        lo = ldexp(lo, eb - ea);
-        if (_tandra_dbl_isinf(hi) || hi == 0.0) {
-            parts[k] = tandra_from_hi_lo(hi, hi == 0.0 ? lo : 0.0);
+        hi = ldexp(hi, ea - eb);
+        lo = ldexp(lo, ea - eb);
+        if (_tandra_dbl_isinf(hi) || hi == 0.0) { /* overflow, underflow */
+            parts[k] = tandra_from_hi_lo(hi, 0.0);
             continue;
         }
         s = hi + lo;

@@ -183,7 +183,7 @@ __attribute__((noinline, cold)) inline complex128 overflow_limit(const complex12
     return tan_limit(q, grow, other, tanh_parts);
 }
 
-// e^(-2|v|) for 1 <= |v| <= 400, about 2^-106 relative while it is a
+// e^(-2|v|) for 1 < |v| <= 400, about 2^-106 relative while it is a
 // normal number.  The exponential's own reduction subtracts k ln2/16 with a
 // two-word ln 2, whose error grows with the argument (about 2^-97 relative
 // at 2|v| = 700), and the small part of tan and tanh is proportional to
@@ -208,7 +208,7 @@ inline tandra exp_minus_twice(tandra v_abs)
     return tandra_from_hi_lo(std::ldexp(hi, (int)k), std::ldexp(lo, (int)k));
 }
 
-// The parts of tan(u + iv) for |v| >= 1, u finite and nonzero: the small
+// The parts of tan(u + iv) for |v| > 1, u finite and nonzero: the small
 // part sin u cos u / (cos^2 u + sinh^2 v) and the unit part
 // sinh v cosh v / (cos^2 u + sinh^2 v); tanh(v + iu) has the same two parts
 // in the other order (tanh_parts).  sin z / cos z forms both from products
@@ -242,21 +242,21 @@ __attribute__((noinline)) inline complex128 tan_parts_far(const float128 &u, con
     return tanh_parts ? complex128(tandra_complex{unit, small}) : complex128(tandra_complex{small, unit});
 }
 
-// Whether tan(u + iv) (tanh(v + iu)) takes tan_parts_far: |v| >= 1 (measured:
-// the quotient's small part is within 15 units of 2^-106 below that, and
-// 16, 28, 70, 600 units at 1, 1.5, 2, 3, wrong in sign from about 37), u
+// Whether tan(u + iv) (tanh(v + iu)) takes tan_parts_far: |v| > 1 (measured:
+// the quotient's small part is within 16 units of 2^-106 up to there, and
+// reaches 28, 70, 600 units at 1.5, 2, 3, wrong in sign from about 37), u
 // finite and nonzero (an exactly zero u gives the exact zero part by the
 // quotient as well).
 inline bool tan_far(const float128 &u, const float128 &v)
 {
     double uh = _mm_cvtsd_f64(u.data);
-    return std::fabs(_mm_cvtsd_f64(v.data)) >= 1.0 && std::fabs(uh) <= DBL_MAX &&
+    return std::fabs(_mm_cvtsd_f64(v.data)) > 1.0 && std::fabs(uh) <= DBL_MAX &&
            !(uh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(u.data, u.data)) == 0.0);
 }
 
 } // namespace detail
 
-// sin(z) / cos(z) by the complex division for |Im z| < 1.  Beyond, the
+// sin(z) / cos(z) by the complex division for |Im z| <= 1.  Beyond, the
 // quotient loses its small real part to cancellation, and the parts are
 // formed separately (detail::tan_parts_far): within 16 units of 2^-106 each,
 // and the limit copysign(0, sin x cos x) + copysign(1, y) i once the real
@@ -271,7 +271,7 @@ inline complex128 tan(const complex128 &z)
     return detail::overflow_limit(q, z.imag(), z.real(), false);
 }
 
-// sinh(z) / cosh(z) by the complex division for |Re z| < 1; beyond, the
+// sinh(z) / cosh(z) by the complex division for |Re z| <= 1; beyond, the
 // parts of tan with the roles exchanged (tanh z = -i tan(iz)), and the
 // limit copysign(1, x) + copysign(0, sin y cos y) i once the imaginary
 // part underflows.
@@ -303,11 +303,25 @@ inline bool is_zero(const float128 &v)
     return h == 0.0 && l == 0.0;
 }
 
+// Half the binary exponent of the larger of |a| and |b| (finite, not both
+// zero), for scaling by an even power of two; a zero high word (a pair out
+// of normal form) is judged by its low word.
+inline int half_exponent(const float128 &a, const float128 &b)
+{
+    double ah, al, bh, bl;
+    a.extract(ah, al);
+    b.extract(bh, bl);
+    double m = std::fmax(std::fabs(ah), std::fabs(bh));
+    if (m == 0.0)
+        m = std::fmax(std::fabs(al), std::fabs(bl));
+    return m == 0.0 ? 0 : ilogb(m) >> 1;
+}
+
 // sqrt(v) for a positive finite v of any size: v = 4^k w with w in [1, 4)
 // (exact), the accurate root of w (within a unit of 2^-106), times 2^k.
 inline float128 sqrt_any(const float128 &v)
 {
-    int k = ilogb(hi_word(v)) >> 1;
+    int k = half_exponent(v, v);
     return float128(_tandra_ldexp(_tandra_sqrt_acc(_tandra_ldexp(v.data, -2 * k)), k));
 }
 
@@ -423,7 +437,7 @@ inline complex128 sqrt(const complex128 &z)
         float128 r = detail::sqrt_any(-x);
         return complex128(float128(0.0), std::signbit(yh) ? -r : r);
     }
-    const int k = ilogb(std::fmax(std::fabs(xh), std::fabs(yh))) >> 1;
+    const int k = detail::half_exponent(x, y);
     const float128 X(_tandra_ldexp(x.data, -2 * k)), Y(_tandra_ldexp(y.data, -2 * k));
     const float128 ax = tnd::abs(X), ay = tnd::abs(Y);
     const float128 r(tandra_hypot(X.data, Y.data));

@@ -184,9 +184,14 @@ TANDRA_INLINE tandra _tandra_expm1_poly(tandra r)
 TANDRA_INLINE tandra _tandra_exp_step(double k, tandra r, int *m)
 {
     double md = floor((k + 32.0) * 0x1p-6);
-    int j = (int)(k - 64.0 * md);
-    tandra p = _tandra_expm1_poly(r);
-    tandra d;
+    int j;
+    tandra p, d;
+    if (!(fabs(k) <= 0x1p17)) { /* only from a NaN that reached k through a pair out of normal form */
+        *m = 0;
+        return _tandra_nan_pair();
+    }
+    j = (int)(k - 64.0 * md);
+    p = _tandra_expm1_poly(r);
     *m = (int)md;
     if (j == 0)
         return p;
@@ -447,21 +452,25 @@ TANDRA_INLINE tandra tandra_log2(tandra x)
     return _tandra_add_acc(tandra_from_double((double)e), l);
 }
 
-/* log10 x = e log10(2) + log1p(f)/ln10.  Exact powers of ten give their
- * exponent exactly: 10^n for 0 <= n <= 22 is a double, the candidates are
- * recognised by a zero low word and a double 10^n equal to hi.  Max error
- * 2u elsewhere.  Special values as log2. */
+/* log10 x = e log10(2) + log1p(f)/ln10, max error 2u.  A power of ten
+ * gives its exponent exactly: x equal to the pair nearest 10^n (the rows of
+ * the writer's tables, |n| <= 308; exact values for 0 <= n <= 44) gives n.
+ * For n outside [0, 44] the pair is not 10^n itself, but within half a unit
+ * of its low word, so log10 x differs from n by less than u/2 absolute.
+ * Special values as log2. */
 TANDRA_INLINE tandra tandra_log10(tandra x)
 {
     double hi, lo, n;
     tandra f, res, l;
+    const double *row;
     int e;
     tandra_extract(x, &hi, &lo);
     if (_tandra_log_special(hi, lo, &res))
         return res;
-    if (lo == 0.0 && hi >= 1.0 && hi <= 1e22) {
-        n = round(log10(hi));
-        if (hi == pow(10.0, n))
+    n = round(log10(hi));
+    if (fabs(n) <= 308.0) {
+        row = n >= 0.0 ? _tandra_pow10_pos_table[(int)n] : _tandra_pow10_neg_table[(int)-n];
+        if (hi == row[0] && lo == row[1])
             return tandra_from_double(n);
     }
     e = _tandra_log_split(x, 0.0, &f);

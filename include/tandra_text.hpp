@@ -86,7 +86,8 @@ typename Traits::int_type peek_after_space(std::basic_istream<CharT, Traits> &is
 // nan, inf or infinity in any case.  The value is exactly the one
 // tandra_from_string gives the same text.  Otherwise failbit is set and x
 // becomes 0, as for the built-in types; the token is consumed either way.
-// Reaching the end of the stream sets eofbit.
+// Reaching the end of the stream sets eofbit; a stream that holds only
+// white space sets failbit and leaves x unchanged.
 template <class CharT, class Traits>
 std::basic_istream<CharT, Traits> &operator>>(std::basic_istream<CharT, Traits> &is, float128 &x)
 {

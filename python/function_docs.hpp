@@ -7,7 +7,8 @@
 // in units of 2^-106 (about 1.2e-32) over its main range, from the accuracy
 // report in docs/benchmarks.md (MPFR at 256 bits) or, for the rows that
 // report lacks, measured the same way against mpmath at 300 bits on 1,500
-// random double-double arguments ("measured"); its special values.
+// random double-double arguments by tools/doc_accuracy.py ("measured"); its
+// special values.
 #ifndef TANDRA_PYTHON_FUNCTION_DOCS_HPP
 #define TANDRA_PYTHON_FUNCTION_DOCS_HPP
 
@@ -45,7 +46,7 @@ inline constexpr function_doc function_docs[] = {
      "pi/2 leaves an absolute error of about 2^-106 |x| (1e-26 at 1e6); beyond 2^53 it is exact.\n"
      "Special values: +-inf and nan give nan; sin(-0) = +0.",
      "Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).\n\n"
-     "Accuracy: at most 4.2 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
      "Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite\n"
      "parts (a zero factor times an infinite one gives nan)."},
     {"cos",
@@ -54,7 +55,7 @@ inline constexpr function_doc function_docs[] = {
      "double-double pi/2 leaves an absolute error of about 2^-106 |x|; beyond 2^53 it is exact.\n"
      "Special values: +-inf and nan give nan; cos(+-0) = 1.",
      "Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).\n\n"
-     "Accuracy: at most 19 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
      "Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite\n"
      "parts (a zero factor times an infinite one gives nan)."},
     {"tan",
@@ -62,16 +63,16 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).\n"
      "Special values: +-inf and nan give nan; tan(-0) = +0.",
      "Complex tangent, sin(z) / cos(z).\n\n"
-     "Accuracy: at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 1.0, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
      "Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the\n"
      "sign of im); an infinite or nan real part gives nan parts."},
     {"sinh",
      "Hyperbolic sine of x.\n\n"
-     "Accuracy: at most 8.7 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series\n"
+     "Accuracy: at most 12 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series\n"
      "used below |x| = 1e-4 is within 16,070 units, and (e^x - e^-x) / 2 loses up to 800 below 1e-2.\n"
      "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +-inf.",
      "Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).\n\n"
-     "Accuracy: at most 12 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
      "Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to\n"
      "infinite parts (a zero factor times an infinite one gives nan)."},
     {"cosh",
@@ -79,7 +80,7 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).\n"
      "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.",
      "Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).\n\n"
-     "Accuracy: at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
      "Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to\n"
      "infinite parts (a zero factor times an infinite one gives nan)."},
     {"tanh",
@@ -88,7 +89,7 @@ inline constexpr function_doc function_docs[] = {
      "Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from\n"
      "|x| of about 39 on; tanh(-0) = +0.",
      "Complex hyperbolic tangent, sinh(z) / cosh(z).\n\n"
-     "Accuracy: at most 18 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.99, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
      "Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the\n"
      "sign of re); an infinite or nan imaginary part gives nan parts."},
     {"sqrt",
@@ -101,7 +102,7 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: exact (0 units of 2^-106).\n"
      "Special values: abs(+-inf) = inf, abs(-0) = +0, nan gives nan.",
      "Magnitude of z, sqrt(re^2 + im^2), as a Float128; scaled so that no finite z overflows.\n\n"
-     "Accuracy: at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
+     "Accuracy: median 0.53, at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
      "Special values: an infinite part gives inf, a nan part (with no infinite one) gives nan."},
     {"floor",
      "Largest integer not above x, exact.\n\n"
@@ -163,7 +164,7 @@ inline constexpr function_doc function_docs[] = {
     {"abs_sqr",
      nullptr,
      "Squared magnitude of z, re^2 + im^2, as a Float128.\n\n"
-     "Accuracy: at most 2.5 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
+     "Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
      "Special values: inf once the square passes the largest double (parts from about 1.34e154 on);\n"
      "a nan part gives nan."},
 };

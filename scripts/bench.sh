@@ -29,6 +29,7 @@ if ((QUICK)); then
     CPP_ARGS=(--benchmark_min_time=0.001)
     PY_ARGS=(--quick)
     ACC_COUNT=50
+    ACC_MORE_COUNT=50
     REPORT=$OUT/benchmarks.md
     PNG=$OUT/benchmarks.png
     ARRAY_PNG=$OUT/benchmarks-array.png
@@ -38,6 +39,7 @@ else
               --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
     PY_ARGS=()
     ACC_COUNT=4000
+    ACC_MORE_COUNT=100000
     REPORT=docs/benchmarks.md
     PNG=docs/benchmarks.png
     ARRAY_PNG=docs/benchmarks-array.png
@@ -53,11 +55,14 @@ LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
     --benchmark_out_format=json >"$OUT/array.txt"
 echo "== accuracy"
 "$BUILD/bench/tandra_accuracy" "$ACC_COUNT" >"$OUT/accuracy.json"
+# QD's dd_real prints an error line for each argument it refuses (stderr)
+"$BUILD/bench/tandra_accuracy" "$ACC_MORE_COUNT" --more >"$OUT/accuracy_more.json" 2>/dev/null
 echo "== Python benchmarks"
 python bench/python/bench_python.py "${PY_ARGS[@]}" >"$OUT/python.json"
 
 mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
+    --accuracy-more "$OUT/accuracy_more.json" \
     --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS"
 python bench/report_array.py --json "$OUT/array.json" --page "$REPORT" --png "$ARRAY_PNG" --load "$LOAD"
 echo "wrote $REPORT, $PNG and $ARRAY_PNG"

@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "test_util.hpp"
@@ -33,65 +34,65 @@ Mat hilbert()
 // The exact solution of the double-double data (h, b), to 256 bits:
 // Gaussian elimination with partial pivoting in MPFR.  The data enter
 // exactly (each pair is hi + lo, summed at 256 bits).
-std::vector<double> reference_solution(const Mat &h, const Vec &b, std::vector<mpfr_t> &x)
+std::vector<double> reference_solution(const Mat &h, const Vec &b, std::vector<__mpfr_struct> &x)
 {
     const mpfr_prec_t prec = 256;
-    std::vector<mpfr_t> a(n * (n + 1));
+    std::vector<__mpfr_struct> a(n * (n + 1));
     for (auto &v : a)
-        mpfr_init2(v, prec);
+        mpfr_init2(&v, prec);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j)
-            tt::set_dd(a[i * (n + 1) + j], h(i, j).data);
-        tt::set_dd(a[i * (n + 1) + n], b(i).data);
+            tt::set_dd(&a[i * (n + 1) + j], h(i, j).data);
+        tt::set_dd(&a[i * (n + 1) + n], b(i).data);
     }
     mpfr_t t, m;
     mpfr_inits2(prec, t, m, (mpfr_ptr)0);
     for (int k = 0; k < n; ++k) {
         int p = k;
         for (int i = k + 1; i < n; ++i)
-            if (mpfr_cmpabs(a[i * (n + 1) + k], a[p * (n + 1) + k]) > 0)
+            if (mpfr_cmpabs(&a[i * (n + 1) + k], &a[p * (n + 1) + k]) > 0)
                 p = i;
         for (int j = 0; j <= n; ++j)
-            mpfr_swap(a[k * (n + 1) + j], a[p * (n + 1) + j]);
+            mpfr_swap(&a[k * (n + 1) + j], &a[p * (n + 1) + j]);
         for (int i = k + 1; i < n; ++i) {
-            mpfr_div(m, a[i * (n + 1) + k], a[k * (n + 1) + k], MPFR_RNDN);
+            mpfr_div(m, &a[i * (n + 1) + k], &a[k * (n + 1) + k], MPFR_RNDN);
             for (int j = k; j <= n; ++j) {
-                mpfr_mul(t, m, a[k * (n + 1) + j], MPFR_RNDN);
-                mpfr_sub(a[i * (n + 1) + j], a[i * (n + 1) + j], t, MPFR_RNDN);
+                mpfr_mul(t, m, &a[k * (n + 1) + j], MPFR_RNDN);
+                mpfr_sub(&a[i * (n + 1) + j], &a[i * (n + 1) + j], t, MPFR_RNDN);
             }
         }
     }
     std::vector<double> approx(n);
     x.resize(n);
     for (int i = n - 1; i >= 0; --i) {
-        mpfr_init2(x[i], prec);
-        mpfr_set(x[i], a[i * (n + 1) + n], MPFR_RNDN);
+        mpfr_init2(&x[i], prec);
+        mpfr_set(&x[i], &a[i * (n + 1) + n], MPFR_RNDN);
         for (int j = i + 1; j < n; ++j) {
-            mpfr_mul(t, a[i * (n + 1) + j], x[j], MPFR_RNDN);
-            mpfr_sub(x[i], x[i], t, MPFR_RNDN);
+            mpfr_mul(t, &a[i * (n + 1) + j], &x[j], MPFR_RNDN);
+            mpfr_sub(&x[i], &x[i], t, MPFR_RNDN);
         }
-        mpfr_div(x[i], x[i], a[i * (n + 1) + i], MPFR_RNDN);
-        approx[i] = mpfr_get_d(x[i], MPFR_RNDN);
+        mpfr_div(&x[i], &x[i], &a[i * (n + 1) + i], MPFR_RNDN);
+        approx[i] = mpfr_get_d(&x[i], MPFR_RNDN);
     }
     mpfr_clears(t, m, (mpfr_ptr)0);
     for (auto &v : a)
-        mpfr_clear(v);
+        mpfr_clear(&v);
     return approx;
 }
 
 // max_i |y_i - x_i| / max_i |x_i|, at 256 bits.
-double forward_error(const std::vector<tandra> &y, const std::vector<mpfr_t> &x)
+double forward_error(const Vec &y, const std::vector<__mpfr_struct> &x)
 {
     mpfr_t d, worst, scale;
     mpfr_inits2(256, d, worst, scale, (mpfr_ptr)0);
     mpfr_set_zero(worst, 1);
     mpfr_set_zero(scale, 1);
     for (int i = 0; i < n; ++i) {
-        tt::set_dd(d, y[i]);
-        mpfr_sub(d, d, x[i], MPFR_RNDN);
+        tt::set_dd(d, y(i).data);
+        mpfr_sub(d, d, &x[i], MPFR_RNDN);
         mpfr_abs(d, d, MPFR_RNDN);
         mpfr_max(worst, worst, d, MPFR_RNDN);
-        mpfr_abs(d, x[i], MPFR_RNDN);
+        mpfr_abs(d, &x[i], MPFR_RNDN);
         mpfr_max(scale, scale, d, MPFR_RNDN);
     }
     mpfr_div(worst, worst, scale, MPFR_RNDN);
@@ -134,21 +135,13 @@ double backward_error(const Mat &h, const Vec &b, const Vec &y)
     return e;
 }
 
-std::vector<tandra> words(const Vec &y)
-{
-    std::vector<tandra> w;
-    for (int i = 0; i < n; ++i)
-        w.push_back(y(i).data);
-    return w;
-}
-
 } // namespace
 
 TEST(Eigen, Hilbert12AgainstMpfr)
 {
     const Mat h = hilbert();
     const Vec b = h * Vec::Ones(n);
-    std::vector<mpfr_t> x;
+    std::vector<__mpfr_struct> x;
     reference_solution(h, b, x);
 
     // Each solver's forward error is bounded by about cond(H) times its
@@ -169,11 +162,11 @@ TEST(Eigen, Hilbert12AgainstMpfr)
         {"jacobiSvd", h.jacobiSvd(Eigen::ComputeThinU | Eigen::ComputeThinV).solve(b), 1e-13, 1e-30},
     };
     for (const auto &s : solves) {
-        double fwd = forward_error(words(s.y), x);
+        double fwd = forward_error(s.y, x);
         double bwd = backward_error(h, b, s.y);
         EXPECT_LE(fwd, s.forward_bound) << s.name;
         EXPECT_LE(bwd, s.backward_bound) << s.name;
-        RecordProperty(std::string(s.name) + "_forward", std::to_string(fwd));
+        std::printf("  %-14s forward error %.2e, backward error %.2e\n", s.name, fwd, bwd);
         // the true Hilbert solution is all ones; the double-double data sit
         // within 2^-104 of the rational matrix, so ones is as close
         for (int i = 0; i < n; ++i)
@@ -186,13 +179,15 @@ TEST(Eigen, Hilbert12AgainstMpfr)
         for (int j = 0; j < n; ++j)
             hd(i, j) = 1.0 / double(i + j + 1);
     Eigen::VectorXd yd = hd.partialPivLu().solve(hd * Eigen::VectorXd::Ones(n));
-    std::vector<tandra> yd_words;
+    Vec yd_pairs(n);
     for (int i = 0; i < n; ++i)
-        yd_words.push_back(tandra_from_double(yd(i)));
-    EXPECT_GT(forward_error(yd_words, x), 1e-2);
+        yd_pairs(i) = float128(yd(i));
+    const double fwd_double = forward_error(yd_pairs, x);
+    EXPECT_GT(fwd_double, 1e-2);
+    std::printf("  double LU      forward error %.2e\n", fwd_double);
 
     for (auto &v : x)
-        mpfr_clear(v);
+        mpfr_clear(&v);
 }
 
 TEST(Eigen, ProductsAndNorms)

@@ -135,10 +135,11 @@ TEST(MathMore, ExactPowers)
         if (n >= -1022)
             EXPECT_BITS(tandra_exp2(d((double)n)), tt::to_bits(std::ldexp(1.0, n)), PZ);
     }
-    double p10 = 1.0;
-    for (int n = 0; n <= 22; ++n, p10 *= 10.0) {
+    // the pairs nearest 10^n (exact up to 10^44) give n exactly
+    for (int n = -308; n <= 308; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_BITS(tandra_log10(d(p10)), tt::to_bits((double)n), PZ);
+        const double *row = n >= 0 ? _tandra_pow10_pos_table[n] : _tandra_pow10_neg_table[-n];
+        EXPECT_BITS(tandra_log10(d(row[0], row[1])), tt::to_bits((double)n), PZ);
     }
     for (double c : {2.0, 3.0, 10.0, 1e5, 0.5, 0x1p-300, 12345.0}) {
         SCOPED_TRACE(c);

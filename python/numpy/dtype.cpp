@@ -397,6 +397,10 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
         return -1;
     d->elsize = elsize;
     d->alignment = 16;
+    // Kind 'V' (raw bytes of a fixed size): the kind that tools moving arrays
+    // between processes (dask.distributed) recognise as "rebuild the dtype
+    // by pickling it" rather than from a type string.
+    d->kind = 'V';
     *singleton = d;
     Py_INCREF(t);
     return PyModule_AddObject(module, qualname, (PyObject *)t);

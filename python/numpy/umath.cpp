@@ -4,9 +4,11 @@
 //
 // Float128 loops call the array layer's strided kernels (tandra_array.h), so
 // element i has the bits of the scalar function on element i, on every
-// instruction-set level.  Complex128 loops call the function layer's complex
-// arithmetic and the class layer's complex functions per element, as the
-// scalar module does.
+// instruction-set level.  log1p, expm1, log2, log10, exp2, cbrt, hypot and
+// the inverse hyperbolic functions, which have no array kernels, call the
+// function-layer function per element.  Complex128 loops call the function
+// layer's complex arithmetic and the class layer's complex functions per
+// element, as the scalar module does.
 //
 // Reduction orders (a double-double sum depends on its association):
 //  - np.sum / np.add.reduce, np.prod / np.multiply.reduce, np.max/np.min:
@@ -39,6 +41,7 @@
 
 #include "tandra_array.h"
 #include "tandra_complex.hpp"
+#include "tandra_math_more.h"
 #include "tandra_utils.h"
 
 namespace tandra_numpy {
@@ -55,11 +58,35 @@ using Combine = tandra (*)(tandra, tandra);
 
 // ---- Float128 loop shapes -------------------------------------------------------
 
+// Whether an input and the output share memory other than as exact aliases
+// (same address, same stride), which the kernels do not support: NumPy's
+// accumulate passes out[i-1] as the input of out[i].  Such calls go element
+// by element, in index order.
+bool overlaps(const char *in, npy_intp si, const char *out, npy_intp so, npy_intp n, npy_intp size)
+{
+    if (n <= 1 || (in == out && si == so))
+        return false;
+    const char *in_lo = si < 0 ? in + si * (n - 1) : in, *in_hi = (si < 0 ? in : in + si * (n - 1)) + size;
+    const char *out_lo = so < 0 ? out + so * (n - 1) : out, *out_hi = (so < 0 ? out : out + so * (n - 1)) + size;
+    return in_lo < out_hi && out_lo < in_hi;
+}
+
+template <Binary K>
+void binary_call(char *const d[], const npy_intp n[], const npy_intp s[])
+{
+    if (overlaps(d[0], s[0], d[2], s[2], n[0], 16) || overlaps(d[1], s[1], d[2], s[2], n[0], 16)) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, d[2] + i * s[2], 0, 1);
+        return;
+    }
+    K(d[0], s[0], d[1], s[1], d[2], s[2], (size_t)n[0]);
+}
+
 template <Binary K>
 int binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
                 NpyAuxData *)
 {
-    K(d[0], s[0], d[1], s[1], d[2], s[2], (size_t)n[0]);
+    binary_call<K>(d, n, s);
     return 0;
 }
 
@@ -76,7 +103,7 @@ int reducing_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], 
             store(d[2], C(load(d[0]), R(d[1], s[1], (size_t)n[0])));
         return 0;
     }
-    K(d[0], s[0], d[1], s[1], d[2], s[2], (size_t)n[0]);
+    binary_call<K>(d, n, s);
     return 0;
 }
 
@@ -84,6 +111,11 @@ template <Unary K>
 int unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
                NpyAuxData *)
 {
+    if (overlaps(d[0], s[0], d[1], s[1], n[0], 16)) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, 1);
+        return 0;
+    }
     K(d[0], s[0], d[1], s[1], (size_t)n[0]);
     return 0;
 }
@@ -228,9 +260,9 @@ complex128 c_add(const complex128 &a, const complex128 &b) { return a + b; }
 complex128 c_sub(const complex128 &a, const complex128 &b) { return a - b; }
 complex128 c_mul(const complex128 &a, const complex128 &b) { return a * b; }
 complex128 c_div(const complex128 &a, const complex128 &b) { return a / b; }
-complex128 c_neg(const complex128 &z) { return complex128(-z.real(), -z.imag()); }
+complex128 c_neg(const complex128 &z) { return -z; }
 complex128 c_pos(const complex128 &z) { return z; }
-complex128 c_conj(const complex128 &z) { return complex128(z.real(), -z.imag()); }
+complex128 c_conj(const complex128 &z) { return tnd::conj(z); }
 complex128 c_sin(const complex128 &z) { return tnd::sin(z); }
 complex128 c_cos(const complex128 &z) { return tnd::cos(z); }
 complex128 c_tan(const complex128 &z) { return tnd::tan(z); }
@@ -238,55 +270,10 @@ complex128 c_sinh(const complex128 &z) { return tnd::sinh(z); }
 complex128 c_cosh(const complex128 &z) { return tnd::cosh(z); }
 complex128 c_tanh(const complex128 &z) { return tnd::tanh(z); }
 
-// exp(x + iy) = e^x cos y + i e^x sin y; a zero y gives (e^x, y) exactly.
-complex128 c_exp(const complex128 &z)
-{
-    float128 ex = tnd::exp(z.real());
-    if (_mm_cvtsd_f64(z.data.imag) == 0.0)
-        return complex128(ex, z.imag());
-    tandra s, c;
-    tandra_sincos(z.data.imag, &s, &c);
-    return complex128(ex * float128(c), ex * float128(s));
-}
-
-// log z = log|z| + i atan2(y, x) (the principal branch: imaginary part in
-// (-pi, pi]).  |z| is the scaled magnitude, finite over the whole range.
-complex128 c_log(const complex128 &z)
-{
-    return complex128(tnd::log(tnd::abs(z)), tnd::atan2(z.imag(), z.real()));
-}
-
-// Principal square root: t = sqrt((|x| + |z|) / 2); for x >= 0 the root is
-// t + i y/(2t), for x < 0 it is |y|/(2t) + i copysign(t, y).  A zero z gives
-// (0, y).
-complex128 c_sqrt(const complex128 &z)
-{
-    double x = _mm_cvtsd_f64(z.data.real), y = _mm_cvtsd_f64(z.data.imag);
-    if (x == 0.0 && y == 0.0)
-        return complex128(float128(0.0), z.imag());
-    float128 half(0.5), two(2.0);
-    float128 t = tnd::sqrt((tnd::abs(z.real()) + tnd::abs(z)) * half);
-    if (x >= 0.0)
-        return complex128(t, z.imag() / (two * t));
-    float128 re = tnd::abs(z.imag()) / (two * t);
-    return complex128(re, y < 0.0 || (y == 0.0 && std::signbit(y)) ? -t : t);
-}
-
-// a^b = exp(b log a); 0^b is 1 for b = 0 and 0 for Re b > 0 (NaN otherwise).
-complex128 c_pow(const complex128 &a, const complex128 &b)
-{
-    double ar = _mm_cvtsd_f64(a.data.real), ai = _mm_cvtsd_f64(a.data.imag);
-    double br = _mm_cvtsd_f64(b.data.real), bi = _mm_cvtsd_f64(b.data.imag);
-    if (ar == 0.0 && ai == 0.0) {
-        if (br == 0.0 && bi == 0.0)
-            return complex128(1.0, 0.0);
-        if (br > 0.0)
-            return complex128(0.0, 0.0);
-        double nan = __builtin_nan("");
-        return complex128(nan, nan);
-    }
-    return c_exp(b * c_log(a));
-}
+complex128 c_exp(const complex128 &z) { return tnd::exp(z); }
+complex128 c_log(const complex128 &z) { return tnd::log(z); }
+complex128 c_sqrt(const complex128 &z) { return tnd::sqrt(z); }
+complex128 c_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
 
 bool c_eq(const complex128 &a, const complex128 &b)
 {
@@ -563,6 +550,17 @@ int init_ufuncs(PyObject *numpy)
         {"isfinite", {F, B}, 1, &classify_loop<tandra_array_isfinite_strided>},
         {"signbit", {F, B}, 1, &signbit_loop},
         {"matmul", {F, F, F}, 2, &float128_matmul_loop},
+        // The further functions: per element (the array layer has no kernels for them).
+        {"log1p", {F, F}, 1, &scalar_unary_loop<tandra_log1p>},
+        {"expm1", {F, F}, 1, &scalar_unary_loop<tandra_expm1>},
+        {"log2", {F, F}, 1, &scalar_unary_loop<tandra_log2>},
+        {"log10", {F, F}, 1, &scalar_unary_loop<tandra_log10>},
+        {"exp2", {F, F}, 1, &scalar_unary_loop<tandra_exp2>},
+        {"cbrt", {F, F}, 1, &scalar_unary_loop<tandra_cbrt>},
+        {"arcsinh", {F, F}, 1, &scalar_unary_loop<tandra_asinh>},
+        {"arccosh", {F, F}, 1, &scalar_unary_loop<tandra_acosh>},
+        {"arctanh", {F, F}, 1, &scalar_unary_loop<tandra_atanh>},
+        {"hypot", {F, F, F}, 2, &scalar_binary_loop<tandra_hypot>},
         // Complex128.
         {"add", {C, C, C}, 2, &c_binary_loop<c_add>, REORDER, (void *)&complex128_initial<0>},
         {"subtract", {C, C, C}, 2, &c_binary_loop<c_sub>},
@@ -594,7 +592,7 @@ int init_ufuncs(PyObject *numpy)
             return -1;
     static const char *const binary[] = {
         "add", "subtract", "multiply", "true_divide", "power", "arctan2", "fmod", "maximum", "minimum",
-        "fmax", "fmin", "equal", "not_equal", "less", "less_equal", "greater", "greater_equal", "matmul",
+        "fmax", "fmin", "hypot", "equal", "not_equal", "less", "less_equal", "greater", "greater_equal", "matmul",
     };
     for (const char *name : binary)
         if (add_binary_promoters(name) < 0)

@@ -173,7 +173,7 @@ def sin(x: Float128, /) -> Float128:
 def sin(z: Complex128, /) -> Complex128:
     """Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).
 
-    Accuracy: at most 4.2 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
     parts (a zero factor times an infinite one gives nan).
     """
@@ -191,7 +191,7 @@ def cos(x: Float128, /) -> Float128:
 def cos(z: Complex128, /) -> Complex128:
     """Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).
 
-    Accuracy: at most 19 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
     parts (a zero factor times an infinite one gives nan).
     """
@@ -208,7 +208,7 @@ def tan(x: Float128, /) -> Float128:
 def tan(z: Complex128, /) -> Complex128:
     """Complex tangent, sin(z) / cos(z).
 
-    Accuracy: at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 1.0, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: from |im| of about 710 on, where the quotient overflows, its limit +-0 +- 1i (the
     sign of im); an infinite or nan real part gives nan parts.
     """
@@ -217,7 +217,7 @@ def tan(z: Complex128, /) -> Complex128:
 def sinh(x: Float128, /) -> Float128:
     """Hyperbolic sine of x.
 
-    Accuracy: at most 8.7 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series
+    Accuracy: at most 12 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series
     used below |x| = 1e-4 is within 16,070 units, and (e^x - e^-x) / 2 loses up to 800 below 1e-2.
     Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +-inf.
     """
@@ -226,7 +226,7 @@ def sinh(x: Float128, /) -> Float128:
 def sinh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).
 
-    Accuracy: at most 12 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
     infinite parts (a zero factor times an infinite one gives nan).
     """
@@ -243,7 +243,7 @@ def cosh(x: Float128, /) -> Float128:
 def cosh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).
 
-    Accuracy: at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
     infinite parts (a zero factor times an infinite one gives nan).
     """
@@ -261,7 +261,7 @@ def tanh(x: Float128, /) -> Float128:
 def tanh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic tangent, sinh(z) / cosh(z).
 
-    Accuracy: at most 18 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.99, at most 37 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
     Special values: from |re| of about 710 on, where the quotient overflows, its limit +-1 +- 0i (the
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
@@ -285,7 +285,7 @@ def abs(x: Float128, /) -> Float128:
 def abs(z: Complex128, /) -> Float128:
     """Magnitude of z, sqrt(re^2 + im^2), as a Float128; scaled so that no finite z overflows.
 
-    Accuracy: at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Accuracy: median 0.53, at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).
     Special values: an infinite part gives inf, a nan part (with no infinite one) gives nan.
     """
 
@@ -371,7 +371,7 @@ def isinf(x: Float128, /) -> bool:
 def abs_sqr(z: Complex128, /) -> Float128:
     """Squared magnitude of z, re^2 + im^2, as a Float128.
 
-    Accuracy: at most 2.5 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
     Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
     a nan part gives nan.
     """

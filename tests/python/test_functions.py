@@ -83,7 +83,7 @@ REAL = [
     # dividend first
     ("fmod", (7.0, 3.0), ("3ff0000000000000", "0000000000000000")),
     ("fmod", (3.0, 7.0), ("4008000000000000", "0000000000000000")),
-    ("fmod", (10.0, PI), ("3fe268380ccde2dd", "bc83c9ca64f45050")),
+    ("fmod", (10.0, PI), ("3fe268380ccde2dd", "bc83c9ca64f45054")),  # 10 - 3 pi, exact
     ("atan", (1.0,), ("3fe921fb54442d18", "3c81a62633145c07")),
     # y first: atan2(1, -1) = 3pi/4, atan2(-1, 1) = -pi/4
     ("atan2", (1.0, -1.0), ("4002d97c7f3321d2", "3c9a79394c9e8a0a")),
@@ -210,16 +210,18 @@ def test_special_values_do_not_raise():
 NAMES = ["exp", "log", "pow", "sin", "cos", "tan", "sinh", "cosh", "tanh", "sqrt", "abs",
          "floor", "ceil", "trunc", "round", "fmod", "atan", "atan2", "asin", "acos", "isnan",
          "isinf", "abs_sqr"]
-BOTH = {"sin", "cos", "tan", "sinh", "cosh", "tanh", "abs"}
+# registered after NAMES (the complex forms of exp, log, sqrt and pow too)
+MORE_NAMES = ["log1p", "expm1", "log2", "log10", "exp2", "cbrt", "hypot", "asinh", "acosh", "atanh"]
+BOTH = {"sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "exp", "log", "sqrt"}
 
 
 def test_functions_registered_in_order():
     builtin = type(tandra.exp)
     names = [n for n, v in vars(tandra).items() if type(v) is builtin]
-    assert names == NAMES
+    assert names == NAMES + MORE_NAMES
 
 
-@pytest.mark.parametrize("name", NAMES)
+@pytest.mark.parametrize("name", NAMES + MORE_NAMES)
 def test_overload_signatures(name):
     doc = getattr(tandra, name).__doc__
     returns = {"isnan": "bool", "isinf": "bool", "abs_sqr": "tandra.Float128"}
@@ -228,7 +230,11 @@ def test_overload_signatures(name):
         assert f"1. {name}(arg0: tandra.Float128) -> tandra.Float128" in doc
         assert f"2. {name}(arg0: tandra.Complex128) -> {second}" in doc
         assert f"3. {name}(" not in doc
-    elif name in ("pow", "fmod", "atan2"):
+    elif name == "pow":
+        assert "1. pow(arg0: tandra.Float128, arg1: tandra.Float128) -> tandra.Float128" in doc
+        assert "2. pow(arg0: tandra.Complex128, arg1: tandra.Complex128) -> tandra.Complex128" in doc
+        assert "3. pow(" not in doc
+    elif name in ("fmod", "atan2", "hypot"):
         assert doc.startswith(
             f"{name}(arg0: tandra.Float128, arg1: tandra.Float128) -> tandra.Float128")
     else:
@@ -271,7 +277,7 @@ class WithFloat:
     ("exp", (None,)),
     ("exp", ()),
     ("exp", (Float128(1.0), Float128(1.0))),
-    ("log", (Complex128(1.0),)),
+    ("log", (Complex128(1.0), Complex128(1.0))),
     ("pow", (Float128(2.0), 2.0)),
     ("pow", (2.0, Float128(2.0))),
     ("pow", (Float128(2.0),)),

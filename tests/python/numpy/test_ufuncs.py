@@ -35,6 +35,15 @@ UNARY = {
     np.floor: tandra.floor,
     np.ceil: tandra.ceil,
     np.trunc: tandra.trunc,
+    np.log1p: tandra.log1p,
+    np.expm1: tandra.expm1,
+    np.log2: tandra.log2,
+    np.log10: tandra.log10,
+    np.exp2: tandra.exp2,
+    np.cbrt: tandra.cbrt,
+    np.arcsinh: tandra.asinh,
+    np.arccosh: tandra.acosh,
+    np.arctanh: tandra.atanh,
 }
 
 BINARY = {
@@ -45,6 +54,7 @@ BINARY = {
     np.power: tandra.pow,
     np.arctan2: tandra.atan2,
     np.fmod: tandra.fmod,
+    np.hypot: tandra.hypot,
 }
 
 COMPARE = {
@@ -177,6 +187,7 @@ def test_levels_give_the_same_bits(values):
 COMPLEX_UNARY = {
     np.sin: tandra.sin, np.cos: tandra.cos, np.tan: tandra.tan,
     np.sinh: tandra.sinh, np.cosh: tandra.cosh, np.tanh: tandra.tanh,
+    np.exp: tandra.exp, np.log: tandra.log, np.sqrt: tandra.sqrt,
 }
 
 
@@ -203,7 +214,8 @@ def test_complex_ufuncs_match_the_scalar_module():
     for ufunc, f in COMPLEX_UNARY.items():
         np.testing.assert_array_equal(complex_pairs(ufunc(z)), [complex_bits(f(v)) for v in z])
     for ufunc, f in {np.add: lambda a, b: a + b, np.subtract: lambda a, b: a - b,
-                     np.multiply: lambda a, b: a * b, np.true_divide: lambda a, b: a / b}.items():
+                     np.multiply: lambda a, b: a * b, np.true_divide: lambda a, b: a / b,
+                     np.power: tandra.pow}.items():
         np.testing.assert_array_equal(complex_pairs(ufunc(z, w)),
                                       [complex_bits(f(a, b)) for a, b in zip(z, w)])
     mags = np.abs(z)
@@ -213,14 +225,8 @@ def test_complex_ufuncs_match_the_scalar_module():
     np.testing.assert_array_equal(pairs(tn.imag(np.conjugate(z))), [scalar_bits(-v.imag()) for v in z])
 
 
-def test_complex_functions_without_scalar_counterpart():
+def test_complex_branch_cuts_and_classification():
     z = complex_values()
-    ref = z.astype(np.complex128)
-    for ufunc in (np.exp, np.log, np.sqrt):
-        np.testing.assert_allclose(ufunc(z).astype(np.complex128), ufunc(ref), rtol=1e-14)
-    np.testing.assert_allclose(np.power(z, z[::-1]).astype(np.complex128),
-                               np.power(ref, ref[::-1]), rtol=1e-12)
-    # Branch cuts and exact cases.
     special = np.array([complex(-4, 0.0), complex(-4, -0.0), 0j, 1 + 0j], dtype=C128)
     np.testing.assert_array_equal(np.sqrt(special).astype(np.complex128), [2j, -2j, 0j, 1 + 0j])
     np.testing.assert_array_equal(np.exp(np.array([0j], dtype=C128)).astype(np.complex128), [1 + 0j])

@@ -1,0 +1,78 @@
+"""Dask arrays of the dtypes: the threaded scheduler and a two-process
+LocalCluster on loopback give the bits of the same chunked computation done
+in NumPy."""
+
+import numpy as np
+import pytest
+
+from conftest import C128, F128, normal_pairs, tn
+
+da = pytest.importorskip("dask.array")
+td = pytest.importorskip("tandra_dask")
+
+CHUNK = 500
+
+
+@pytest.fixture(scope="module")
+def vectors():
+    rng = np.random.default_rng(5)
+    return normal_pairs(rng.uniform(-1, 1, 4000), rng), normal_pairs(rng.uniform(-1, 1, 4000), rng)
+
+
+def chunked_numpy(x, y):
+    """What the Dask graph computes, in NumPy: per-chunk results, then one aggregation."""
+    parts = [slice(i, i + CHUNK) for i in range(0, len(x), CHUNK)]
+    sums = np.array([np.sum(x[p]) for p in parts], dtype=F128)
+    dots = np.array([np.dot(x[p], y[p]) for p in parts], dtype=F128)
+    acc = np.array([tn.dot_accurate(x[p], y[p]) for p in parts], dtype=F128)
+    m = x[:1600].reshape(40, 40)
+    return {
+        "exp": np.exp(x) * y + 1.5,
+        "sin_blocks": np.sin(x),
+        "sum": np.sum(sums),
+        "dot": np.sum(dots),
+        "dot_accurate": tn.sum_accurate(acc),
+        "matmul": m @ m.T,
+        "complex": np.sin(x.astype(C128)),
+    }
+
+
+def graphs(x, y):
+    dx, dy = da.from_array(x, chunks=CHUNK), da.from_array(y, chunks=CHUNK)
+    dm = da.from_array(x[:1600].reshape(40, 40), chunks=(10, 20))
+    n = dx.numblocks[0]  # one aggregation step, as chunked_numpy
+    return {
+        "exp": da.exp(dx) * dy + 1.5,
+        "sin_blocks": dx.map_blocks(np.sin, dtype=F128),
+        "sum": td.sum(dx, split_every=n),
+        "dot": td.dot(dx, dy, split_every=n),
+        "dot_accurate": td.dot(dx, dy, split_every=n, accurate=True),
+        "matmul": td.matmul(dm, dm.T),
+        "complex": da.sin(dx.astype(C128)),
+    }
+
+
+def check(results, want):
+    for key, w in want.items():
+        got, w = np.asarray(results[key]), np.asarray(w)
+        assert got.dtype == w.dtype and got.shape == w.shape, key
+        np.testing.assert_array_equal(np.ascontiguousarray(got).view(np.uint8),
+                                      np.ascontiguousarray(w).view(np.uint8), err_msg=key)
+
+
+def test_threaded(vectors):
+    x, y = vectors
+    import dask
+
+    results = dask.compute(graphs(x, y), scheduler="threads")[0]
+    check(results, chunked_numpy(x, y))
+
+
+def test_distributed_local_cluster(vectors):
+    distributed = pytest.importorskip("distributed")
+    x, y = vectors
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                  dashboard_address=None, worker_dashboard_address=None) as cluster, \
+            distributed.Client(cluster, timeout=30) as client:
+        results = client.compute(graphs(x, y), sync=True)
+    check(results, chunked_numpy(x, y))
