@@ -74,6 +74,7 @@ FUZZ_JOBS=$JOBS ./scripts/fuzz.sh
 stage "benchmarks, once briefly (no timing is checked)"
 build/default/bench/tandra_bench --benchmark_min_time=0.001 >/dev/null
 build/default/bench/tandra_accuracy 50 >/dev/null
+build/default/bench/tandra_bench_array --benchmark_min_time=0.001 --benchmark_filter='/1000$' >/dev/null
 echo "benchmark programs ran"
 
 stage "Python module and tests"
