@@ -640,6 +640,11 @@ std::string format(const Value &v, int digits)
     return v.is_complex() ? v.complex().to_string(digits) : v.real().to_string(digits);
 }
 
+std::string format_exact(const Value &v, int digits)
+{
+    return v.is_complex() ? v.complex().to_string_exact(digits) : v.real().to_string_exact(digits);
+}
+
 std::size_t column_of(const std::string &line, std::size_t pos)
 {
     std::size_t col = 1;

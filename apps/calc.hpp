@@ -78,6 +78,15 @@ private:
 // or tnd::complex128::to_string ("re + imi" / "re - imi") at that count.
 std::string format(const Value &v, int digits);
 
+// Most digits format_exact takes (tandra-calc --exact --digits N).
+constexpr int kMaxExactDigits = 800;
+
+// Exact text of a value: the first `digits` (1..kMaxExactDigits) significant
+// digits of each part's hi + lo, rounded to nearest (ties to even), in
+// scientific form (tnd::float128::to_string_exact; complex values as
+// "re + imi" / "re - imi").
+std::string format_exact(const Value &v, int digits);
+
 // 1-based column of byte offset `pos` in `line`, counting UTF-8 characters.
 std::size_t column_of(const std::string &line, std::size_t pos);
 

@@ -1,7 +1,7 @@
 // tandra-calc -- a 32-digit calculator on the tandra class layer.
 //
-//   tandra-calc [--digits N] EXPRESSION...   one result per argument
-//   tandra-calc [--digits N]                 one expression per line of stdin
+//   tandra-calc [--exact] [--digits N] EXPRESSION...   one result per argument
+//   tandra-calc [--exact] [--digits N]                 one expression per line of stdin
 //
 // Results go to standard output, one line each; errors go to standard error
 // with the line or argument, the column and a caret under it.  On arguments
@@ -34,7 +34,7 @@ static_assert(TANDRA_MIN_DIGITS == 1 && TANDRA_MAX_DIGITS == 60 && TANDRA_DEFAUL
 const std::string kDigitRange =
     std::to_string(TANDRA_MIN_DIGITS) + " to " + std::to_string(TANDRA_MAX_DIGITS);
 
-const char kHelp[] = R"HELP(Usage: tandra-calc [--digits N] [--] [EXPRESSION...]
+const char kHelp[] = R"HELP(Usage: tandra-calc [--exact] [--digits N] [--] [EXPRESSION...]
 
 A calculator that works with about 32 significant decimal digits
 (double-double numbers: the sum of two binary64 doubles).
@@ -47,6 +47,8 @@ and '#' starts a comment.  Type quit, exit or Ctrl-D to leave.
 Options:
   --digits N   print N significant digits, 1 to 60 (default 32); digits
                are cut, never rounded
+  --exact      print the exact digits of each result's value, rounded to
+               nearest, in scientific form; --digits then takes 1 to 800
   -h, --help   show this text
   --           treat every later argument as an expression
 
@@ -80,6 +82,8 @@ Examples:
   1.4142135623730950488016887242096
   $ tandra-calc --digits 10 pi
   3.141592653
+  $ tandra-calc --exact --digits 40 0.7
+  7.000000000000000000000000000000024651903e-1
   $ tandra-calc "(1+2i)*(3-i)"
   5.0000000000000000000000000000000 + 5.0000000000000000000000000000000i
   $ printf 'r = 2\npi*r^2\nans/2\n' | tandra-calc
@@ -101,9 +105,15 @@ void print_error(const std::string &where, const std::string &line, const calc::
     std::fputs(msg.c_str(), stderr);
 }
 
-void print_value(const calc::Value &v, int digits)
+// How results print: the writer's digits (cut) or the exact ones (rounded).
+struct Style {
+    int digits = TANDRA_DEFAULT_DIGITS;
+    bool exact = false;
+};
+
+void print_value(const calc::Value &v, const Style &style)
 {
-    const std::string text = calc::format(v, digits);
+    const std::string text = style.exact ? calc::format_exact(v, style.digits) : calc::format(v, style.digits);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
 }
@@ -115,15 +125,16 @@ void print_value(const calc::Value &v, int digits)
     std::exit(2);
 }
 
+// The count after --digits; its range is checked once every option is read
+// (it depends on --exact).  Whole decimal numbers only: no sign, no blanks,
+// no trailing text.
 int parse_digits(const std::string &text)
 {
-    // Whole decimal numbers only: no sign, no blanks, no trailing text.
-    bool ok = !text.empty() && text.size() <= 3;
+    bool ok = !text.empty() && text.size() <= 4;
     for (char c : text) ok = ok && c >= '0' && c <= '9';
-    const int n = ok ? std::atoi(text.c_str()) : 0;
-    if (!ok || n < TANDRA_MIN_DIGITS || n > TANDRA_MAX_DIGITS)
-        usage_error("--digits needs a whole number from " + kDigitRange + ", not '" + text + "'");
-    return n;
+    if (!ok)
+        usage_error("--digits needs a whole number, not '" + text + "'");
+    return std::atoi(text.c_str());
 }
 
 bool is_quit(const std::string &line)
@@ -164,7 +175,7 @@ bool read_line(bool interactive, std::string &line)
     return true;
 }
 
-int run_stdin(int digits)
+int run_stdin(const Style &style)
 {
     const bool interactive = isatty(STDIN_FILENO) != 0;
     calc::Session session;
@@ -174,7 +185,7 @@ int run_stdin(int digits)
         if (is_quit(line)) break;
         const calc::Outcome out = session.evaluate(line);
         if (out.kind == calc::Outcome::kValue) {
-            print_value(out.value, digits);
+            print_value(out.value, style);
         } else if (out.kind == calc::Outcome::kError) {
             failed = true;
             print_error(interactive ? "" : "line " + std::to_string(number) + ", ", line, out.error);
@@ -184,7 +195,7 @@ int run_stdin(int digits)
     return failed ? 1 : 0;
 }
 
-int run_arguments(const std::vector<std::string> &exprs, int digits)
+int run_arguments(const std::vector<std::string> &exprs, const Style &style)
 {
     calc::Session session;
     for (std::size_t k = 0; k < exprs.size(); ++k) {
@@ -198,7 +209,7 @@ int run_arguments(const std::vector<std::string> &exprs, int digits)
                         exprs[k], out.error);
             return 2;
         }
-        print_value(out.value, digits);
+        print_value(out.value, style);
     }
     return 0;
 }
@@ -207,7 +218,8 @@ int run_arguments(const std::vector<std::string> &exprs, int digits)
 
 int main(int argc, char **argv)
 {
-    int digits = TANDRA_DEFAULT_DIGITS;
+    Style style;
+    std::string digits_text;
     std::vector<std::string> exprs;
     bool options_done = false;
     for (int k = 1; k < argc; ++k) {
@@ -219,11 +231,15 @@ int main(int argc, char **argv)
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kHelp, stdout);
             return 0;
+        } else if (arg == "--exact") {
+            style.exact = true;
         } else if (arg == "--digits") {
             if (k + 1 >= argc) usage_error("--digits needs a number from " + kDigitRange);
-            digits = parse_digits(argv[++k]);
+            digits_text = argv[++k];
+            style.digits = parse_digits(digits_text);
         } else if (arg.compare(0, 9, "--digits=") == 0) {
-            digits = parse_digits(arg.substr(9));
+            digits_text = arg.substr(9);
+            style.digits = parse_digits(digits_text);
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 &&
                    std::isalpha(static_cast<unsigned char>(arg[2]))) {
             // --x... is an option; --1 or --(2) is a double negation.
@@ -232,7 +248,12 @@ int main(int argc, char **argv)
             exprs.push_back(arg);
         }
     }
-    const int status = exprs.empty() ? run_stdin(digits) : run_arguments(exprs, digits);
+    const int max_digits = style.exact ? calc::kMaxExactDigits : TANDRA_MAX_DIGITS;
+    if (style.digits < TANDRA_MIN_DIGITS || style.digits > max_digits)
+        usage_error("--digits needs a whole number from " + std::to_string(TANDRA_MIN_DIGITS) + " to " +
+                    std::to_string(max_digits) + (style.exact ? "" : " (to 800 with --exact)") + ", not '" +
+                    digits_text + "'");
+    const int status = exprs.empty() ? run_stdin(style) : run_arguments(exprs, style);
     if (std::fflush(stdout) != 0) return status ? status : 1;
     return status;
 }

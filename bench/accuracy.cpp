@@ -1,6 +1,7 @@
 // Accuracy of tandra's elementary functions and of QD's dd_real against MPFR
 // at 256 bits: maximum and median relative error over random arguments in
-// stated ranges, in units of 2^-106.  Both libraries get the same
+// stated ranges, in units of 2^-106, measured by the tests' error meter
+// (tests/error_meter.hpp).  Both libraries get the same
 // double-double arguments; the reference is the correctly rounded 256-bit
 // value of the function at the exact argument hi + lo.
 //
@@ -25,6 +26,7 @@
 #include <qd/dd_real.h>
 #include <quadmath.h>
 
+#include "error_meter.hpp"
 #include "tandra.h"
 #include "tandra_math.h"
 
@@ -64,32 +66,6 @@ Pair draw(std::mt19937_64 &rng, const Range &r)
         return {0.0, 0.0};
     double lo = std::ldexp(u(rng) - 0.5, std::ilogb(hi) - 52);
     return normalise(hi, lo);
-}
-
-// |got - ref| / |ref| in units of 2^-106 (got = hi + lo summed exactly).
-double rel_err(double hi, double lo, const mpfr_t ref, mpfr_t g, mpfr_t d)
-{
-    if (!std::isfinite(hi) || !std::isfinite(lo))
-        return mpfr_inf_p(ref) && std::isinf(hi) && (hi > 0) == (mpfr_sgn(ref) > 0) ? 0.0 : INFINITY;
-    mpfr_set_d(g, hi, MPFR_RNDN);
-    mpfr_add_d(g, g, lo, MPFR_RNDN);
-    mpfr_sub(d, g, ref, MPFR_RNDN);
-    if (mpfr_zero_p(ref))
-        return mpfr_zero_p(d) ? 0.0 : INFINITY;
-    mpfr_div(d, d, ref, MPFR_RNDN);
-    mpfr_abs(d, d, MPFR_RNDN);
-    mpfr_mul_2si(d, d, 106, MPFR_RNDN);
-    return mpfr_get_d(d, MPFR_RNDU);
-}
-
-struct Stats {
-    double max, median;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v.back(), v[v.size() / 2]};
 }
 
 void print_err(double e)
@@ -217,18 +193,16 @@ void run_more(int count)
         {"atanh", "1 - (1e-30 .. 0.5) (log-uniform)", offset(1.0, 1e-30, 0.5, true), unary, t1(tatanh), q1(qatanh), f1(atanhq), m1(mpfr_atanh)},
     };
 
-    mpfr_t x, y, ref, g, d;
+    mpfr_t x, y, ref;
     mpfr_init2(x, 256);
     mpfr_init2(y, 256);
     mpfr_init2(ref, 256);
-    mpfr_init2(g, 2200);
-    mpfr_init2(d, 2200);
     std::printf("[\n");
     uint64_t seed = 1001;
     for (size_t ci = 0; ci < cases.size(); ++ci) {
         const MoreCase &c = cases[ci];
         std::mt19937_64 rng(seed++);
-        std::vector<double> et, eq, ef;
+        tt::ErrorStats et, eq, ef;
         for (int i = 0; i < count; ++i) {
             Pair a = c.a(rng);
             Pair b = c.b ? c.b(rng) : Pair{0.0, 0.0};
@@ -239,33 +213,31 @@ void run_more(int count)
             c.m(ref, x, y);
             double rh, rl;
             tandra_extract(c.t(tandra_from_hi_lo(a.hi, a.lo), tandra_from_hi_lo(b.hi, b.lo)), &rh, &rl);
-            et.push_back(rel_err(rh, rl, ref, g, d));
+            et.add(tt::rel_err_ulps106(rh, rl, ref));
             if (c.q) {
                 dd_real q = c.q(dd_real(a.hi, a.lo), dd_real(b.hi, b.lo));
-                eq.push_back(rel_err(q.x[0], q.x[1], ref, g, d));
+                eq.add(tt::rel_err_ulps106(q.x[0], q.x[1], ref));
             }
             __float128 fq = c.f(to_q(dd_real(a.hi, a.lo)), to_q(dd_real(b.hi, b.lo)));
             double fh = (double)fq;
             double fl = std::isfinite(fh) ? (double)(fq - (__float128)fh) : 0.0;
-            ef.push_back(rel_err(fh, fl, ref, g, d));
+            ef.add(tt::rel_err_ulps106(fh, fl, ref));
         }
-        Stats st = stats(et), sf = stats(ef);
         std::printf("  {\"function\": \"%s\", \"range\": \"%s\", \"count\": %d, \"tandra_max\": ", c.function, c.range,
                     count);
-        print_err(st.max);
+        print_err(et.max());
         std::printf(", \"tandra_median\": ");
-        print_err(st.median);
-        if (!eq.empty()) {
-            Stats sq = stats(eq);
+        print_err(et.median());
+        if (eq.count() != 0) {
             std::printf(", \"qd_max\": ");
-            print_err(sq.max);
+            print_err(eq.max());
             std::printf(", \"qd_median\": ");
-            print_err(sq.median);
+            print_err(eq.median());
         }
         std::printf(", \"f128_max\": ");
-        print_err(sf.max);
+        print_err(ef.max());
         std::printf(", \"f128_median\": ");
-        print_err(sf.median);
+        print_err(ef.median());
         std::printf("}%s\n", ci + 1 < cases.size() ? "," : "");
         std::fflush(stdout);
     }
@@ -273,8 +245,6 @@ void run_more(int count)
     mpfr_clear(x);
     mpfr_clear(y);
     mpfr_clear(ref);
-    mpfr_clear(g);
-    mpfr_clear(d);
 }
 
 } // namespace
@@ -353,19 +323,17 @@ int main(int argc, char **argv)
          [](mpfr_t r, const mpfr_t x, const mpfr_t y) { mpfr_fmod(r, x, y, MPFR_RNDN); }},
     };
 
-    mpfr_t x, y, ref, g, d;
+    mpfr_t x, y, ref;
     mpfr_init2(x, 256);
     mpfr_init2(y, 256);
     mpfr_init2(ref, 256);
-    mpfr_init2(g, 2200);
-    mpfr_init2(d, 2200);
 
     std::printf("[\n");
     uint64_t seed = 1;
     for (size_t ci = 0; ci < cases.size(); ++ci) {
         const Case &c = cases[ci];
         std::mt19937_64 rng(seed++);
-        std::vector<double> et, eq;
+        tt::ErrorStats et, eq;
         for (int i = 0; i < count; ++i) {
             Pair a = draw(rng, c.range);
             Pair b = c.binary ? draw(rng, c.second) : Pair{0.0, 0.0};
@@ -377,31 +345,28 @@ int main(int argc, char **argv)
             tandra r = c.t(tandra_from_hi_lo(a.hi, a.lo), tandra_from_hi_lo(b.hi, b.lo));
             double rh, rl;
             tandra_extract(r, &rh, &rl);
-            et.push_back(rel_err(rh, rl, ref, g, d));
+            et.add(tt::rel_err_ulps106(rh, rl, ref));
             dd_real q = c.q(dd_real(a.hi, a.lo), dd_real(b.hi, b.lo));
-            eq.push_back(rel_err(q.x[0], q.x[1], ref, g, d));
+            eq.add(tt::rel_err_ulps106(q.x[0], q.x[1], ref));
         }
-        Stats st = stats(et), sq = stats(eq);
         std::string range = !c.binary ? std::string(c.range.text)
                             : std::string(c.range.text) +
                                   (std::string(c.function) == "pow" ? ", exponent -20 .. 20"
                                                                      : ", divisor 1e-3 .. 1e3 (log-uniform, both signs)");
         std::printf("  {\"function\": \"%s\", \"range\": \"%s\", \"count\": %d, \"tandra_max\": ", c.function, range.c_str(),
                     count);
-        print_err(st.max);
+        print_err(et.max());
         std::printf(", \"tandra_median\": ");
-        print_err(st.median);
+        print_err(et.median());
         std::printf(", \"qd_max\": ");
-        print_err(sq.max);
+        print_err(eq.max());
         std::printf(", \"qd_median\": ");
-        print_err(sq.median);
+        print_err(eq.median());
         std::printf("}%s\n", ci + 1 < cases.size() ? "," : "");
     }
     std::printf("]\n");
     mpfr_clear(x);
     mpfr_clear(y);
     mpfr_clear(ref);
-    mpfr_clear(g);
-    mpfr_clear(d);
     return 0;
 }

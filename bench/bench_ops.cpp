@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "tandra.h"
+#include "tandra_complex.h"
 #include "tandra_io.h"
 #include "tandra_math.h"
 
@@ -401,6 +402,13 @@ void register_functions_more()
     reg_binary("hypot/tandra", convert<tandra>(a, to_tandra), convert<tandra>(b, to_tandra),
                [](tandra x, tandra y) { return tandra_hypot(x, y); });
     reg_mpfr_binary("hypot/mpfr", a, b, mpfr_hypot);
+    // the classic function hypot resembles: the magnitude of a complex value
+    reg_binary("complex_abs/tandra", convert<tandra>(a, to_tandra), convert<tandra>(b, to_tandra), [](tandra x, tandra y) {
+        tandra_complex z;
+        z.real = x;
+        z.imag = y;
+        return tandra_complex_abs(z);
+    });
     reg_binary("hypot/float128", convert<__float128>(a, to_quad), convert<__float128>(b, to_quad),
                [](__float128 x, __float128 y) { return hypotq(x, y); });
     reg_binary("hypot/double", convert<double>(a, to_double), convert<double>(b, to_double),

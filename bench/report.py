@@ -95,7 +95,7 @@ def cpu_model():
 # The functions beyond the classic set, each with the classic function(s) it
 # resembles most: its time should stay within 2x theirs.
 MORE = [("log1p", ["log"]), ("expm1", ["exp"]), ("log2", ["log"]), ("log10", ["log"]), ("exp2", ["exp"]),
-        ("cbrt", ["sqrt", "log"]), ("hypot", ["sqrt"]), ("asinh", ["log"]), ("acosh", ["log"]),
+        ("cbrt", ["sqrt", "log"]), ("hypot", ["complex_abs"]), ("asinh", ["log"]), ("acosh", ["log"]),
         ("atanh", ["log"])]
 
 
@@ -112,7 +112,8 @@ def more_section(med, acc_more, load=None):
         w("")
     w("Nanoseconds per operation (medians, same run as the classic functions they are compared with). "
       "Arguments: log1p (−0.5, 2), expm1 and exp2 (−20, 20), log2 and log10 (0.01, 100), cbrt (0, 100), "
-      "asinh (−5, 5), acosh (1, 10), atanh (−0.99, 0.99), hypot both arguments (−100, 100). QD's column is "
+      "asinh (−5, 5), acosh (1, 10), atanh (−0.99, 0.99), hypot both arguments (−100, 100), compared with "
+      "tandra's complex magnitude `tandra_complex_abs` on the same pairs. QD's column is "
       "empty where dd_real lacks the function (its cbrt is `nroot(x, 3)`).")
     w("")
     w("| function | tandra | QD dd_real | MPFR 106 bits | __float128 | double | tandra / classic | "

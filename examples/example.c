@@ -10,7 +10,7 @@ int main(void)
     tandra tenth = tandra_from_string("0.1");          /* nearest double-double to 1/10 */
     tandra third = tandra_div(tandra_from_double(1.0), tandra_from_double(3.0));
     tandra sum = tandra_add(tenth, third);
-    char text[128];
+    char text[TANDRA_STRING_SIZE];
 
     tandra_to_string(text, sizeof text, sum);
     printf("0.1 + 1/3 = %s\n", text);

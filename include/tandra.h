@@ -6,6 +6,48 @@
  *
  * Everything here is header-defined and must be compiled without contraction
  * of multiply-add pairs; see tandra_fp_begin.h.  Valid C11 and C++17.
+ *
+ * Contracts of the core operations.  Errors are relative, in units of
+ * 2^-106 (u^2 for u = 2^-53), for operands in normal form whose words and
+ * result words stay normal doubles; "tests" is the bound the test suite
+ * holds on random operands, "seen" the largest error over 300000 random
+ * operand pairs with exponents in [-300, 300].
+ *
+ *   operation    algorithm                                     tests  seen
+ *   add, sub     sloppy double-word addition: two-sum of the
+ *                high words, the low words added in one
+ *                rounded sum, one fast two-sum to normalise
+ *                  operands of one sign (for sub: opposite)    3      1.8
+ *                  operands of opposite sign (cancellation)    none: unbounded, see below
+ *   mul          Dekker product: exact ahi*bhi by the 27-bit
+ *                split (tandra_exact_mul_err), the cross
+ *                products ahi*blo + alo*bhi rounded, alo*blo
+ *                dropped, one fast two-sum                     8      3.9
+ *   div          long division with one correction: q1 =
+ *                ahi/bhi, the remainder a - q1*b in
+ *                double-double, q2 = remainder/bhi, q1 + q2    8      6.5
+ *   sqrt         one Newton step from the double 1/sqrt(hi)
+ *                (tandra_sqrt)                                 12     8.1
+ *   neg, abs     exact (sign bits only)                        0      0
+ *   comparison   exact: by the high words, then the low words
+ *
+ * The sloppy addition is the fast variant: it adds the two low words in one
+ * rounding, so when operands of opposite sign cancel in their high words,
+ * the error of that rounding (up to 2^-106 of the operands) is not reduced
+ * with the result and the relative error has no bound.  Worked example:
+ *     a = (2, -2^-53)                 =  1.99999999999999988897769753748434596
+ *     b = (-(2 - 2^-52), -2^-53 + 2^-106) = -1.99999999999999988897769753748433363
+ *     a + b = 2^-106 exactly          =  1.2325951644078309459558258832543535e-32
+ * tandra_add(a, b) gives (0, 0): the low words' sum -2^-52 + 2^-106 is a tie
+ * and rounds to -2^-52, which cancels the high words' 2^-52, and with it goes
+ * every digit of the result.  The error stays within the bound whenever the
+ * low words add without rounding, as they do for operands of one sign
+ * whose exponents are close.
+ *
+ * No bound either: results or words in the subnormal range (the low word
+ * loses bits first, from about 1e-292 down), operands not in normal form,
+ * and special values, which follow the rules at each function.  Results
+ * that reach 2^1023 take the scaled paths below and stay accurate.
  */
 #ifndef TANDRA_H
 #define TANDRA_H
@@ -65,14 +107,15 @@ TANDRA_INLINE int _tandra_pair_is_negative(double hi, double lo)
 /* A rounded product that may not be fused into a following addition.  The
  * pragma of tandra_fp_begin.h covers these functions only while they stay
  * functions: once GCC inlines one into a caller built with
- * -ffp-contract=fast, the caller's setting applies to the inlined code.  An
+ * -ffp-contract=fast, the caller's setting applies to the inlined code, and
+ * clang ignores its contract pragma altogether under -ffp-contract=fast.  An
  * empty asm that takes and returns the value in an SSE register makes the
- * rounded product a value GCC cannot look through, at no cost in
+ * rounded product a value neither compiler can look through, at no cost in
  * instructions.  Only inexact products need it; products of split halves are
  * exact and fusing them changes nothing. */
 TANDRA_INLINE double _tandra_rn(double x)
 {
-#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     __asm__("" : "+x"(x));
 #endif
     return x;

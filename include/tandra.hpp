@@ -1,6 +1,10 @@
 // tandra.hpp -- the class layer: tnd::float128, its free functions and the
 // constants pi, e, sqrt2 and ln2.  Every member forwards to the function-layer
 // operation of the same name; the class adds no arithmetic of its own.
+//
+// The exact text members (to_string_exact, to_string_shortest,
+// from_string_exact) call the compiled functions of tandra_text.h: code that
+// uses them links tandra::ext (libtandra_ext) as well as tandra::tandra.
 #ifndef TANDRA_HPP
 #define TANDRA_HPP
 
@@ -22,9 +26,25 @@
 #include "tandra_consts.h"
 #include "tandra_io.h"
 #include "tandra_math.h"
+#include "tandra_text.h"
 #include "tandra_utils.h"
 
 namespace tnd {
+
+namespace detail {
+// The text of a tandra_text.h writer, sized by a first call.
+template <class Write> std::string exact_text(Write write)
+{
+    char small[64];
+    size_t n = write(small, sizeof small);
+    if (n < sizeof small)
+        return std::string(small, n);
+    std::string s(n + 1, '\0');
+    write(&s[0], s.size());
+    s.resize(n);
+    return s;
+}
+} // namespace detail
 
 struct float128 {
     tandra data;
@@ -70,6 +90,29 @@ struct float128 {
         tandra_to_string_prec(buf, sizeof buf, data, digits);
         return std::string(buf);
     }
+
+    // Exact text (needs tandra::ext).  to_string_exact: the first `digits`
+    // significant digits of hi + lo, rounded to nearest (ties to even), in
+    // scientific form d.ddde+N; to_string_shortest: the fewest digits that
+    // read back to this pair with from_string_exact.
+    std::string to_string_exact(int digits) const
+    {
+        return detail::exact_text([&](char *b, size_t n) {
+            return tandra_to_string_exact(b, n, data, digits, TANDRA_TEXT_NEAREST);
+        });
+    }
+    std::string to_string_shortest() const
+    {
+        return detail::exact_text([&](char *b, size_t n) { return tandra_to_string_shortest(b, n, data); });
+    }
+    // The pair nearest the decimal value of the text's longest numeric
+    // prefix (tandra_from_string_exact); *end, when given, points after it
+    // (at s when there is none, and the value is then zero).
+    static float128 from_string_exact(const char *s, const char **end = nullptr)
+    {
+        return float128(tandra_from_string_exact(s, end));
+    }
+    static float128 from_string_exact(const std::string &s) { return from_string_exact(s.c_str()); }
 };
 
 // Free functions over float128, each a one-line wrapper of the function-layer
@@ -212,7 +255,7 @@ inline float128 nextafter(float128 x, float128 y)
     double hi, lo;
     x.extract(hi, lo);
     if (isnan(x) || isnan(y))
-        return float128(tandra_from_hi_lo(__builtin_nan(""), 0.0));
+        return float128(_tandra_nan_pair());
     if (x == y)
         return y;
     bool up = x < y;
@@ -474,7 +517,7 @@ struct std::numeric_limits<tnd::float128> {
     // returns it.
     static tnd::float128 quiet_NaN() noexcept
     {
-        return tnd::float128(tandra_from_hi_lo(__builtin_nan(""), 0.0));
+        return tnd::float128(_tandra_nan_pair());
     }
     static tnd::float128 signaling_NaN() noexcept { return quiet_NaN(); }
     static tnd::float128 denorm_min() noexcept { return tnd::float128(0x1p-1074); }

@@ -81,6 +81,78 @@ private:
         const char *sign = imag() < float128(0.0) ? " - " : " + ";
         return re + sign + abs_im + "i";
     }
+
+public:
+    // Exact text in the same "re + |im|i" layout, each part written by
+    // float128::to_string_exact / to_string_shortest (needs tandra::ext).
+    // A negative imaginary part, -0.0 included, prints with " - ".
+    std::string to_string_exact(int digits) const
+    {
+        return join(real().to_string_exact(digits), negated_imag().to_string_exact(digits));
+    }
+    std::string to_string_shortest() const
+    {
+        return join(real().to_string_shortest(), negated_imag().to_string_shortest());
+    }
+
+    // Reads "re + imi", "re - imi" (spaces around the sign optional), a lone
+    // real part "re" or a lone imaginary part "imi", each part read by
+    // tandra_from_string_exact.  *end, when given, points after what was
+    // read (at s when nothing was, and the value is then zero).
+    static complex128 from_string_exact(const char *s, const char **end = nullptr)
+    {
+        const char *p;
+        tandra re = tandra_from_string_exact(s, &p), im = tandra_from_double(0.0);
+        if (p == s) { // no number at all
+            if (end)
+                *end = s;
+            return complex128();
+        }
+        if (*p == 'i') { // a lone imaginary part
+            if (end)
+                *end = p + 1;
+            return complex128(tandra_complex{tandra_from_double(0.0), re});
+        }
+        const char *q = p;
+        while (*q == ' ')
+            q++;
+        if (*q == '+' || *q == '-') {
+            char sign = *q++;
+            while (*q == ' ')
+                q++;
+            const char *r;
+            tandra v = tandra_from_string_exact(q, &r);
+            if (r != q && *r == 'i' && *q != '+' && *q != '-') {
+                if (sign == '-') { // negated word by word; a zero low word stays +0.0 as the reader gives it
+                    double h, l;
+                    tandra_extract(v, &h, &l);
+                    v = tandra_from_hi_lo(-h, l == 0.0 ? 0.0 : -l);
+                }
+                im = v;
+                p = r + 1;
+            }
+        }
+        if (end)
+            *end = p;
+        return complex128(tandra_complex{re, im});
+    }
+    static complex128 from_string_exact(const std::string &s) { return from_string_exact(s.c_str()); }
+
+private:
+    // |imag| with the sign moved into the joining text: (imag negated when
+    // its sign bit is set, which keeps the pair's words exact).
+    float128 negated_imag() const
+    {
+        double h, l;
+        tandra_extract(data.imag, &h, &l);
+        return std::signbit(h) ? float128(tandra_from_hi_lo(-h, -l)) : imag();
+    }
+    std::string join(const std::string &re, const std::string &im) const
+    {
+        double h, l;
+        tandra_extract(data.imag, &h, &l);
+        return re + (std::signbit(h) && !std::isnan(h) ? " - " : " + ") + im + "i";
+    }
 };
 
 // |a|^2, unscaled: overflows once |a| passes about 1.34e154.

@@ -1,4 +1,11 @@
-/* tandra_math.h -- elementary functions of the function layer. */
+/* tandra_math.h -- elementary functions of the function layer.
+ *
+ * Four sections, each opening with its contract: the exponential family
+ * (exp, log, pow, sinh, cosh, tanh), rounding and remainder (floor, ceil,
+ * trunc, round, fmod), the circular functions (sin, cos, tan, atan, atan2,
+ * asin, acos) and, inside them, the exact argument reduction for huge
+ * arguments.  Errors are relative to the true value of the function at the
+ * exact argument hi + lo unless said otherwise. */
 #ifndef TANDRA_MATH_H
 #define TANDRA_MATH_H
 
@@ -21,6 +28,21 @@ extern "C" {
 static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.782712893384 */
 
 /* @@ exponential, logarithm, power, hyperbolic, rounding @@ */
+
+/* ==== exponential family ====================================================
+ *
+ * exp reduces x = (16 m + i) ln2/16 + r with |r| <= ln2/32, takes 2^(i/16)
+ * from a table of nearest pairs and e^r from a fixed degree-12 polynomial,
+ * and scales by 2^m word by word.  log runs Halley steps on exp from the
+ * double log of hi; pow is exp(y log x); sinh, cosh and tanh are formed
+ * from e^x and 1/e^x (small-argument series for sinh and tanh).  Errors:
+ * about 1e-32 near 0, growing to about 1e-29 for arguments in the hundreds
+ * (k ln2/16 carries the constant's own error); pow multiplies the error of
+ * log by |y log x|; the low word of results below about 1e-292 is subnormal
+ * and loses bits.  Special values: the canonical NaN for NaN or out-of-domain
+ * arguments (the hyperbolic functions return a NaN argument unchanged),
+ * (+inf, 0) on overflow, (0, 0) on underflow; the limits of each function
+ * for infinite arguments. */
 
 /* ---- exponential --------------------------------------------------------- */
 
@@ -323,6 +345,17 @@ TANDRA_INLINE tandra tandra_tanh(tandra x)
         return tandra_from_double(hi > 0.0 ? 1.0 : -1.0);
     return tandra_div(tandra_sub(ex, emx), tandra_add(ex, emx));
 }
+
+/* ==== rounding and remainder ===============================================
+ *
+ * floor, ceil, trunc and round work on the words: a non-integral hi decides
+ * alone, an integral hi lets lo decide, and one fast two-sum renormalises.
+ * All four are exact.  round shifts by 1/2 in double-double (halfway cases
+ * away from zero).  fmod is a - trunc(a/b) b by one division: exact while
+ * the quotient's integer part fits well inside 106 bits, and carrying the
+ * rounding error of trunc(a/b) b beyond.  Special values: infinities keep
+ * their hi, NaN stays NaN; fmod gives NaN for a zero divisor and for an
+ * infinite one (see tandra_fmod). */
 
 /* ---- rounding and remainder ------------------------------------------------ */
 
@@ -677,6 +710,21 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
 
 /* @@ sine, cosine, tangent, arctangent, arcsine, arccosine @@ */
 
+/* ==== circular functions ====================================================
+ *
+ * sin, cos and tan reduce x to r = x - k pi/2, |r| <= pi/4, with q = k mod 4
+ * choosing and signing the outputs, and evaluate fixed polynomials for sin r
+ * and cos r (exact to 2^-107 relative on that range).  Up to |hi| = 2^53 the
+ * reduction uses the pi/2 pair, which leaves an absolute error of about
+ * 2^-106 |x|: about 2^-104 relative below pi/4, 2^-105 |x| absolute beyond.
+ * Above 2^53 the exact reduction (below) gives about 2^-104 relative again.
+ * atan takes the double atan of hi and one Newton step on tan y = x (through
+ * pi/2 - atan(1/|x|) above 1), about 2^-104 relative; asin and acos are built
+ * on atan, about 2^-104 relative away from +-1 and degrading as the
+ * functions' own conditioning near +-1.  Special values: NaN and infinities
+ * give the canonical NaN for sin, cos and tan; atan of +-inf is the +-pi/2
+ * pair; asin and acos outside [-1, 1] give the canonical NaN. */
+
 /* ---- sine, cosine, tangent ------------------------------------------------ */
 
 /* Polynomials on the reduced argument r (|r| <= pi/4 plus rounding) and the
@@ -802,6 +850,17 @@ TANDRA_INLINE void _tandra_sincos_kernel(tandra r, int q, tandra *s, tandra *c)
     }
     _tandra_sincos_poly(r, q, s, c, 1);
 }
+
+/* ==== exact argument reduction ============================================
+ *
+ * For |hi| > 2^53 (and pairs out of normal form that reach there) the
+ * reduction x - k pi/2 is exact in fixed point: each word d = m 2^e is
+ * multiplied by the bits of 2/pi that matter (from position e - 1 on, the
+ * table _tandra_two_over_pi_bits) into 2 integer and 318 fraction bits mod
+ * 4, the two words' products are summed, the nearest integer's quadrant is
+ * split off, and the fraction, rounded to 106 bits, is multiplied by the
+ * pi/2 pair.  r is within about 2^-104 relative plus 2^-314 absolute for
+ * every finite x; a NaN or infinite low word gives the canonical NaN. */
 
 /* Payne-Hanek reduction.  A value v is kept as the fixed-point number
  * V = v * 2/pi mod 4 with 2 integer and 318 fraction bits, in ten 32-bit

@@ -132,10 +132,40 @@ TANDRA_INLINE tandra _tandra_add_acc(tandra a, tandra b)
     return tandra_from_hi_lo(s, s_err);
 }
 
-/* x * 2^n on both words by ldexp (exact unless a word leaves the normal
- * range); an infinite high word gives (inf, 0), a low word lost to
+/* 2^n for n in [-1022, 1023], built from its bit pattern (no libm call). */
+TANDRA_INLINE double _tandra_pow2(int n)
+{
+    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_cvtsi64_si128((long long)(n + 1023) << 52)));
+}
+
+/* The exponent of a finite nonzero double, floor(log2 |x|), read from its
+ * bits (ilogb for subnormals). */
+TANDRA_INLINE int _tandra_exponent(double x)
+{
+    int biased = (int)((_mm_cvtsi128_si64(_mm_castpd_si128(_mm_set_sd(x))) >> 52) & 0x7ff);
+    return biased != 0 ? biased - 1023 : ilogb(x);
+}
+
+TANDRA_NOINLINE tandra _tandra_ldexp_wide(tandra x, int n);
+
+/* x * 2^n on both words, as ldexp would give them (a product by a power of
+ * two rounds like ldexp once it leaves the normal range, and is exact
+ * otherwise); an infinite high word gives (inf, 0), a low word lost to
  * underflow +0. */
 TANDRA_INLINE tandra _tandra_ldexp(tandra x, int n)
+{
+    double hi, lo;
+    if (n < -1022 || n > 1023)
+        return _tandra_ldexp_wide(x, n);
+    tandra_extract(_mm_mul_pd(x, _mm_set1_pd(_tandra_pow2(n))), &hi, &lo);
+    if (_tandra_dbl_isinf(hi))
+        return tandra_from_hi_lo(hi, 0.0);
+    return tandra_from_hi_lo(hi, lo + 0.0);
+}
+
+/* Scalings beyond one power of two's range (subnormal arguments of the
+ * logarithms, the cube root's and the hypotenuse's extreme scalings). */
+TANDRA_NOINLINE tandra _tandra_ldexp_wide(tandra x, int n)
 {
     double hi, lo;
     tandra_extract(x, &hi, &lo);
@@ -241,13 +271,13 @@ TANDRA_INLINE tandra _tandra_expm1_finite(tandra x)
         return E;
     if (m > 120)
         return _tandra_ldexp(tandra_add(tandra_from_double(1.0), E), m);
-    c_hi = _tandra_two_sum(ldexp(1.0, m), -1.0, &c_lo);
+    c_hi = _tandra_two_sum(_tandra_pow2(m), -1.0, &c_lo); /* -80 <= x: m >= -116 */
     return _tandra_add_acc(_tandra_ldexp(E, m), tandra_from_hi_lo(c_hi, c_lo));
 }
 
 /* ---- expm1, exp2 ------------------------------------------------------------ */
 
-/* e^x - 1.  Max error 1.5u on [-0.35, 0.35], 1.5u elsewhere (measured);
+/* e^x - 1.  Max error 1.8u on [-0.35, 0.35], 1.4u elsewhere (measured);
  * no cancellation near 0: the result is formed as E, never as e^x - 1.
  * |hi| < 2^-54: x + x^2/2 (the next term is below 2^-108 relative).
  * hi < -80: (-1, e^hi), e^x - 1 to far below u.  Overflow only when the
@@ -274,7 +304,7 @@ TANDRA_INLINE tandra tandra_expm1(tandra x)
 
 /* 2^x.  x = k/64 + s exactly (s = hi - k/64 by Sterbenz, then a two-sum
  * with lo), r = s ln2 (one product, 1u of a number below 0.0055), then the
- * exponential step and 2^m (1 + E) by ldexp.  Max error 1.5u wherever the
+ * exponential step and 2^m (1 + E) by ldexp.  Max error 1.1u wherever the
  * result's low word is normal (results above 2^-969); integral x gives the
  * power of two exactly.  Finite up to the true overflow: exp2(1023.9) is
  * finite.  exp2(+-0) = 1, exp2(+inf) = +inf, exp2(-inf) = +0, hi > 1024
@@ -308,7 +338,7 @@ TANDRA_INLINE tandra tandra_exp2(tandra x)
  * with f - em (two words that agree to 52 bits) summed exactly enough by
  * the two-sum addition, and log1p(u) = u - u^2/2 (|u| < 2^-51).  An error
  * of em moves the result by that error times em/(1+em)/log1p(f) <= 1.2
- * times, relative.  Max error 1.5u (measured). */
+ * times, relative.  Max error 2.1u (measured). */
 TANDRA_INLINE tandra _tandra_log1p_small(tandra f)
 {
     double fh = _mm_cvtsd_f64(f);
@@ -345,10 +375,16 @@ TANDRA_INLINE int _tandra_log_split(tandra v, double c, tandra *f)
         c = 0.0;
     }
     w = vh >= 0x1p1000 ? vh : (vh + c) + vl;
-    mant = frexp(w, &e);
-    if (mant < 0x1.6a09e667f3bcdp-1) /* sqrt(1/2) */
-        e -= 1;
-    c_hi = _tandra_two_sum(c == 0.0 ? 0.0 : ldexp(c, -e), -1.0, &c_lo);
+    e = _tandra_exponent(w);
+    if (e >= -1022 && e <= 1023) {
+        if (w * _tandra_pow2(-e) >= 0x1.6a09e667f3bcdp+0) /* sqrt(2) */
+            e += 1;
+    } else { /* subnormal w (or NaN, from a pair out of normal form) */
+        mant = frexp(w, &e);
+        if (mant < 0x1.6a09e667f3bcdp-1) /* sqrt(1/2) */
+            e -= 1;
+    }
+    c_hi = _tandra_two_sum(c == 0.0 ? 0.0 : _tandra_pow2(-e), -1.0, &c_lo); /* c = 1: e in [-1, 1024] */
     *f = _tandra_add_acc(_tandra_ldexp(v, -e), tandra_from_hi_lo(c_hi, c_lo));
     return e;
 }
@@ -392,7 +428,7 @@ TANDRA_INLINE tandra _tandra_log_acc(tandra x)
 
 /* ---- log1p, log2, log10 ---------------------------------------------------- */
 
-/* ln(1 + x).  On [-0.29, 0.41] the logarithm step directly (max 1.5u,
+/* ln(1 + x).  On [-0.29, 0.41] the logarithm step directly (max 2.1u,
  * relative to log1p(x) however small x is); elsewhere e ln2 + log1p(f) with
  * 1 + x = 2^e (1 + f) formed without rounding 1 + x.  Near -1, 1 + x is
  * exact and the result is ln of it.  log1p(+-0) = +-0, log1p(-1) = -inf,
@@ -434,7 +470,7 @@ TANDRA_INLINE int _tandra_log_special(double hi, double lo, tandra *res)
 }
 
 /* log2 x = e + log1p(f)/ln2, with the integer e added last (exact powers of
- * two give e exactly).  Max error 2u (near x = 1, where e = 0 and the
+ * two give e exactly).  Max error 2.9u (near x = 1, where e = 0 and the
  * product by 1/ln2 adds its rounding to that of log1p).  log2(+-0) = -inf,
  * log2(x < 0) = NaN, log2(+inf) = +inf, NaN gives NaN. */
 TANDRA_INLINE tandra tandra_log2(tandra x)
@@ -452,7 +488,8 @@ TANDRA_INLINE tandra tandra_log2(tandra x)
     return _tandra_add_acc(tandra_from_double((double)e), l);
 }
 
-/* log10 x = e log10(2) + log1p(f)/ln10, max error 2u.  A power of ten
+/* log10 x = e log10(2) + log1p(f)/ln10, max error 2.7u (near 1, where the
+ * product by 1/ln10 adds its rounding to log1p's).  A power of ten
  * gives its exponent exactly: x equal to the pair nearest 10^n (the rows of
  * the writer's tables, |n| <= 308; exact values for 0 <= n <= 44) gives n.
  * For n outside [0, 44] the pair is not 10^n itself, but within half a unit
@@ -549,8 +586,8 @@ TANDRA_INLINE tandra tandra_cbrt(tandra x)
         return _tandra_nan_pair();
     if (hi == 0.0 || _tandra_dbl_isinf(hi))
         return tandra_from_hi_lo(hi, 0.0);
-    frexp(hi, &e); /* |hi| in [2^(e-1), 2^e) */
-    k = (int)floor((double)(e - 1) / 3.0);
+    e = _tandra_exponent(hi); /* |hi| in [2^e, 2^(e+1)) */
+    k = (int)floor((double)e / 3.0);
     y = _tandra_ldexp(hi < 0.0 ? tandra_neg(x) : x, -3 * k);
     tandra_extract(y, &yh, &yl);
     c0 = cbrt(yh);
@@ -578,7 +615,7 @@ TANDRA_INLINE tandra tandra_cbrt(tandra x)
  * cancellation, about 1.5u) goes through the accurate square root (which
  * halves that error) and the result is scaled back.  Where |b| < 2^-57 |a|
  * the result is |a| (the neglected b^2/2a is below 2^-115 relative).  Max
- * error 1.5u.  hypot(+-inf, y) = +inf for any y, NaN included; otherwise a
+ * error 2.5u.  hypot(+-inf, y) = +inf for any y, NaN included; otherwise a
  * NaN operand gives NaN; hypot(+-0, +-0) = +0. */
 TANDRA_INLINE tandra tandra_hypot(tandra a, tandra b)
 {
@@ -604,7 +641,7 @@ TANDRA_INLINE tandra tandra_hypot(tandra a, tandra b)
         return tandra_from_hi_lo(0.0, 0.0);
     if (bhi < 0x1p-57 * ahi)
         return tandra_from_hi_lo(ahi, alo + 0.0);
-    e = ilogb(ahi);
+    e = _tandra_exponent(ahi);
     A = _tandra_ldexp(A, -e);
     B = _tandra_ldexp(B, -e);
     s = tandra_add(tandra_mul(A, A), tandra_mul(B, B));
@@ -616,8 +653,8 @@ TANDRA_INLINE tandra tandra_hypot(tandra a, tandra b)
 /* asinh x, odd.  With a = |x|:
  *  - a < 2^-54: x (the next term, x^3/6, is below 2^-109 relative);
  *  - a < 2: log1p(a + a^2 / (1 + sqrt(1 + a^2))), no cancellation anywhere
- *    (max 2u);
- *  - a < 2^55: ln(a + sqrt(a^2 + 1)), at least 1.44 (max 1.5u);
+ *    (max 2.8u);
+ *  - a < 2^55: ln(a + sqrt(a^2 + 1)), at least 1.44 (max 1.9u);
  *  - beyond: ln a + ln 2 (sqrt(a^2 + 1) = a to 2^-110), no overflow.
  * asinh(+-0) = +-0, asinh(+-inf) = +-inf, NaN gives NaN. */
 TANDRA_INLINE tandra tandra_asinh(tandra x)
@@ -649,8 +686,8 @@ TANDRA_INLINE tandra tandra_asinh(tandra x)
 
 /* acosh x for x >= 1.  With t = x - 1 (exact for x < 2):
  *  - x < 2: log1p(t + sqrt(t (2 + t))), near 1 dominated by the root
- *    (max 2u; for t below 2^-960 the root's scaling limit costs digits);
- *  - x < 2^55: ln(x + sqrt(x^2 - 1)), at least 1.31 (max 1.5u);
+ *    (max 2.8u; for t below 2^-960 the root's scaling limit costs digits);
+ *  - x < 2^55: ln(x + sqrt(x^2 - 1)), at least 1.31 (max 1.9u);
  *  - beyond: ln x + ln 2, no overflow (acosh(1e300) is finite).
  * acosh(1) = +0, acosh(x < 1) = NaN (judged by both words),
  * acosh(+inf) = +inf, NaN gives NaN. */
@@ -684,7 +721,8 @@ TANDRA_INLINE tandra tandra_acosh(tandra x)
  *  - a < 2^-54: x (x^3/3 is below 2^-108 relative);
  *  - a < 1/2: z = 2a + 2a^2/(1 - a), the second term at most half of z;
  *  - otherwise z = 2a/(1 - a) with 1 - a exact.
- * Max 2u.  atanh(+-0) = +-0, atanh(+-1) = +-inf, |x| > 1 (by both words)
+ * Max 3.1u (near |x| = 1/2, where z's second term is largest), 2.1u
+ * towards 1.  atanh(+-0) = +-0, atanh(+-1) = +-inf, |x| > 1 (by both words)
  * gives NaN, NaN gives NaN. */
 TANDRA_INLINE tandra tandra_atanh(tandra x)
 {

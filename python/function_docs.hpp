@@ -1,5 +1,6 @@
 // function_docs.hpp -- the docstrings of the module functions, one per form
-// (real and complex) of each name of tnd::function_table.  Included only by
+// (real and complex) of each name of tnd::function_table and
+// tnd::function_table_more.  Included only by
 // tandra_python.cpp; python/tandra-stubs/__init__.pyi carries the same texts
 // (tests/python/test_stubs.py compares them).
 //
@@ -17,7 +18,7 @@
 struct function_doc {
     const char *name;
     const char *real;    // the Float128 form (or the only form)
-    const char *complex; // the Complex128 form, when the name has one
+    const char *complex; // the Complex128 form (one or two arguments), when the name has one
 };
 
 inline constexpr function_doc function_docs[] = {
@@ -26,20 +27,31 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;\n"
      "below about -670 the low word of the result is subnormal and the relative error grows.\n"
      "Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.",
-     nullptr},
+     "Complex exponential, e^re (cos(im) + i sin(im)).\n\n"
+     "Accuracy: median 0.65, at most 3.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Special values: a zero im gives exactly e^re + im i; re = -inf gives 0 for a finite im, re = +inf\n"
+     "infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf)."},
     {"log",
      "Natural logarithm of x.\n\n"
      "Accuracy: median 0.28, at most 535 units of 2^-106 for 0.01 <= x <= 100, the largest next to x = 1,\n"
      "where the error is about 2^-106 in absolute terms; at most 1.3 units toward both ends of the range.\n"
      "Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.",
-     nullptr},
+     "Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].\n\n"
+     "Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);\n"
+     "about 2 units in absolute terms where |z| is near 1.\n"
+     "Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an\n"
+     "infinite real part; a nan part gives nan parts."},
     {"pow",
      "base raised to the power exponent, exp(exponent * log(base)); base first.\n\n"
      "Accuracy: median 4.5, at most 132 units of 2^-106 for base in [0.1, 10] and exponent in [-20, 20];\n"
      "the error grows with |exponent * log(base)| as exp's grows with its argument.\n"
      "Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign\n"
      "of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.",
-     nullptr},
+     "Complex power z^w on the principal branch, exp(w log(z)); z first.\n\n"
+     "Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in\n"
+     "[-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with\n"
+     "|w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).\n"
+     "Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0."},
     {"sin",
      "Sine of x (radians).\n\n"
      "Accuracy: at most 2.5 units of 2^-106 for |x| <= pi/4; up to 2^53 the reduction by a double-double\n"
@@ -96,7 +108,10 @@ inline constexpr function_doc function_docs[] = {
      "Square root of x.\n\n"
      "Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.\n"
      "Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.",
-     nullptr},
+     "Principal square root: the real part >= 0, the imaginary part with the sign of im.\n\n"
+     "Accuracy: median 0.22, at most 2.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Special values: a zero im gives the exact real root with the zero's sign kept (sqrt(-4 - 0i) = 0 - 2i);\n"
+     "an infinite im gives inf + inf i, re = -inf gives 0 + inf i; a nan part gives nan parts."},
     {"abs",
      "Absolute value of x, exact.\n\n"
      "Accuracy: exact (0 units of 2^-106).\n"
@@ -168,6 +183,64 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
      "Special values: inf once the square passes the largest double (parts from about 1.34e154 on);\n"
      "a nan part gives nan."},
+    {"log1p",
+     "Natural logarithm of 1 + x, accurate for x near 0.\n\n"
+     "Accuracy: at most 1.6 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),\n"
+     "1.7 for 0.41 <= x <= 100 (measured).\n"
+     "Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.",
+     nullptr},
+    {"expm1",
+     "e raised to the power x, minus 1, accurate for x near 0.\n\n"
+     "Accuracy: at most 1.5 units of 2^-106 for |x| <= 0.35, 0.9 for |x| <= 30 (measured).\n"
+     "Special values: expm1(+-0) = +-0, expm1(+inf) = inf, expm1(-inf) = -1, nan gives nan; inf only where\n"
+     "e^x - 1 passes the largest double (x near 709.78).",
+     nullptr},
+    {"log2",
+     "Base-2 logarithm of x.\n\n"
+     "Accuracy: at most 1.6 units of 2^-106 for 0.01 <= x <= 100 (measured); powers of two give their\n"
+     "exponent exactly.\n"
+     "Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.",
+     nullptr},
+    {"log10",
+     "Base-10 logarithm of x.\n\n"
+     "Accuracy: at most 1.1 units of 2^-106 for 0.01 <= x <= 100 (measured); 10^n for 0 <= n <= 22 gives\n"
+     "n exactly.\n"
+     "Special values: log10(+-0) = -inf, log10(+inf) = inf; a negative x and nan give nan.",
+     nullptr},
+    {"exp2",
+     "2 raised to the power x.\n\n"
+     "Accuracy: at most 1.0 units of 2^-106 for |x| <= 30 (measured); an integral x gives the power of two\n"
+     "exactly.\n"
+     "Special values: exp2(+-0) = 1, exp2(+inf) = inf, exp2(-inf) = 0, nan gives nan; x above 1024 gives\n"
+     "inf, below -1080 gives 0.",
+     nullptr},
+    {"cbrt",
+     "Cube root of x, with the sign of x.\n\n"
+     "Accuracy: at most 0.49 units of 2^-106 for 0.001 <= |x| <= 1000 (measured); exact cubes give their\n"
+     "root exactly.\n"
+     "Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, nan gives nan.",
+     nullptr},
+    {"hypot",
+     "sqrt(a^2 + b^2) without overflow or underflow on the way.\n\n"
+     "Accuracy: at most 1.5 units of 2^-106 for a, b in [-10, 10] (measured).\n"
+     "Special values: an infinite a or b gives inf, even with a nan; otherwise a nan gives nan;\n"
+     "hypot(+-0, +-0) = +0.",
+     nullptr},
+    {"asinh",
+     "Inverse hyperbolic sine of x.\n\n"
+     "Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).\n"
+     "Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.",
+     nullptr},
+    {"acosh",
+     "Inverse hyperbolic cosine of x, for x >= 1.\n\n"
+     "Accuracy: at most 1.7 units of 2^-106 for 1 <= x <= 10 (measured).\n"
+     "Special values: acosh(1) = +0, acosh(+inf) = inf; x < 1 and nan give nan.",
+     nullptr},
+    {"atanh",
+     "Inverse hyperbolic tangent of x, for |x| <= 1.\n\n"
+     "Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).\n"
+     "Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.",
+     nullptr},
 };
 
 // The docstrings of a name; an empty text for a name without any.

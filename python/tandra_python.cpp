@@ -141,14 +141,11 @@ bool is_ascii_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The value of a text that is one number, with optional white space around
-// it: for str the characters str.isspace() accepts, for bytes and bytearray
-// the ASCII ones.  The number is read by tandra_from_string_end (its
-// grammar: sign, digits with an optional point and exponent, nan, inf,
-// infinity), so an accepted text has exactly the bits tandra_from_string
-// gives it.  Anything else -- an empty text, text after the number, an
-// embedded NUL, non-ASCII digits -- raises ValueError.
-float128 float128_from_text(py::handle source)
+// The text of a str, bytes or bytearray without the white space around it:
+// for str the characters str.isspace() accepts, for bytes and bytearray the
+// ASCII ones.  A str with a non-ASCII character left raises ValueError (no
+// number has one).
+std::string stripped_number_text(py::handle source)
 {
     PyObject *o = source.ptr();
     py::object ascii; // keeps the stripped str alive while its bytes are read
@@ -178,14 +175,70 @@ float128 float128_from_text(py::handle source)
         while (len > 0 && is_ascii_space(chars[len - 1]))
             --len;
     }
-    // The reader needs a terminated text; a bytes object has its NUL, a
+    // The readers need a terminated text; a bytes object has its NUL, a
     // stripped one may not end where its buffer does.
-    const std::string text(chars, static_cast<std::size_t>(len));
+    return std::string(chars, static_cast<std::size_t>(len));
+}
+
+// The value of a text that is one number, with optional white space around
+// it.  The number is read by tandra_from_string_end (its grammar: sign,
+// digits with an optional point and exponent, nan, inf, infinity), so an
+// accepted text has exactly the bits tandra_from_string gives it.  Anything
+// else -- an empty text, text after the number, an embedded NUL, non-ASCII
+// digits -- raises ValueError.
+float128 float128_from_text(py::handle source)
+{
+    const std::string text = stripped_number_text(source);
     const char *end = nullptr;
     const tandra value = tandra_from_string_end(text.c_str(), &end);
     if (end == text.c_str() || end != text.c_str() + text.size())
         throw_not_a_number(source);
     return float128(value);
+}
+
+// from_string_exact's argument: str, bytes or bytearray, else TypeError.
+void require_text(py::handle source, const char *cls)
+{
+    PyObject *o = source.ptr();
+    if (!PyUnicode_Check(o) && !PyBytes_Check(o) && !PyByteArray_Check(o))
+        throw py::type_error(std::string(cls) + ".from_string_exact() takes str, bytes or bytearray, not " +
+                             std::string(py::str(py::type::handle_of(source).attr("__name__"))));
+}
+
+// The pair nearest the text's decimal value (tandra_from_string_exact), the
+// same texts accepted as by the Float128 constructor.
+float128 float128_from_text_exact(py::handle source)
+{
+    require_text(source, "Float128");
+    const std::string text = stripped_number_text(source);
+    const char *end = nullptr;
+    const tandra value = tandra_from_string_exact(text.c_str(), &end);
+    if (end == text.c_str() || end != text.c_str() + text.size())
+        throw_not_a_number(source);
+    return float128(value);
+}
+
+// "re + imi", "re - imi", "re" or "imi" with white space around it, each
+// part read exactly (complex128::from_string_exact).
+complex128 complex128_from_text_exact(py::handle source)
+{
+    require_text(source, "Complex128");
+    const std::string text = stripped_number_text(source);
+    const char *end = nullptr;
+    const complex128 value = complex128::from_string_exact(text.c_str(), &end);
+    if (end == text.c_str() || end != text.c_str() + text.size())
+        throw py::value_error("could not convert string to Complex128: " + std::string(py::repr(source)));
+    return value;
+}
+
+// The digit count of to_string_exact: 1 or more; past a million is refused
+// rather than built (the exact expansion of a pair ends within 1,400
+// digits, so more digits are only zeros).
+int exact_digits_arg(int digits)
+{
+    if (digits < 1 || digits > 1000000)
+        throw py::value_error("digits must be from 1 to 1000000, not " + std::to_string(digits));
+    return digits;
 }
 
 // Pickle state of a Float128: extract()'s (hi, lo).
@@ -267,6 +320,14 @@ void register_float128(py::module_ &m)
     // signs of zero and pairs out of normal form come back bit for bit).
     cls.def(py::pickle([](const float128 &x) { return float128_state(x); },
                        [](const py::tuple &state) { return float128_from_state(state); }));
+    // Exact decimal text (tandra_text.h): the value's own digits rounded to
+    // nearest, the shortest text that reads back to the same words, and the
+    // correctly rounded reader.
+    cls.def("to_string_exact", [](const float128 &x, int digits) { return x.to_string_exact(exact_digits_arg(digits)); },
+            py::arg("digits"));
+    cls.def("to_string_shortest", [](const float128 &x) { return x.to_string_shortest(); });
+    cls.def_static("from_string_exact", [](py::object text) { return float128_from_text_exact(text); },
+                   py::arg("text"));
 
     fast_slots::install<float128, true>(cls, &is_constant);
 }
@@ -327,6 +388,12 @@ void register_complex128(py::module_ &m)
                 throw py::type_error("Complex128 state must be a pair of (hi, lo) pairs of floats");
             return complex128(float128_from_state(state[0]), float128_from_state(state[1]));
         }));
+    cls.def("to_string_exact",
+            [](const complex128 &z, int digits) { return z.to_string_exact(exact_digits_arg(digits)); },
+            py::arg("digits"));
+    cls.def("to_string_shortest", [](const complex128 &z) { return z.to_string_shortest(); });
+    cls.def_static("from_string_exact", [](py::object text) { return complex128_from_text_exact(text); },
+                   py::arg("text"));
 
     fast_slots::install<complex128, false>(cls);
 }

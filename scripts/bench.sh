@@ -22,7 +22,7 @@ BUILD=${BUILD:-build/bench}
 REPETITIONS=${REPETITIONS:-9}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy
+cmake --build "$BUILD" -j "$(nproc)" --target tandra_bench tandra_accuracy bench_text_exact tandra_bench_array
 python -m pip install -q --no-build-isolation . >/dev/null
 
 OUT=$BUILD/bench-results
@@ -35,6 +35,7 @@ if ((QUICK)); then
     ACC_MORE_COUNT=50
     REPORT=$OUT/benchmarks.md
     PNG=$OUT/benchmarks.png
+    ARRAY_PNG=$OUT/benchmarks-array.png
     REPETITIONS=1
 else
     CPP_ARGS=(--benchmark_repetitions="$REPETITIONS" --benchmark_report_aggregates_only=true
@@ -45,12 +46,17 @@ else
     ACC_MORE_COUNT=100000
     REPORT=docs/benchmarks.md
     PNG=docs/benchmarks.png
+    ARRAY_PNG=docs/benchmarks-array.png
     echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
 
 echo "== C/C++ benchmarks"
 "$BUILD/bench/tandra_bench" "${CPP_ARGS[@]}" --benchmark_out="$OUT/cpp.json" --benchmark_out_format=json \
     >"$OUT/cpp.txt"
+echo "== array layer"
+LOAD="$(cut -d' ' -f1-3 /proc/loadavg)"
+"$BUILD/bench/tandra_bench_array" "${CPP_ARGS[@]}" --benchmark_out="$OUT/array.json" \
+    --benchmark_out_format=json >"$OUT/array.txt"
 echo "== accuracy"
 "$BUILD/bench/tandra_accuracy" "$ACC_COUNT" >"$OUT/accuracy.json"
 # QD's dd_real prints an error line for each argument it refuses (stderr)
@@ -65,4 +71,10 @@ mkdir -p "$(dirname "$REPORT")"
 python bench/report.py --cpp "$OUT/cpp.json" --accuracy "$OUT/accuracy.json" --python "$OUT/python.json" \
     --accuracy-more "$OUT/accuracy_more.json" \
     --out "$REPORT" --png "$PNG" --repetitions "$REPETITIONS" --numpy "$OUT/numpy.json" --numpy-png "$NUMPY_PNG"
-echo "wrote $REPORT and $PNG"
+echo "== exact decimal text"
+"$BUILD/bench/bench_text_exact" "${CPP_ARGS[@]}" --benchmark_out="$OUT/text_exact.json" \
+    --benchmark_out_format=json >"$OUT/text_exact.txt"
+"$BUILD/bench/bench_text_exact" --shortest-stats 1000000 >"$OUT/shortest_stats.txt"
+python bench/report_text_exact.py "$OUT/text_exact.json" "$OUT/shortest_stats.txt" >>"$REPORT"
+python bench/report_array.py --json "$OUT/array.json" --page "$REPORT" --png "$ARRAY_PNG" --load "$LOAD"
+echo "wrote $REPORT, $PNG and $ARRAY_PNG"

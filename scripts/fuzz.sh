@@ -4,13 +4,13 @@
 # target finds anything (crash, sanitizer report, broken invariant) or when a
 # saved regression input fails again.
 #
-#   scripts/fuzz.sh                      # CI: 60 s per target, 5 targets: about 7 minutes
+#   scripts/fuzz.sh                      # CI: 60 s per target, 8 targets: about 10 minutes
 #   FUZZ_SECONDS=600 scripts/fuzz.sh     # long local run: 10 minutes per target
 #   FUZZ_TARGETS="fuzz_arith" scripts/fuzz.sh
 #
 # Environment:
 #   FUZZ_SECONDS   fuzzing time per target (default 60)
-#   FUZZ_TARGETS   targets to run (default: all five; fuzz_calc where apps/ has the calculator)
+#   FUZZ_TARGETS   targets to run (default: all eight; fuzz_calc where apps/ has the calculator)
 #   FUZZ_BUILD     build directory (default build/fuzz)
 #   FUZZ_JOBS      build parallelism (default 2)
 #   TANDRA_FUZZ_SKIP_KNOWN=1  let the targets step around the faults listed
@@ -23,7 +23,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
-TARGETS=${FUZZ_TARGETS:-"fuzz_from_string fuzz_to_string fuzz_arith fuzz_math fuzz_calc"}
+TARGETS=${FUZZ_TARGETS:-"fuzz_from_string fuzz_to_string fuzz_arith fuzz_math fuzz_calc fuzz_from_string_exact fuzz_to_string_exact fuzz_array"}
 BUILD=${FUZZ_BUILD:-build/fuzz}
 JOBS=${FUZZ_JOBS:-2}
 [ -x .venv/bin/cmake ] && export PATH=$ROOT/.venv/bin:$PATH
@@ -39,8 +39,9 @@ mkdir -p "$BUILD/artifacts"
 
 max_len() {
     case $1 in
-        fuzz_from_string) echo 4096 ;;
+        fuzz_from_string|fuzz_from_string_exact) echo 4096 ;;
         fuzz_calc) echo 512 ;;
+        fuzz_array) echo 1400 ;;
         *) echo 80 ;;
     esac
 }

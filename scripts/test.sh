@@ -2,10 +2,12 @@
 # Runs every test of tandra on a fresh machine: installs what is missing,
 # builds the library and its tests in three configurations (default,
 # -march=native without the -ffp-contract=off flag, AddressSanitizer +
-# UndefinedBehaviorSanitizer) and runs them under CTest, runs the thread test
-# under ThreadSanitizer and each fuzz target for a minute, runs the benchmark
-# programs once briefly, then builds the Python module into .venv with pip and
-# runs pytest.  FUZZ_SECONDS sets the fuzzing time per target.
+# UndefinedBehaviorSanitizer) and runs them under CTest, compares the result
+# digest of GCC and clang builds with -O3 -march=native -ffp-contract=fast
+# with the default one, runs the thread test under ThreadSanitizer and each
+# fuzz target for a minute, runs the benchmark programs once briefly, then
+# builds the Python module into .venv with pip and runs pytest.
+# FUZZ_SECONDS sets the fuzzing time per target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -38,6 +40,21 @@ if [ -x build/default/tests/tandra_digest ]; then
     build/native/tests/tandra_digest > build/digest-native.txt
     diff build/digest-default.txt build/digest-native.txt
     echo "result digests of the default and native builds agree"
+    # A caller's -ffp-contract=fast (clang ignores the contract pragma under
+    # it) must not change a bit either: only the digest is built for these.
+    for cc in gcc clang; do
+        cxx=$([ "$cc" = gcc ] && echo g++ || echo clang++)
+        dir=build/fast-$cc
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_TESTS=ON \
+            -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx -DTANDRA_CONTRACT_FLAG=OFF \
+            -DTANDRA_BUILD_APPS=OFF -DTANDRA_BUILD_PYTHON=OFF \
+            -DCMAKE_C_FLAGS="-O3 -march=native -ffp-contract=fast" \
+            -DCMAKE_CXX_FLAGS="-O3 -march=native -ffp-contract=fast" >/dev/null
+        cmake --build "$dir" -j "$JOBS" --target tandra_digest
+        "$dir"/tests/tandra_digest > build/digest-fast-$cc.txt
+        diff build/digest-default.txt build/digest-fast-$cc.txt
+        echo "result digest of $cc -O3 -march=native -ffp-contract=fast agrees"
+    done
 fi
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
@@ -57,6 +74,7 @@ FUZZ_JOBS=$JOBS ./scripts/fuzz.sh
 stage "benchmarks, once briefly (no timing is checked)"
 build/default/bench/tandra_bench --benchmark_min_time=0.001 >/dev/null
 build/default/bench/tandra_accuracy 50 >/dev/null
+build/default/bench/tandra_bench_array --benchmark_min_time=0.001 --benchmark_filter='/1000$' >/dev/null
 echo "benchmark programs ran"
 
 stage "Python module and tests"

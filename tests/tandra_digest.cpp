@@ -99,7 +99,7 @@ int main()
     unary("round", [](tandra a) { return tandra_round(a); }, -4, 110);
     binary("fmod", [](tandra a, tandra b) { return tandra_fmod(a, b); }, -10, 60);
     unary("text", [](tandra a) {
-        char buf[128];
+        char buf[TANDRA_STRING_SIZE];
         tandra_to_string(buf, sizeof buf, a);
         return tandra_from_string(buf);
     }, -1000, 1000);

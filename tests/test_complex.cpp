@@ -420,6 +420,18 @@ TEST(Complex128, TextForm)
     EXPECT_EQ(tnd::complex128(0.0, -inf).to_string(), zero + " - " + tnd::float128(inf).to_string() + "i");
 }
 
+// to_string(digits): the same layout and sign rule, each part at that many
+// digits (clamped by the writer); 32 digits give the default text.
+TEST(Complex128, TextFormAtChosenDigits)
+{
+    EXPECT_EQ(tnd::complex128(1.0, -2.0).to_string(5), "1.0000 - 2.0000i");
+    EXPECT_EQ(tnd::complex128(-0.5, -0.0).to_string(3), "-0.50 + 0.00i");
+    EXPECT_EQ(tnd::complex128(qnan, 1.0).to_string(0), "nan + 1i");
+    tnd::complex128 z(tnd::pi, -tnd::e);
+    EXPECT_EQ(z.to_string(TANDRA_DEFAULT_DIGITS), z.to_string());
+    EXPECT_EQ(z.to_string(1000), tnd::pi.to_string(60) + " - " + tnd::e.to_string(60) + "i");
+}
+
 // ---- complex elementary functions -------------------------------------------
 
 namespace {

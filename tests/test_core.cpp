@@ -14,11 +14,13 @@
 using tt::dd_bits;
 using tt::from_bits;
 
+using tt::ADD;
+using tt::DIV;
+using tt::MUL;
+using tt::SUB;
+using Op = tt::ArithOp;
+
 namespace {
-
-
-
-enum Op { ADD, SUB, MUL, DIV };
 
 struct BinCase {
     const char *what;
@@ -26,16 +28,6 @@ struct BinCase {
     tandra a, b;
     uint64_t hi, lo;
 };
-
-tandra apply(Op op, tandra a, tandra b)
-{
-    switch (op) {
-    case ADD: return tandra_add(a, b);
-    case SUB: return tandra_sub(a, b);
-    case MUL: return tandra_mul(a, b);
-    default: return tandra_div(a, b);
-    }
-}
 
 } // namespace
 
@@ -65,11 +57,14 @@ TEST(CoreArithmetic, EdgeCaseTable)
         {"inf/nan", DIV, d(inf), d(qnan), NAN_BITS, NAN_BITS},
         {"-inf/(nan,1)", DIV, d(-inf), d(qnan, 1.0), NAN_BITS, NAN_BITS},
         {"inf+1", ADD, d(inf), d(1.0), INF_BITS, PZ},
+        // the sloppy addition under cancellation (the example of tandra.h):
+        // the exact sum is 2^-106, the low words' rounded sum cancels it
+        {"cancellation", ADD, d(2.0, -0x1p-53), d(-(2.0 - 0x1p-52), -0x1p-53 + 0x1p-106), PZ, PZ},
         {"-inf-1", SUB, d(-inf), d(1.0), NINF_BITS, PZ},
     };
     for (const BinCase &c : cases) {
         SCOPED_TRACE(c.what);
-        tandra r = apply(c.op, c.a, c.b);
+        tandra r = tt::apply(c.op, c.a, c.b);
         // NaN results are compared by class: the hardware NaN of inf-inf may
         // carry the sign bit, the special-value branches give 0x7ff8...
         if (c.hi == NAN_BITS && c.lo == NAN_BITS) {
@@ -298,13 +293,19 @@ TEST(SquareRoot, ScaledPathIsTheDirectFormulaScaled)
 TEST(Accuracy, MulDivSqrtAgainstMpfr)
 {
     std::mt19937_64 rng(12345);
-    double worst_mul = 0, worst_div = 0, worst_sqrt = 0;
+    double worst_add = 0, worst_mul = 0, worst_div = 0, worst_sqrt = 0;
     for (int i = 0; i < 20000; ++i) {
         // exponents kept where no product or quotient word reaches the subnormals
         tandra a = tt::random_dd(rng, -400, 400), b = tt::random_dd(rng, -400, 400);
         tt::Mp ma(2200), mb(2200), ref(256);
         tt::set_dd(ma.v, a);
         tt::set_dd(mb.v, b);
+        // the sloppy addition has a bound only without cancellation: b with a's sign
+        tandra b_same = (tt::hi_of(a) > 0) == (tt::hi_of(b) > 0) ? b : tandra_neg(b);
+        tt::Mp mbs(2200);
+        tt::set_dd(mbs.v, b_same);
+        mpfr_add(ref.v, ma.v, mbs.v, MPFR_RNDN);
+        worst_add = std::max(worst_add, tt::rel_err_ulps106(tandra_add(a, b_same), ref.v));
         mpfr_mul(ref.v, ma.v, mb.v, MPFR_RNDN);
         worst_mul = std::max(worst_mul, tt::rel_err_ulps106(tandra_mul(a, b), ref.v));
         mpfr_div(ref.v, ma.v, mb.v, MPFR_RNDN);
@@ -314,15 +315,18 @@ TEST(Accuracy, MulDivSqrtAgainstMpfr)
         mpfr_sqrt(ref.v, ma.v, MPFR_RNDN);
         worst_sqrt = std::max(worst_sqrt, tt::rel_err_ulps106(tandra_sqrt(pa), ref.v));
     }
+    EXPECT_LE(worst_add, 3.0);
     EXPECT_LE(worst_mul, 8.0);
     EXPECT_LE(worst_div, 8.0);
     // one Newton step from a double reciprocal root: the correction itself is
     // rounded at 2^-53 of a 2^-53 term, so a few units more than mul/div
     EXPECT_LE(worst_sqrt, 12.0);
+    RecordProperty("worst_add_ulps106", std::to_string(worst_add));
     RecordProperty("worst_mul_ulps106", std::to_string(worst_mul));
     RecordProperty("worst_div_ulps106", std::to_string(worst_div));
     RecordProperty("worst_sqrt_ulps106", std::to_string(worst_sqrt));
-    std::printf("worst errors (2^-106): mul %.2f div %.2f sqrt %.2f\n", worst_mul, worst_div, worst_sqrt);
+    std::printf("worst errors (2^-106): add %.2f mul %.2f div %.2f sqrt %.2f\n", worst_add, worst_mul, worst_div,
+                worst_sqrt);
 }
 
 // Results whose first double reaches 2^1023: the two-sum's v and the exact
@@ -348,16 +352,11 @@ TEST(CoreArithmetic, TopOfRangeStaysFinite)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        tandra r = apply(c.op, c.a, c.b);
+        tandra r = tt::apply(c.op, c.a, c.b);
         tt::Mp ma(2200), mb(2200), ref(256);
         tt::set_dd(ma.v, c.a);
         tt::set_dd(mb.v, c.b);
-        switch (c.op) {
-        case ADD: mpfr_add(ref.v, ma.v, mb.v, MPFR_RNDN); break;
-        case SUB: mpfr_sub(ref.v, ma.v, mb.v, MPFR_RNDN); break;
-        case MUL: mpfr_mul(ref.v, ma.v, mb.v, MPFR_RNDN); break;
-        case DIV: mpfr_div(ref.v, ma.v, mb.v, MPFR_RNDN); break;
-        }
+        tt::mp_apply(c.op, ref.v, ma.v, mb.v);
         ASSERT_TRUE(std::isfinite(tt::hi_of(r)) && std::isfinite(tt::lo_of(r))) << tt::bits_str(r);
         EXPECT_LE(tt::rel_err_ulps106(r, ref.v), 8.0);
         EXPECT_EQ(tt::hi_of(r), tt::hi_of(r) + tt::lo_of(r)); // normal form
@@ -378,16 +377,13 @@ TEST(CoreArithmetic, NearTopMatchesReference)
             // without cancellation, where the error is relative to the result
             if ((tt::hi_of(a) > 0) != ((tt::hi_of(b) > 0) == (op == ADD)))
                 continue;
-            tandra r = apply(op, a, b);
+            tandra r = tt::apply(op, a, b);
             if (!std::isfinite(tt::hi_of(r)))
                 continue;
             tt::Mp ma(2200), mb(2200), ref(256);
             tt::set_dd(ma.v, a);
             tt::set_dd(mb.v, b);
-            if (op == ADD)
-                mpfr_add(ref.v, ma.v, mb.v, MPFR_RNDN);
-            else
-                mpfr_sub(ref.v, ma.v, mb.v, MPFR_RNDN);
+            tt::mp_apply(op, ref.v, ma.v, mb.v);
             ASSERT_TRUE(std::isfinite(tt::lo_of(r))) << tt::bits_str(a) << " " << tt::bits_str(b);
             ASSERT_LE(tt::rel_err_ulps106(r, ref.v), 8.0) << tt::bits_str(a) << " " << tt::bits_str(b);
         }

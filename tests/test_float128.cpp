@@ -89,9 +89,16 @@ TEST(Float128, Constants)
 TEST(Float128, ToStringUsesTheWriter)
 {
     const float128 x(tandra_from_hi_lo(1.0 / 3.0, 1.850371707708594e-17));
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string(buf, sizeof buf, x.data);
     EXPECT_EQ(x.to_string(), std::string(buf));
+    // at a chosen number of digits: the writer's text, clamped to 1..60
+    for (int digits : {-3, 1, 7, 32, 60, 61}) {
+        tandra_to_string_prec(buf, sizeof buf, x.data, digits);
+        EXPECT_EQ(x.to_string(digits), std::string(buf)) << digits;
+    }
+    EXPECT_EQ(x.to_string(TANDRA_DEFAULT_DIGITS), x.to_string());
+    EXPECT_EQ(float128(-2.5).to_string(3), "-2.50");
     EXPECT_EQ(float128(1.0).to_string(), "1.0000000000000000000000000000000");
     EXPECT_EQ(float128(std::numeric_limits<double>::quiet_NaN()).to_string(), "nan");
     EXPECT_EQ((-float128(std::numeric_limits<double>::infinity())).to_string(), "-inf");

@@ -113,7 +113,7 @@ TEST(StreamOut, Table)
 TEST(StreamOut, BeyondSixtyDigitsFixedKeepsTheWritersForm)
 {
     // 1e61 has 62 integer digits, more than the writer gives
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string_prec(buf, sizeof buf, float128(1e61).data, 60);
     std::ostringstream os;
     os << std::fixed << std::setprecision(2) << float128(1e61);

@@ -24,7 +24,7 @@ namespace {
 
 std::string text_of(tandra x, int digits = 32)
 {
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string_prec(buf, sizeof buf, x, digits);
     return buf;
 }
@@ -158,7 +158,7 @@ TEST(Writer, EdgeCaseTable)
 
 TEST(Writer, PrintAndDefaultDigits)
 {
-    char a[128], b[128];
+    char a[TANDRA_STRING_SIZE], b[TANDRA_STRING_SIZE];
     tandra x = d(3.0, 1e-17);
     tandra_to_string(a, sizeof a, x);
     tandra_to_string_prec(b, sizeof b, x, 32);
@@ -274,15 +274,15 @@ TEST(Writer, MalformedPairsStayBounded)
         for (int digits : {1, 32, 60}) {
             char buf[200];
             std::memset(buf, '#', sizeof buf);
-            tandra_to_string_prec(buf, 128, x, digits);
+            tandra_to_string_prec(buf, TANDRA_STRING_SIZE, x, digits);
             size_t len = std::strlen(buf);
-            EXPECT_LT(len, 128u) << tt::bits_str(x);
-            for (size_t i = 128; i < sizeof buf; i++)
+            EXPECT_LT(len, size_t{TANDRA_STRING_SIZE}) << tt::bits_str(x);
+            for (size_t i = TANDRA_STRING_SIZE; i < sizeof buf; i++)
                 ASSERT_EQ(buf[i], '#');
         }
     }
     // a negative pair whose sum overflows: its negation is infinite
-    char buf[128];
+    char buf[TANDRA_STRING_SIZE];
     tandra_to_string(buf, sizeof buf, d(-DBL_MAX, -DBL_MAX));
     EXPECT_STREQ(buf, "-inf");
 }

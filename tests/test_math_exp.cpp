@@ -47,15 +47,7 @@ void check_table(const UnCase *cases, size_t n)
 
 using MpFn = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 
-struct Stats {
-    std::vector<double> errs;
-    double max() const { return errs.empty() ? 0.0 : *std::max_element(errs.begin(), errs.end()); }
-    double median()
-    {
-        std::sort(errs.begin(), errs.end());
-        return errs.empty() ? 0.0 : errs[errs.size() / 2];
-    }
-};
+using Stats = tt::ErrorStats;
 
 // REL: |got - ref| / |ref|.  MIXED: |got - ref| / max(|ref|, 1), for results
 // that pass through zero where the formula leaves an absolute error of a few
@@ -69,12 +61,8 @@ double err_of(tandra (*f)(tandra), MpFn ref, tandra x, Metric metric = REL)
     tt::Mp a(2200), r(320);
     tt::set_dd(a.v, x);
     ref(r.v, a.v, MPFR_RNDN);
-    if (metric == MIXED && mpfr_cmpabs_ui(r.v, 1) < 0) {
-        tt::Mp g(2200);
-        tt::set_dd(g.v, f(x));
-        mpfr_sub(g.v, g.v, r.v, MPFR_RNDN);
-        return std::fabs(mpfr_get_d(g.v, MPFR_RNDN)) * 0x1p106;
-    }
+    if (metric == MIXED && mpfr_cmpabs_ui(r.v, 1) < 0)
+        return tt::abs_err_ulps106(f(x), r.v);
     return tt::rel_err_ulps106(f(x), r.v);
 }
 

@@ -45,30 +45,13 @@ double err_of(tandra got, MpUnary f, tandra x)
     return tt::rel_err_ulps106(got, ref.v);
 }
 
-// |got - ref| in units of 2^-106 (absolute)
-double abs_err_ulps106(tandra got, const mpfr_t ref)
-{
-    tt::Mp g(2200), e(2200);
-    tt::set_dd(g.v, got);
-    mpfr_sub(e.v, g.v, ref, MPFR_RNDN);
-    mpfr_abs(e.v, e.v, MPFR_RNDN);
-    mpfr_mul_2si(e.v, e.v, 106, MPFR_RNDN);
-    return mpfr_get_d(e.v, MPFR_RNDN);
-}
+using tt::abs_err_ulps106;
 
-struct Stats {
-    std::vector<double> v;
-    void add(double e) { v.push_back(e); }
-    double max() const { return *std::max_element(v.begin(), v.end()); }
-    double median()
+// The error statistics of the tests, printed in one line.
+struct Stats : tt::ErrorStats {
+    void print(const char *what) const
     {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    }
-    void print(const char *what)
-    {
-        double mx = max();
-        std::printf("[ errors   ] %-28s max %8.3g  median %8.3g  (2^-106, n=%zu)\n", what, mx, median(), v.size());
+        std::printf("[ errors   ] %-28s max %8.3g  median %8.3g  (2^-106, n=%zu)\n", what, max(), median(), count());
     }
 };
 
@@ -367,7 +350,7 @@ TEST(SinCosAccuracy, RandomArgumentsAgainstMpfr)
             }
             std::string w = std::string(name_of(f)) + " " + r.what;
             rel.print(w.c_str());
-            if (!absx.v.empty())
+            if (absx.count() != 0)
                 absx.print((w + " abs/|x|").c_str());
         }
 }

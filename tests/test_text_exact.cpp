@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tandra.hpp"
+#include "tandra_complex.hpp"
 #include "tandra_text.h"
 #include "test_util.hpp"
 
@@ -535,6 +537,56 @@ TEST(ShortestWriter, EdgePairsRoundTrip)
                 EXPECT_TRUE(same_pair(reference_read(t), x)) << tt::bits_str(x) << " " << t;
             }
         }
+}
+
+// ---- the class layer -------------------------------------------------------------
+
+TEST(ClassLayer, Float128ExactText)
+{
+    tnd::float128 x = tnd::float128::from_string_exact("0.7");
+    EXPECT_BITS(x.data, 0x3fe6666666666666ull, 0x3c8999999999999aull);
+    EXPECT_EQ(x.to_string_exact(40), "7.000000000000000000000000000000024651903e-1");
+    EXPECT_EQ(x.to_string_shortest(), "7e-1");
+    EXPECT_EQ(tnd::float128(1.0).to_string_exact(800).size(), std::string("1.e+0").size() + 799);
+    const char *end;
+    tnd::float128 y = tnd::float128::from_string_exact("-2.5e-1 rest", &end);
+    EXPECT_EQ(std::string(end), " rest");
+    EXPECT_BITS(y.data, 0xbfd0000000000000ull, PZ);
+    EXPECT_BITS(tnd::float128::from_string_exact(std::string("1e400")).data, INF_BITS, PZ);
+}
+
+TEST(ClassLayer, Complex128ExactText)
+{
+    tnd::complex128 z(tnd::float128::from_string_exact("0.1"), tnd::float128::from_string_exact("-0.7"));
+    EXPECT_EQ(z.to_string_shortest(), "1e-1 - 7e-1i");
+    EXPECT_EQ(z.to_string_exact(3), "1.00e-1 - 7.00e-1i");
+    EXPECT_EQ(tnd::complex128(1.0, -0.0).to_string_shortest(), "1e+0 - 0e+0i");
+    struct Case {
+        const char *text;
+        size_t end;
+        double re, im;
+    } cases[] = {
+        {"1e-1 - 7e-1i", 12, 0.1, -0.7}, {"1+2i", 4, 1.0, 2.0},    {"2.5i", 4, 0.0, 2.5},
+        {"-3", 2, -3.0, 0.0},            {"1 + 2", 1, 1.0, 0.0},   {"1 - -2i", 1, 1.0, 0.0},
+        {"x", 0, 0.0, 0.0},              {"nan + infi", 10, NAN, INFINITY},
+    };
+    for (const Case &c : cases) {
+        const char *e;
+        tnd::complex128 w = tnd::complex128::from_string_exact(c.text, &e);
+        EXPECT_EQ((size_t)(e - c.text), c.end) << c.text;
+        EXPECT_EQ(tt::bits_str(w.data.real), tt::bits_str(tnd::float128::from_string_exact(std::to_string(c.re)).data))
+            << c.text;
+        if (!std::isnan(c.re)) {
+            EXPECT_EQ(hi_of(w.data.imag), c.im) << c.text;
+        }
+    }
+    // the shortest text reads back to the same words
+    std::mt19937_64 rng(18006);
+    for (int i = 0; i < 500; i++) {
+        tnd::complex128 a(tnd::float128(random_pair(rng, -300, 300)), tnd::float128(random_pair(rng, -300, 300)));
+        tnd::complex128 b = tnd::complex128::from_string_exact(a.to_string_shortest());
+        ASSERT_TRUE(same_pair(a.data.real, b.data.real) && same_pair(a.data.imag, b.data.imag)) << a.to_string_shortest();
+    }
 }
 
 } // namespace

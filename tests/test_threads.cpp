@@ -157,7 +157,7 @@ std::vector<Job> make_jobs()
          [](const std::vector<tandra> &args, Bits &out) {
              for (tandra x : args)
                  for (int digits : {1, 5, 32, 60}) {
-                     char buf[128];
+                     char buf[TANDRA_STRING_SIZE];
                      tandra_to_string_prec(buf, sizeof buf, x, digits);
                      put(out, std::string(buf));
                  }
@@ -165,7 +165,7 @@ std::vector<Job> make_jobs()
         {"from_string",
          [](const std::vector<tandra> &args, Bits &out) {
              for (tandra x : args) {
-                 char buf[128];
+                 char buf[TANDRA_STRING_SIZE];
                  tandra_to_string(buf, sizeof buf, x);
                  put(out, tandra_from_string(buf));
              }

@@ -50,12 +50,16 @@ def real(name, ref, a, b, args=1, n=1500):
     report(f"{name} {a} .. {b}", errors)
 
 
-def complex_(name, ref, r, n=1500):
+def complex_(name, ref, r, args=1, n=1500):
     errors = []
     for _ in range(n):
-        (a, b), (c, d) = random_pair(-r, r), random_pair(-r, r)
-        got = getattr(tandra, name)(Complex128(Float128.from_hi_lo(a, b), Float128.from_hi_lo(c, d)))
-        want = ref(mp.mpc(mp.mpf(a) + b, mp.mpf(c) + d))
+        zs, ms = [], []
+        for _ in range(args):
+            (a, b), (c, d) = random_pair(-r, r), random_pair(-r, r)
+            zs.append(Complex128(Float128.from_hi_lo(a, b), Float128.from_hi_lo(c, d)))
+            ms.append(mp.mpc(mp.mpf(a) + b, mp.mpf(c) + d))
+        got = getattr(tandra, name)(*zs)
+        want = ref(*ms)
         got = as_mpc(got) if isinstance(got, Complex128) else as_mpf(got)
         errors.append(float(abs(got - want) / abs(want) / UNIT))
     report(f"{name} (complex) |re|, |im| <= {r}", errors)
@@ -75,3 +79,18 @@ for fname, fref in [("sin", mp.sin), ("cos", mp.cos), ("tan", mp.tan), ("sinh", 
     complex_(fname, fref, 2)
 complex_("abs", abs, 10)
 complex_("abs_sqr", lambda z: abs(z) ** 2, 10)
+real("log1p", mp.log1p, -0.29, 0.41)
+real("log1p", mp.log1p, 0.41, 100)
+real("expm1", mp.expm1, -0.35, 0.35)
+real("expm1", mp.expm1, -30, 30)
+real("log2", mp.log2 if hasattr(mp, "log2") else (lambda x: mp.log(x, 2)), 0.01, 100)
+real("log10", mp.log10, 0.01, 100)
+real("exp2", lambda x: mp.power(2, x), -30, 30)
+real("cbrt", mp.cbrt, 0.001, 1000)
+real("hypot", mp.hypot, -10, 10, args=2)
+real("asinh", mp.asinh, -10, 10)
+real("acosh", mp.acosh, 1, 10)
+real("atanh", mp.atanh, -0.99, 0.99)
+for fname, fref in [("exp", mp.exp), ("log", mp.log), ("sqrt", mp.sqrt)]:
+    complex_(fname, fref, 2)
+complex_("pow", mp.power, 2, args=2)

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
-"""Prints the power-of-ten tables of include/tandra_consts.h.
+"""Writes the power-of-ten tables of include/tandra_consts.h, between the
+block markers there (see tools/generated_block.py).
 
 Row k of _tandra_pow10_pos_table is the double-double nearest to 10^k and
 row k of _tandra_pow10_neg_table the one nearest to 10^-k, k = 0..308:
 hi = RN(v), lo = RN(v - hi), computed with exact rationals.  Python's
 float(Fraction) is correctly rounded, subnormals included.
 
-Usage: python3 tools/gen_pow10.py > table.txt   (then paste at the marker)
+Usage: python3 tools/gen_pow10.py [HEADER]   (default include/tandra_consts.h)
 """
 import math
+import os
+import sys
 from fractions import Fraction
+
+import generated_block
+
+TOOL = "tools/gen_pow10.py"
+HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "include", "tandra_consts.h")
 
 N = 309
 
@@ -43,11 +51,9 @@ def table(name, sign, what):
     return "\n".join(rows)
 
 
-def main():
-    print(table("_tandra_pow10_pos_table", 1, "10^k"))
-    print()
-    print(table("_tandra_pow10_neg_table", -1, "10^-k"))
+def text():
+    return table("_tandra_pow10_pos_table", 1, "10^k") + "\n\n" + table("_tandra_pow10_neg_table", -1, "10^-k")
 
 
 if __name__ == "__main__":
-    main()
+    generated_block.main(TOOL, HEADER, text, sys.argv)

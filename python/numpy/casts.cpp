@@ -235,7 +235,7 @@ int float128_to_text(PyArrayMethod_Context *context, char *const data[], const n
     const char *in = data[0];
     char *out = data[1];
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
-        char text[128];
+        char text[TANDRA_STRING_SIZE];
         tandra_to_string(text, sizeof text, load(in));
         npy_intp len = (npy_intp)std::strlen(text);
         std::memset(out, 0, (size_t)size);

@@ -41,6 +41,17 @@ class Float128:
     @staticmethod
     def from_hi_lo(hi: _Real, lo: _Real) -> Float128:
         """The value with these two words, as given (not renormalised): the inverse of extract()."""
+    def to_string_exact(self, digits: SupportsIndex) -> str:
+        """The first `digits` (1 to 1000000) significant digits of the exact value hi + lo, rounded
+        to nearest (ties to even), in scientific form d.ddde+N; nan, inf or -inf."""
+    def to_string_shortest(self) -> str:
+        """The fewest significant digits that from_string_exact reads back to the same two words
+        (a zero low word reads back as +0.0), in scientific form; nan, inf or -inf."""
+    @staticmethod
+    def from_string_exact(text: str | bytes | bytearray) -> Float128:
+        """The pair nearest the decimal value of the text (correctly rounded: ties to the even low
+        word), any number of digits and any exponent; the texts Float128(str) accepts, else
+        ValueError."""
     def __add__(self, other: Float128, /) -> Float128:
         """self + other."""
     def __sub__(self, other: Float128, /) -> Float128:
@@ -105,6 +116,14 @@ class Complex128:
         """"re + imi" or "re - imi", each part with `digits` significant digits (1 to 60)."""
     def extract(self) -> tuple[tuple[float, float], tuple[float, float]]:
         """The words ((re_hi, re_lo), (im_hi, im_lo))."""
+    def to_string_exact(self, digits: SupportsIndex) -> str:
+        """"re + imi" or "re - imi", each part's exact digits as Float128.to_string_exact."""
+    def to_string_shortest(self) -> str:
+        """"re + imi" or "re - imi", each part as Float128.to_string_shortest."""
+    @staticmethod
+    def from_string_exact(text: str | bytes | bytearray) -> Complex128:
+        """Reads "re + imi", "re - imi", "re" or "imi" (white space around the text and the sign
+        allowed), each part as Float128.from_string_exact; ValueError for anything else."""
     def __add__(self, other: Complex128, /) -> Complex128:
         """self + other."""
     def __sub__(self, other: Complex128, /) -> Complex128:
@@ -135,6 +154,7 @@ sqrt2: Final[Float128]
 ln2: Final[Float128]
 """The natural logarithm of 2 to double-double precision (read-only)."""
 
+@overload
 def exp(x: Float128, /) -> Float128:
     """e raised to the power x.
 
@@ -143,6 +163,16 @@ def exp(x: Float128, /) -> Float128:
     Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.
     """
 
+@overload
+def exp(z: Complex128, /) -> Complex128:
+    """Complex exponential, e^re (cos(im) + i sin(im)).
+
+    Accuracy: median 0.65, at most 3.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: a zero im gives exactly e^re + im i; re = -inf gives 0 for a finite im, re = +inf
+    infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf).
+    """
+
+@overload
 def log(x: Float128, /) -> Float128:
     """Natural logarithm of x.
 
@@ -151,6 +181,17 @@ def log(x: Float128, /) -> Float128:
     Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.
     """
 
+@overload
+def log(z: Complex128, /) -> Complex128:
+    """Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].
+
+    Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);
+    about 2 units in absolute terms where |z| is near 1.
+    Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an
+    infinite real part; a nan part gives nan parts.
+    """
+
+@overload
 def pow(base: Float128, exponent: Float128, /) -> Float128:
     """base raised to the power exponent, exp(exponent * log(base)); base first.
 
@@ -158,6 +199,16 @@ def pow(base: Float128, exponent: Float128, /) -> Float128:
     the error grows with |exponent * log(base)| as exp's grows with its argument.
     Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign
     of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.
+    """
+
+@overload
+def pow(z: Complex128, w: Complex128, /) -> Complex128:
+    """Complex power z^w on the principal branch, exp(w log(z)); z first.
+
+    Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in
+    [-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with
+    |w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).
+    Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0.
     """
 
 @overload
@@ -266,11 +317,21 @@ def tanh(z: Complex128, /) -> Complex128:
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
 
+@overload
 def sqrt(x: Float128, /) -> Float128:
     """Square root of x.
 
     Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.
     Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
+    """
+
+@overload
+def sqrt(z: Complex128, /) -> Complex128:
+    """Principal square root: the real part >= 0, the imaginary part with the sign of im.
+
+    Accuracy: median 0.22, at most 2.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Special values: a zero im gives the exact real root with the zero's sign kept (sqrt(-4 - 0i) = 0 - 2i);
+    an infinite im gives inf + inf i, re = -inf gives 0 + inf i; a nan part gives nan parts.
     """
 
 @overload
@@ -375,4 +436,82 @@ def abs_sqr(z: Complex128, /) -> Float128:
     Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
     Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
     a nan part gives nan.
+    """
+
+def log1p(x: Float128, /) -> Float128:
+    """Natural logarithm of 1 + x, accurate for x near 0.
+
+    Accuracy: at most 1.6 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),
+    1.7 for 0.41 <= x <= 100 (measured).
+    Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.
+    """
+
+def expm1(x: Float128, /) -> Float128:
+    """e raised to the power x, minus 1, accurate for x near 0.
+
+    Accuracy: at most 1.5 units of 2^-106 for |x| <= 0.35, 0.9 for |x| <= 30 (measured).
+    Special values: expm1(+-0) = +-0, expm1(+inf) = inf, expm1(-inf) = -1, nan gives nan; inf only where
+    e^x - 1 passes the largest double (x near 709.78).
+    """
+
+def log2(x: Float128, /) -> Float128:
+    """Base-2 logarithm of x.
+
+    Accuracy: at most 1.6 units of 2^-106 for 0.01 <= x <= 100 (measured); powers of two give their
+    exponent exactly.
+    Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.
+    """
+
+def log10(x: Float128, /) -> Float128:
+    """Base-10 logarithm of x.
+
+    Accuracy: at most 1.1 units of 2^-106 for 0.01 <= x <= 100 (measured); 10^n for 0 <= n <= 22 gives
+    n exactly.
+    Special values: log10(+-0) = -inf, log10(+inf) = inf; a negative x and nan give nan.
+    """
+
+def exp2(x: Float128, /) -> Float128:
+    """2 raised to the power x.
+
+    Accuracy: at most 1.0 units of 2^-106 for |x| <= 30 (measured); an integral x gives the power of two
+    exactly.
+    Special values: exp2(+-0) = 1, exp2(+inf) = inf, exp2(-inf) = 0, nan gives nan; x above 1024 gives
+    inf, below -1080 gives 0.
+    """
+
+def cbrt(x: Float128, /) -> Float128:
+    """Cube root of x, with the sign of x.
+
+    Accuracy: at most 0.49 units of 2^-106 for 0.001 <= |x| <= 1000 (measured); exact cubes give their
+    root exactly.
+    Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, nan gives nan.
+    """
+
+def hypot(a: Float128, b: Float128, /) -> Float128:
+    """sqrt(a^2 + b^2) without overflow or underflow on the way.
+
+    Accuracy: at most 1.5 units of 2^-106 for a, b in [-10, 10] (measured).
+    Special values: an infinite a or b gives inf, even with a nan; otherwise a nan gives nan;
+    hypot(+-0, +-0) = +0.
+    """
+
+def asinh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic sine of x.
+
+    Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).
+    Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.
+    """
+
+def acosh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic cosine of x, for x >= 1.
+
+    Accuracy: at most 1.7 units of 2^-106 for 1 <= x <= 10 (measured).
+    Special values: acosh(1) = +0, acosh(+inf) = inf; x < 1 and nan give nan.
+    """
+
+def atanh(x: Float128, /) -> Float128:
+    """Inverse hyperbolic tangent of x, for |x| <= 1.
+
+    Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).
+    Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.
     """

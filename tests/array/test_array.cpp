@@ -14,6 +14,7 @@
 
 #include "tandra.h"
 #include "tandra_array.h"
+#include "tandra_array.hpp"
 #include "tandra_math.h"
 #include "tandra_utils.h"
 #include "test_util.hpp"
@@ -696,6 +697,33 @@ TEST(ArrayReductions, MinMaxNanAndTies)
     EXPECT_BITS(tandra_array_min(z.data(), 1), NZ, PZ);
     EXPECT_BITS(tandra_array_max(z.data(), 2), NZ, PZ);
     EXPECT_BITS(tandra_array_sum(z.data(), 1), NZ, PZ);
+}
+
+// ---- the class layer's overloads ---------------------------------------------------------
+
+TEST(ArrayClassLayer, OverloadsCallTheArrayFunctions)
+{
+    std::vector<tnd::float128> x = {tnd::float128(0.5), tnd::float128(2.0), tnd::float128(-3.0),
+                                    tnd::float128(1e-3), tnd::float128(7.25), tnd::float128(-0.125),
+                                    tnd::float128(4.0), tnd::float128(9.0), tnd::float128(0.1)};
+    const size_t n = x.size();
+    std::vector<tnd::float128> e(n), y(n);
+    std::vector<double> dd(n, 3.0);
+    tnd::array::exp(x.data(), e.data(), n);
+    tnd::array::mul(x.data(), dd.data(), y.data(), n);
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(same_bits(e[i].data, tandra_exp(x[i].data))) << i;
+        EXPECT_TRUE(same_bits(y[i].data, tandra_mul(x[i].data, tandra_from_double(3.0)))) << i;
+    }
+    std::vector<tandra> raw(n);
+    for (size_t i = 0; i < n; ++i)
+        raw[i] = x[i].data;
+    EXPECT_TRUE(same_bits(tnd::array::dot(x.data(), e.data(), n).data,
+                          tandra_array_dot(raw.data(), reinterpret_cast<const tandra *>(e.data()), n)));
+    std::vector<unsigned char> m(n);
+    tnd::array::lt(x.data(), e.data(), m.data(), n);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(m[i], tandra_lt(x[i].data, e[i].data) ? 1 : 0);
 }
 
 } // namespace

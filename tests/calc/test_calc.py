@@ -242,9 +242,30 @@ def test_digits(options, expr, text):
     assert one(expr, *options) == text
 
 
+# --exact: the exact digits of the value, rounded to nearest, up to 800.
+@pytest.mark.parametrize("options,expr,text", [
+    (["--exact"], "pi", "3.1415926535897932384626433832795e+0"),
+    (["--exact", "--digits", "40"], "0.7", "7.000000000000000000000000000000024651903e-1"),
+    (["--digits=3", "--exact"], "-2/3", "-6.67e-1"),              # rounded, not cut
+    (["--exact", "--digits", "5"], "3-4i", "3.0000e+0 - 4.0000e+0i"),
+    (["--exact", "--digits", "1"], "1e400", "inf"),
+])
+def test_exact(options, expr, text):
+    assert one(expr, *options) == text
+
+
+def test_exact_800_digits():
+    text = one("1/3", "--exact", "--digits", "800")
+    mant, exp = text.split("e")
+    assert exp == "-1" and len(mant) == 801 and mant.startswith("3.333333333333333333333333333333")
+    # the pair nearest 1/3 is a binary fraction: its digits end (the 800th is 0)
+    assert mant.endswith("0")
+
+
 @pytest.mark.parametrize("args", [
     ["--digits", "0", "1"], ["--digits", "61", "1"], ["--digits", "ten", "1"],
     ["--digits", "-5", "1"], ["--digits=", "1"], ["--digits"], ["--frobnicate", "1"],
+    ["--exact", "--digits", "801", "1"], ["--digits", "0", "--exact", "1"],
 ])
 def test_bad_options(args):
     r = run(*args)
@@ -259,7 +280,7 @@ def test_help():
     assert r.returncode == 0
     out = r.stdout.decode()
     assert out.startswith("Usage: tandra-calc")
-    for word in ["--digits", "Examples", "ans", "atan2(y, x)", "abs_sqr", "-2^2 = -4"]:
+    for word in ["--digits", "--exact", "Examples", "ans", "atan2(y, x)", "abs_sqr", "-2^2 = -4"]:
         assert word in out
 
 

@@ -22,21 +22,13 @@
 
 using fz::Big;
 using fz::fail;
+using tt::ADD;
+using tt::DIV;
+using tt::MUL;
+using tt::SUB;
+using Op = tt::ArithOp;
 
 namespace {
-
-enum Op { ADD, SUB, MUL, DIV };
-const char *const op_name[] = {"add", "sub", "mul", "div"};
-
-tandra apply(Op op, tandra a, tandra b)
-{
-    switch (op) {
-    case ADD: return tandra_add(a, b);
-    case SUB: return tandra_sub(a, b);
-    case MUL: return tandra_mul(a, b);
-    default: return tandra_div(a, b);
-    }
-}
 
 // TANDRA_FUZZ_SKIP_KNOWN=1 in the environment steps around faults already
 // reported, so that a long run can look past them: operations whose double
@@ -72,8 +64,8 @@ void check_op(Op op, tandra a, tandra b)
 {
     if (skip_known(op, a, b))
         return;
-    tandra r = apply(op, a, b);
-    const char *nm = op_name[op];
+    tandra r = tt::apply(op, a, b);
+    const char *nm = tt::op_name(op);
     if ((fz::is_nan_hi(a) || fz::is_nan_hi(b)) && !fz::is_nan_hi(r))
         fail("%s: NaN operand, result not NaN: a=%016llx %016llx b=%016llx %016llx r=%016llx %016llx", nm,
              FZ_PAIR(a), FZ_PAIR(b), FZ_PAIR(r));
@@ -92,12 +84,7 @@ void check_op(Op op, tandra a, tandra b)
         return; // +-inf by the zero-divisor rule
 
     Big A(a), B(b), exact;
-    switch (op) {
-    case ADD: mpfr_add(exact.v, A.v, B.v, MPFR_RNDN); break;
-    case SUB: mpfr_sub(exact.v, A.v, B.v, MPFR_RNDN); break;
-    case MUL: mpfr_mul(exact.v, A.v, B.v, MPFR_RNDN); break;
-    case DIV: mpfr_div(exact.v, A.v, B.v, MPFR_RNDN); break;
-    }
+    tt::mp_apply(op, exact.v, A.v, B.v);
     bool representable = fz::cmpabs_2exp(exact.v, 1023) <= 0;
 
     if (std::isinf(rh)) {
@@ -148,11 +135,11 @@ void check_commutative(tandra a, tandra b)
     if (!finite_normal(a) || !finite_normal(b) || !words_in(a, 400) || !words_in(b, 400))
         return;
     tandra x = tandra_add(a, b), y = tandra_add(b, a);
-    if (fz::bits(fz::hi_of(x)) != fz::bits(fz::hi_of(y)) || fz::bits(fz::lo_of(x)) != fz::bits(fz::lo_of(y)))
+    if (tt::to_bits(fz::hi_of(x)) != tt::to_bits(fz::hi_of(y)) || tt::to_bits(fz::lo_of(x)) != tt::to_bits(fz::lo_of(y)))
         fail("add not commutative: a=%016llx %016llx b=%016llx %016llx", FZ_PAIR(a), FZ_PAIR(b));
     x = tandra_mul(a, b);
     y = tandra_mul(b, a);
-    if (fz::bits(fz::hi_of(x)) != fz::bits(fz::hi_of(y)) || fz::bits(fz::lo_of(x)) != fz::bits(fz::lo_of(y)))
+    if (tt::to_bits(fz::hi_of(x)) != tt::to_bits(fz::hi_of(y)) || tt::to_bits(fz::lo_of(x)) != tt::to_bits(fz::lo_of(y)))
         fail("mul not commutative: a=%016llx %016llx b=%016llx %016llx", FZ_PAIR(a), FZ_PAIR(b));
 }
 
@@ -181,8 +168,8 @@ void check_compare(tandra a, tandra b)
 void check_unary(tandra a)
 {
     tandra n = tandra_neg(a);
-    if ((fz::bits(fz::hi_of(n)) ^ fz::bits(fz::hi_of(a))) != 0x8000000000000000ull ||
-        (fz::bits(fz::lo_of(n)) ^ fz::bits(fz::lo_of(a))) != 0x8000000000000000ull)
+    if ((tt::to_bits(fz::hi_of(n)) ^ tt::to_bits(fz::hi_of(a))) != 0x8000000000000000ull ||
+        (tt::to_bits(fz::lo_of(n)) ^ tt::to_bits(fz::lo_of(a))) != 0x8000000000000000ull)
         fail("neg flips more than the signs: a=%016llx %016llx n=%016llx %016llx", FZ_PAIR(a), FZ_PAIR(n));
 
     tandra ab = tandra_abs(a);
@@ -193,7 +180,7 @@ void check_unary(tandra a)
     double ah = fz::hi_of(a), sh = fz::hi_of(s);
     if (std::isnan(ah) && !std::isnan(sh))
         fail("sqrt: NaN in, not NaN out: a=%016llx %016llx r=%016llx %016llx", FZ_PAIR(a), FZ_PAIR(s));
-    if (ah < 0.0 && (fz::bits(sh) != 0x7ff8000000000000ull || fz::bits(fz::lo_of(s)) != 0))
+    if (ah < 0.0 && (tt::to_bits(sh) != 0x7ff8000000000000ull || tt::to_bits(fz::lo_of(s)) != 0))
         fail("sqrt: negative in, not (NaN, 0): a=%016llx %016llx r=%016llx %016llx", FZ_PAIR(a), FZ_PAIR(s));
     if (!finite_normal(a) || ah <= 0.0)
         return;

@@ -118,12 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     text = nullptr;
 
     if (p.kind == Parsed::NAN_TEXT) {
-        if (fz::bits(rh) != 0x7ff8000000000000ull || fz::bits(rl) != 0)
+        if (tt::to_bits(rh) != 0x7ff8000000000000ull || tt::to_bits(rl) != 0)
             fail("nan text gave %016llx %016llx", FZ_PAIR(r));
         return 0;
     }
     if (p.kind == Parsed::INF_TEXT) {
-        if (!std::isinf(rh) || std::signbit(rh) != p.neg || fz::bits(rl) != 0)
+        if (!std::isinf(rh) || std::signbit(rh) != p.neg || tt::to_bits(rl) != 0)
             fail("inf text (neg=%d) gave %016llx %016llx", (int)p.neg, FZ_PAIR(r));
         return 0;
     }

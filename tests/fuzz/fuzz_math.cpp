@@ -51,7 +51,7 @@ bool is_more(Fn fn) { return fn >= LOG1P && fn <= ATANH; }
 bool finite_normal(tandra x) { return fz::finite_pair(x) && fz::normal_form(x); }
 bool same_bits(tandra x, tandra y)
 {
-    return fz::bits(fz::hi_of(x)) == fz::bits(fz::hi_of(y)) && fz::bits(fz::lo_of(x)) == fz::bits(fz::lo_of(y));
+    return tt::to_bits(fz::hi_of(x)) == tt::to_bits(fz::hi_of(y)) && tt::to_bits(fz::lo_of(x)) == tt::to_bits(fz::lo_of(y));
 }
 
 struct Case {
@@ -134,7 +134,7 @@ void check_real(Case &c)
     if ((c.fn == SINH || c.fn == COSH || c.fn == TANH) && std::isnan(ah) && !same_bits(c.r, a))
         fail_case(c, "NaN argument not returned bit for bit");
     if ((c.fn == ASIN || c.fn == ACOS) && !std::isnan(ah) && !(std::fabs(ah) <= 1.0) &&
-        (fz::bits(rh) != 0x7ff8000000000000ull || fz::bits(fz::lo_of(c.r)) != 0))
+        (tt::to_bits(rh) != 0x7ff8000000000000ull || tt::to_bits(fz::lo_of(c.r)) != 0))
         fail_case(c, "outside [-1, 1], not (NaN, +0)");
     if ((c.fn == SIN || c.fn == COS || c.fn == TANH) && finite_normal(a) && std::fabs(rh) > 1.0)
         fail_case(c, "result outside [-1, 1]");

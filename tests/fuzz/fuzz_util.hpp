@@ -1,5 +1,6 @@
 // Helpers shared by the fuzz targets: reading doubles and pairs out of the
-// fuzzer's bytes, the invariant checks, and an MPFR reference.
+// fuzzer's bytes, the invariant checks, and an MPFR reference (over the
+// pair words and the MPFR number of the unit tests' shared headers).
 //
 // A failed invariant prints what it saw (bit patterns) and aborts, which
 // libFuzzer reports as a crash and saves the input.
@@ -15,31 +16,16 @@
 
 #include <mpfr.h>
 
+#include "../error_meter.hpp"
+#include "../pair_util.hpp"
 #include "tandra.h"
 #include "tandra_utils.h"
 
 namespace fz {
 
-inline uint64_t bits(double d)
-{
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
-
-inline double hi_of(tandra x)
-{
-    double h, l;
-    tandra_extract(x, &h, &l);
-    return h;
-}
-
-inline double lo_of(tandra x)
-{
-    double h, l;
-    tandra_extract(x, &h, &l);
-    return l;
-}
+using tt::hi_of;
+using tt::lo_of;
+using tt::to_bits;
 
 [[noreturn]] inline void fail(const char *fmt, ...)
 {
@@ -52,7 +38,7 @@ inline double lo_of(tandra x)
     std::abort();
 }
 
-#define FZ_PAIR(x) (unsigned long long)fz::bits(fz::hi_of(x)), (unsigned long long)fz::bits(fz::lo_of(x))
+#define FZ_PAIR(x) (unsigned long long)tt::to_bits(tt::hi_of(x)), (unsigned long long)tt::to_bits(tt::lo_of(x))
 
 // Consumes bytes from the front of the input; past its end every read gives
 // zeros, so any input length is usable.
@@ -117,19 +103,38 @@ inline bool finite_pair(tandra x) { return std::isfinite(hi_of(x)) && std::isfin
 
 // An MPFR number at 2200 bits: enough to hold hi + lo exactly for any pair
 // of finite doubles.
-struct Big {
-    mpfr_t v;
-    Big() { mpfr_init2(v, 2200); }
-    explicit Big(tandra x)
-    {
-        mpfr_init2(v, 2200);
-        mpfr_set_d(v, hi_of(x), MPFR_RNDN);
-        mpfr_add_d(v, v, lo_of(x), MPFR_RNDN);
-    }
-    ~Big() { mpfr_clear(v); }
-    Big(const Big &) = delete;
-    Big &operator=(const Big &) = delete;
+struct Big : tt::Mp {
+    Big() : tt::Mp(2200) {}
+    explicit Big(tandra x) : tt::Mp(2200) { tt::set_dd(v, x); }
 };
+
+// The pair in normal form nearest to v (read at a precision far past any
+// pair's, so that a value that is not itself a rounding boundary stays on
+// its side of each one): the double nearest v, then the double nearest the
+// remainder, then normal form.  Zero gives (+-0, +0).
+inline tandra nearest_pair(const mpfr_t v)
+{
+    if (mpfr_zero_p(v))
+        return tandra_from_hi_lo(mpfr_signbit(v) ? -0.0 : 0.0, 0.0);
+    double hi = mpfr_get_d(v, MPFR_RNDN);
+    if (std::isinf(hi))
+        return tandra_from_hi_lo(hi, 0.0);
+    mpfr_t r;
+    mpfr_init2(r, mpfr_get_prec(v) + 1100);
+    mpfr_sub_d(r, v, hi, MPFR_RNDN); // exact
+    double lo = mpfr_get_d(r, MPFR_RNDN);
+    mpfr_clear(r);
+    double s = hi + lo;
+    if (std::isinf(s))
+        return tandra_from_hi_lo(s, 0.0);
+    double e = lo - (s - hi);
+    return tandra_from_hi_lo(s, e == 0.0 ? 0.0 : e);
+}
+
+inline bool same_bits(tandra a, tandra b)
+{
+    return bits(hi_of(a)) == bits(hi_of(b)) && bits(lo_of(a)) == bits(lo_of(b));
+}
 
 // sign of |x| - 2^e (0 for x == 0 counts as below)
 inline int cmpabs_2exp(const mpfr_t x, long e)

@@ -82,8 +82,36 @@ def math_fns():
     save('fuzz_math', bytes([16, 0]) + d(1.0) + d(1e-300) + d(0.0) + d(0.0))        # asin just above 1
 
 
+def from_string_exact():
+    # control byte, then the text; odd control bytes put a long run of
+    # zeros (bit 1 clear) or nines in the middle
+    texts = ['0.1', '0.7', '1e23', '-0', '1e400', '-1e-400', '4.9406564584124654e-324', '2.4703282292062328e-324',
+             '2.4703282292062327e-324', '1.7976931348623157e308', '1.797693134862315807937289714053e308',
+             '1e', '1e+', '.5', '5.', 'nanx', '-Infinity', 'infin', '.', '-.e1', '1_0', '0x10',
+             '3.14159265358979323846264338327950288419716939937510582097494459',
+             '1.00000000000000000000000000000000123e0', '0.' + '0' * 320 + '2470328229206232720882',
+             '1' * 60 + 'e-350', '9' * 60 + 'e250', '1.5e99999999999999999999999']
+    for t in texts:
+        save('fuzz_from_string_exact', b'\x00' + t.encode())
+    for control, t in [(0x05, '1.1'), (0x07, '0.1e5'), (0xfd, '1.01'), (0x41, '0.5e-300')]:
+        save('fuzz_from_string_exact', bytes([control]) + t.encode())
+
+
+def to_string_exact():
+    # hi, lo, digits (16 bits), mode, buffer size (16 bits)
+    pairs = [(1.0, 0.0), (0.1, -5.551115123125783e-18), (0.1, 0.0), (math.pi, 1.2246467991473532e-16),
+             (1.0, 2.0**-200), (MAX, 2.0**970 - 2.0**917), (2.0**-1022, 0.0), (2.0**-1020, 5e-324),
+             (5e-324, 0.0), (-0.0, -0.0), (2.0**1023, 5e-324), (1.0, -2.0**-54), (MAX, MAX), (1.0, -1.0),
+             (math.nan, 0.0), (-math.inf, 0.0), (1.0, math.inf)]
+    for hi, lo in pairs:
+        for digits, mode, size in [(32, 0, 64), (1, 0, 8), (800, 1, 2000), (1500, 0, 100), (0, 1, 0), (40, 0, 5)]:
+            save('fuzz_to_string_exact', d(hi) + d(lo) + struct.pack('<hBH', digits, mode, size))
+
+
 if __name__ == '__main__':
     from_string()
     to_string()
     arith()
     math_fns()
+    from_string_exact()
+    to_string_exact()

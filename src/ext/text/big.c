@@ -8,6 +8,7 @@
  * array. */
 #include "big.h"
 
+#include <math.h>
 #include <string.h>
 
 static void trim(_tandra_big *a)
@@ -191,6 +192,44 @@ void _tandra_big_sub(_tandra_big *r, const _tandra_big *a, const _tandra_big *b)
     }
     r->n = an;
     trim(r);
+}
+
+void _tandra_big_submul_small(_tandra_big *a, const _tandra_big *b, uint32_t m)
+{
+    uint64_t carry = 0;
+    int64_t borrow = 0;
+    for (int i = 0; i < a->n; i++) {
+        uint64_t p = (i < b->n ? (uint64_t)b->w[i] * m : 0) + carry;
+        carry = p >> 32;
+        int64_t t = (int64_t)a->w[i] - (int64_t)(uint32_t)p - borrow;
+        borrow = t < 0;
+        a->w[i] = (uint32_t)t;
+    }
+    trim(a);
+}
+
+uint32_t _tandra_big_quotient_digit(_tandra_big *r, const _tandra_big *s)
+{
+    /* An estimate from the top 64 bits of r and the bits of s at the same
+     * place (at least 32 of them, as r < 2^32 s), taken one low so that it
+     * is never too large, then at most a few subtractions. */
+    if (_tandra_big_cmp(r, s) < 0)
+        return 0;
+    int len_r = _tandra_big_bitlen(r); /* >= s's, so s lies within the window */
+    int off = len_r > 64 ? len_r - 64 : 0;
+    double r_top = (double)_tandra_big_bits_u64(r, off);
+    double s_top = (double)_tandra_big_bits_u64(s, off) + 1.0;
+    double est = floor(r_top / s_top) - 1.0;
+    uint32_t d = 0;
+    if (est >= 1.0) {
+        d = (uint32_t)est;
+        _tandra_big_submul_small(r, s, d);
+    }
+    while (_tandra_big_cmp(r, s) >= 0) {
+        _tandra_big_sub(r, r, s);
+        d++;
+    }
+    return d;
 }
 
 uint32_t _tandra_big_divmod_small(_tandra_big *a, uint32_t d)

@@ -37,6 +37,9 @@ void _tandra_big_mul_pow5(_tandra_big *a, int k);      /* a * 5^k, k >= 0 */
 void _tandra_big_add(_tandra_big *r, const _tandra_big *a, const _tandra_big *b);
 void _tandra_big_sub(_tandra_big *r, const _tandra_big *a, const _tandra_big *b); /* a >= b */
 uint32_t _tandra_big_divmod_small(_tandra_big *a, uint32_t d); /* a = floor(a / d), returns a mod d */
+void _tandra_big_submul_small(_tandra_big *a, const _tandra_big *b, uint32_t m); /* a -= b * m, >= 0 */
+/* floor(r / s) for r < 2^32 s, and r = r mod s. */
+uint32_t _tandra_big_quotient_digit(_tandra_big *r, const _tandra_big *s);
 /* q = floor(a / b), r = a mod b; b != 0; q and r distinct from a, b and each other. */
 void _tandra_big_divmod(const _tandra_big *a, const _tandra_big *b, _tandra_big *q, _tandra_big *r);
 /* Decimal digits of a (a is consumed), most significant first, no NUL;

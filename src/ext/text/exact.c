@@ -29,8 +29,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "big.h"
-#include "scan.h"
+#include "text/big.h"
+#include "text/scan.h"
 
 /* ---- words ---------------------------------------------------------------- */
 
@@ -702,16 +702,59 @@ static size_t shortest_digits(_tandra_big *r, _tandra_big *s, _tandra_big *mP, _
     }
     *k10 = k - 1;
 
+    /* Most pairs have equal gaps on both sides: one number serves both. */
+    int same_gaps = _tandra_big_cmp(mP, mM) == 0;
     size_t n = 0;
+
+    /* Nine digits at a time while the gaps are small.  With both gaps
+     * times 10^9 below s, the digits can stop at none of the next eight
+     * places unless the ninth digit is 0 or 9 (the remainder there is that
+     * digit's block over s, which must lie within a gap of 0 or of 1); the
+     * ninth place itself is tested exactly.  Any doubt falls back to single
+     * digits from the same state. */
+    for (;;) {
+        _tandra_big R, P9, M9;
+        const _tandra_big *gap = (same_gaps || _tandra_big_cmp(mP, mM) >= 0) ? mP : mM;
+        _tandra_big_copy(&P9, gap);
+        _tandra_big_mul_small(&P9, 1000000000u);
+        if (_tandra_big_cmp(&P9, s) >= 0 || n + 9 >= out_max)
+            break;
+        _tandra_big_copy(&R, r);
+        _tandra_big_mul_small(&R, 1000000000u);
+        uint32_t block = _tandra_big_quotient_digit(&R, s);
+        uint32_t last = block % 10;
+        if (last == 0 || last == 9)
+            break;
+        _tandra_big_copy(&P9, mP);
+        _tandra_big_mul_small(&P9, 1000000000u);
+        _tandra_big_copy(&M9, same_gaps ? mP : mM);
+        _tandra_big_mul_small(&M9, 1000000000u);
+        int c_low = _tandra_big_cmp(&R, &M9);
+        _tandra_big_add(&t, &R, &P9);
+        int c_high = _tandra_big_cmp(&t, s);
+        if ((low_ok ? c_low <= 0 : c_low < 0) || (high_ok ? c_high >= 0 : c_high > 0))
+            break;
+        for (int j = 8; j >= 0; j--) {
+            out[n + (size_t)j] = (char)('0' + block % 10);
+            block /= 10;
+        }
+        n += 9;
+        _tandra_big_copy(r, &R);
+        _tandra_big_copy(mP, &P9);
+        if (!same_gaps)
+            _tandra_big_copy(mM, &M9);
+    }
+    if (same_gaps)
+        mM = mP;
+
     for (;;) {
         _tandra_big_mul_small(r, 10);
         _tandra_big_mul_small(mP, 10);
-        _tandra_big_mul_small(mM, 10);
-        int d = 0;
-        while (_tandra_big_cmp(r, s) >= 0) {
-            _tandra_big_sub(r, r, s);
-            d++;
-        }
+        if (same_gaps)
+            mM = mP;
+        else
+            _tandra_big_mul_small(mM, 10);
+        int d = (int)_tandra_big_quotient_digit(r, s);
         int c_low = _tandra_big_cmp(r, mM);
         int low = low_ok ? c_low <= 0 : c_low < 0;
         _tandra_big_add(&t, r, mP);
@@ -735,8 +778,8 @@ static size_t shortest_digits(_tandra_big *r, _tandra_big *s, _tandra_big *mP, _
     }
 }
 
-/* Room for the longest shortest text's digits (about 633, for a high word
- * near 2^1023 with a low word near 2^-1074). */
+/* Room for the longest shortest text's digits (639, for DBL_MAX with a low
+ * word of 2^-1074). */
 #define SHORTEST_DIGITS_MAX 800
 
 size_t tandra_to_string_shortest(char *buf, size_t size, tandra x)

@@ -13,4 +13,5 @@ f = tandra.pow(x)  # error
 g: float = tandra.exp(x)  # error
 h = Float128([1.0])  # error
 i = tandra.isnan(Complex128())  # error
-print(a, b, c, d, e, f, g, h, i)
+j = tandra.log1p(Complex128())  # error
+print(a, b, c, d, e, f, g, h, i, j)

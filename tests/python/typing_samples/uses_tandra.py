@@ -24,7 +24,8 @@ third = Float128(1.0) / Float128("3")
 angle: Float128 = tandra.atan2(Float128(b"1"), Float128(bytearray(b"2")))
 z = Complex128(Float128(0.5), third)
 w: Complex128 = tandra.sin(z) * Complex128(tandra.exp(Float128(1.0)))
-size: Float128 = tandra.abs(z) + tandra.abs_sqr(w) + tandra.abs(-third)
+size: Float128 = tandra.abs(z) + tandra.abs_sqr(w) + tandra.hypot(third, tandra.cbrt(third))
+root: Complex128 = tandra.pow(tandra.sqrt(z), tandra.log(w))
 flags: tuple[bool, bool] = (tandra.isnan(size), tandra.isinf(size))
 words: tuple[tuple[float, float], tuple[float, float]] = Complex128(1.0, imag=2).extract()
 p = pi
@@ -32,4 +33,4 @@ p += Float128(1.0)
 copies = [copy.deepcopy(third), pickle.loads(pickle.dumps(z))]
 version: str = tandra.__version__
 print(mean([third, angle, tandra.pow(tandra.e, tandra.ln2), tandra.sqrt2]), describe(size),
-      flags, words, p, copies, version, z.real().to_string(), str(w), repr(tandra.fmod(p, pi)))
+      flags, words, p, copies, version, z.real().to_string(), str(root), repr(tandra.fmod(p, pi)))

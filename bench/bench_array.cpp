@@ -1,0 +1,338 @@
+// Nanoseconds per element of the array layer (tandra_array.h) at each
+// instruction-set level this machine has, beside a QD dd_real loop, a loop
+// over the scalar tandra function, a double loop and a memory reference, on
+// arrays of 1,000 values (in cache) and 1,000,000 values (in memory).
+//
+// Names are "<operation>/<implementation>/<n>"; implementation is one of
+// qd, scalar, double, sse2, avx2, avx512, and for the memory reference
+// "stream": the double loop out[k] = a[k] + b[k] over the same bytes as a
+// binary double-double operation (48 bytes per element: two 16-byte inputs
+// read, one written).  Items are elements, so ns/element = 1e9 /
+// items_per_second.  bench/report_array.py turns the JSON output into the
+// array section of docs/benchmarks.md.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <qd/dd_real.h>
+
+#include "tandra.h"
+#include "tandra_array.h"
+#include "tandra_math.h"
+
+// std::vector<tandra> drops the vector type's alignment attribute; the
+// allocator aligns to 16 bytes anyway.
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
+namespace {
+
+const size_t kSizes[] = {1000, 1000000};
+
+// Operands: pairs in normal form with hi uniform in [lo_bound, hi_bound).
+std::vector<tandra> operands(uint64_t seed, size_t n, double lo_bound, double hi_bound)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(lo_bound, hi_bound), v(-0.5, 0.5);
+    std::vector<tandra> out(n);
+    for (auto &x : out) {
+        double hi = u(rng);
+        double lo = std::ldexp(v(rng), std::ilogb(hi) - 52);
+        double s = hi + lo;
+        x = tandra_from_hi_lo(s, lo - (s - hi));
+    }
+    return out;
+}
+
+std::vector<dd_real> to_qd(const std::vector<tandra> &v)
+{
+    std::vector<dd_real> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        double h, l;
+        tandra_extract(v[i], &h, &l);
+        out[i] = dd_real(h, l);
+    }
+    return out;
+}
+
+std::vector<double> to_double(const std::vector<tandra> &v)
+{
+    std::vector<double> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        out[i] = _mm_cvtsd_f64(v[i]);
+    return out;
+}
+
+struct Level {
+    const char *name;
+    int level;
+};
+const Level kLevels[] = {{"sse2", TANDRA_LEVEL_SSE2}, {"avx2", TANDRA_LEVEL_AVX2},
+                         {"avx512", TANDRA_LEVEL_AVX512}};
+
+void items(benchmark::State &st, size_t n) { st.SetItemsProcessed((int64_t)(st.iterations() * n)); }
+
+std::string name(const std::string &op, const std::string &impl, size_t n)
+{
+    return op + "/" + impl + "/" + std::to_string(n);
+}
+
+// Runs body() at `level` (restoring the best level afterwards).
+void at_level(benchmark::State &st, int level, const std::function<void()> &body, size_t n)
+{
+    tandra_array_set_level(level);
+    for (auto _ : st)
+        body();
+    tandra_array_set_level(tandra_array_max_level());
+    items(st, n);
+}
+
+// One elementwise operation: the QD loop, the scalar loop, the double loop
+// and the array entry point at each level.
+template <class Q, class S, class D>
+void reg_binary(const char *op, double lo, double hi, Q qd, S scalar, D dbl,
+                void (*array)(const tandra *, const tandra *, tandra *, size_t))
+{
+    for (size_t n : kSizes) {
+        auto a = std::make_shared<std::vector<tandra>>(operands(1, n, lo, hi));
+        auto b = std::make_shared<std::vector<tandra>>(operands(2, n, lo, hi));
+        benchmark::RegisterBenchmark(name(op, "qd", n).c_str(), [=](benchmark::State &st) {
+            auto qa = to_qd(*a), qb = to_qd(*b);
+            std::vector<dd_real> out(n);
+            for (auto _ : st) {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = qd(qa[i], qb[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        benchmark::RegisterBenchmark(name(op, "scalar", n).c_str(), [=](benchmark::State &st) {
+            std::vector<tandra> out(n);
+            for (auto _ : st) {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = scalar((*a)[i], (*b)[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        benchmark::RegisterBenchmark(name(op, "double", n).c_str(), [=](benchmark::State &st) {
+            auto da = to_double(*a), db = to_double(*b);
+            std::vector<double> out(n);
+            for (auto _ : st) {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = dbl(da[i], db[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        for (const Level &L : kLevels) {
+            if (L.level > tandra_array_max_level())
+                continue;
+            benchmark::RegisterBenchmark(name(op, L.name, n).c_str(), [=](benchmark::State &st) {
+                std::vector<tandra> out(n);
+                at_level(st, L.level, [&] {
+                    array(a->data(), b->data(), out.data(), n);
+                    benchmark::DoNotOptimize(out.data());
+                    benchmark::ClobberMemory();
+                }, n);
+            });
+        }
+    }
+}
+
+template <class Q, class S, class D>
+void reg_unary(const char *op, double lo, double hi, Q qd, S scalar, D dbl,
+               void (*array)(const tandra *, tandra *, size_t))
+{
+    for (size_t n : kSizes) {
+        auto a = std::make_shared<std::vector<tandra>>(operands(3, n, lo, hi));
+        benchmark::RegisterBenchmark(name(op, "qd", n).c_str(), [=](benchmark::State &st) {
+            auto qa = to_qd(*a);
+            std::vector<dd_real> out(n);
+            for (auto _ : st) {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = qd(qa[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        benchmark::RegisterBenchmark(name(op, "scalar", n).c_str(), [=](benchmark::State &st) {
+            std::vector<tandra> out(n);
+            for (auto _ : st) {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = scalar((*a)[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        benchmark::RegisterBenchmark(name(op, "double", n).c_str(), [=](benchmark::State &st) {
+            auto da = to_double(*a);
+            std::vector<double> out(n);
+            for (auto _ : st) {
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = dbl(da[i]);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        for (const Level &L : kLevels) {
+            if (L.level > tandra_array_max_level())
+                continue;
+            benchmark::RegisterBenchmark(name(op, L.name, n).c_str(), [=](benchmark::State &st) {
+                std::vector<tandra> out(n);
+                at_level(st, L.level, [&] {
+                    array(a->data(), out.data(), n);
+                    benchmark::DoNotOptimize(out.data());
+                    benchmark::ClobberMemory();
+                }, n);
+            });
+        }
+    }
+}
+
+// Reductions: a running QD sum (the loop QD users write), the scalar
+// tandra loop, the double loop and the array reduction.
+void reg_reductions()
+{
+    for (size_t n : kSizes) {
+        auto a = std::make_shared<std::vector<tandra>>(operands(4, n, -1.0, 1.0));
+        auto b = std::make_shared<std::vector<tandra>>(operands(5, n, -1.0, 1.0));
+        for (int dot = 0; dot < 2; ++dot) {
+            const char *op = dot ? "dot" : "sum";
+            benchmark::RegisterBenchmark(name(op, "qd", n).c_str(), [=](benchmark::State &st) {
+                auto qa = to_qd(*a), qb = to_qd(*b);
+                for (auto _ : st) {
+                    dd_real s = 0.0;
+                    if (dot)
+                        for (size_t i = 0; i < n; ++i)
+                            s += qa[i] * qb[i];
+                    else
+                        for (size_t i = 0; i < n; ++i)
+                            s += qa[i];
+                    benchmark::DoNotOptimize(s);
+                }
+                items(st, n);
+            });
+            benchmark::RegisterBenchmark(name(op, "scalar", n).c_str(), [=](benchmark::State &st) {
+                for (auto _ : st) {
+                    tandra s = tandra_from_double(0.0);
+                    if (dot)
+                        for (size_t i = 0; i < n; ++i)
+                            s = tandra_add(s, tandra_mul((*a)[i], (*b)[i]));
+                    else
+                        for (size_t i = 0; i < n; ++i)
+                            s = tandra_add(s, (*a)[i]);
+                    benchmark::DoNotOptimize(s);
+                }
+                items(st, n);
+            });
+            benchmark::RegisterBenchmark(name(op, "double", n).c_str(), [=](benchmark::State &st) {
+                auto da = to_double(*a), db = to_double(*b);
+                for (auto _ : st) {
+                    double s = 0.0;
+                    if (dot)
+                        for (size_t i = 0; i < n; ++i)
+                            s += da[i] * db[i];
+                    else
+                        for (size_t i = 0; i < n; ++i)
+                            s += da[i];
+                    benchmark::DoNotOptimize(s);
+                }
+                items(st, n);
+            });
+            for (const Level &L : kLevels) {
+                if (L.level > tandra_array_max_level())
+                    continue;
+                benchmark::RegisterBenchmark(name(op, L.name, n).c_str(), [=](benchmark::State &st) {
+                    at_level(st, L.level, [&] {
+                        tandra s = dot ? tandra_array_dot(a->data(), b->data(), n)
+                                       : tandra_array_sum(a->data(), n);
+                        benchmark::DoNotOptimize(s);
+                    }, n);
+                });
+            }
+        }
+    }
+}
+
+// The memory references: out[k] = a[k] + b[k] over 2n doubles (the bytes of
+// a binary operation on n pairs), and a copy of n pairs.
+void reg_memory()
+{
+    for (size_t n : kSizes) {
+        benchmark::RegisterBenchmark(name("memory", "stream", n).c_str(), [=](benchmark::State &st) {
+            std::vector<double> a(2 * n, 1.0), b(2 * n, 2.0), out(2 * n);
+            for (auto _ : st) {
+                for (size_t k = 0; k < 2 * n; ++k)
+                    out[k] = a[k] + b[k];
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+        benchmark::RegisterBenchmark(name("memory", "copy", n).c_str(), [=](benchmark::State &st) {
+            std::vector<tandra> a(n, tandra_from_double(1.0)), out(n);
+            for (auto _ : st) {
+                std::memcpy(out.data(), a.data(), n * sizeof(tandra));
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+            items(st, n);
+        });
+    }
+}
+
+void register_all()
+{
+    reg_memory();
+    reg_binary("add", -1.0, 1.0, [](const dd_real &x, const dd_real &y) { return x + y; },
+               [](tandra x, tandra y) { return tandra_add(x, y); }, [](double x, double y) { return x + y; },
+               tandra_array_add);
+    reg_binary("sub", -1.0, 1.0, [](const dd_real &x, const dd_real &y) { return x - y; },
+               [](tandra x, tandra y) { return tandra_sub(x, y); }, [](double x, double y) { return x - y; },
+               tandra_array_sub);
+    reg_binary("mul", -1.0, 1.0, [](const dd_real &x, const dd_real &y) { return x * y; },
+               [](tandra x, tandra y) { return tandra_mul(x, y); }, [](double x, double y) { return x * y; },
+               tandra_array_mul);
+    reg_binary("div", 0.5, 2.0, [](const dd_real &x, const dd_real &y) { return x / y; },
+               [](tandra x, tandra y) { return tandra_div(x, y); }, [](double x, double y) { return x / y; },
+               tandra_array_div);
+    reg_binary("pow", 0.5, 2.0, [](const dd_real &x, const dd_real &y) { return pow(x, y); },
+               [](tandra x, tandra y) { return tandra_pow(x, y); }, [](double x, double y) { return std::pow(x, y); },
+               tandra_array_pow);
+    reg_unary("sqrt", 0.0, 1e6, [](const dd_real &x) { return sqrt(x); }, [](tandra x) { return tandra_sqrt(x); },
+              [](double x) { return std::sqrt(x); }, tandra_array_sqrt);
+    reg_unary("exp", -20.0, 20.0, [](const dd_real &x) { return exp(x); }, [](tandra x) { return tandra_exp(x); },
+              [](double x) { return std::exp(x); }, tandra_array_exp);
+    reg_unary("log", 0.0, 1e6, [](const dd_real &x) { return log(x); }, [](tandra x) { return tandra_log(x); },
+              [](double x) { return std::log(x); }, tandra_array_log);
+    reg_unary("sin", -10.0, 10.0, [](const dd_real &x) { return sin(x); }, [](tandra x) { return tandra_sin(x); },
+              [](double x) { return std::sin(x); }, tandra_array_sin);
+    reg_unary("cos", -10.0, 10.0, [](const dd_real &x) { return cos(x); }, [](tandra x) { return tandra_cos(x); },
+              [](double x) { return std::cos(x); }, tandra_array_cos);
+    reg_unary("atan", -10.0, 10.0, [](const dd_real &x) { return atan(x); }, [](tandra x) { return tandra_atan(x); },
+              [](double x) { return std::atan(x); }, tandra_array_atan);
+    reg_reductions();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("array_max_level", std::to_string(tandra_array_max_level()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
