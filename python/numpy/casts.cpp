@@ -296,9 +296,9 @@ NPY_CASTING text_out_resolve(PyObject *, PyArray_DTypeMeta *const[], PyArray_Des
     return NPY_UNSAFE_CASTING;
 }
 
-// ---- the spec lists -----------------------------------------------------------------
+// ---- the cast lists (PyArrayMethod_Spec) -----------------------------------------
 
-// Owned storage for specs built at run time (the builtin DTypes are reached
+// Owned storage for the cast descriptions built at run time (the builtin DTypes are reached
 // through NumPy's API table, so the lists are made after import_array).
 struct CastList {
     PyArrayMethod_Spec specs[64];

@@ -383,8 +383,8 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     t->tp_base = &PyArrayDescr_Type;
     if (PyType_Ready(t) < 0)
         return -1;
-    PyArrayDTypeMeta_Spec spec = {scalar, NPY_DT_NUMERIC, casts, slots, nullptr};
-    if (PyArrayInitDTypeMeta_FromSpec(dt, &spec) < 0)
+    PyArrayDTypeMeta_Spec dtype_desc = {scalar, NPY_DT_NUMERIC, casts, slots, nullptr};
+    if (PyArrayInitDTypeMeta_FromSpec(dt, &dtype_desc) < 0)
         return -1;
     // The one descriptor: NumPy's allocation for a new-style DType, then its
     // size and alignment (those of the class layer's value).

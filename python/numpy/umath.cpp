@@ -400,11 +400,11 @@ int add_loop(const Loop &l)
     if (l.initial != nullptr)
         slots[ns++] = PyType_Slot{NPY_METH_get_reduction_initial, l.initial};
     slots[ns] = PyType_Slot{0, nullptr};
-    PyArrayMethod_Spec spec = {
+    PyArrayMethod_Spec loop_desc = {
         l.ufunc, l.nin, k - l.nin, NPY_NO_CASTING,
         (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | NPY_METH_NO_FLOATINGPOINT_ERRORS | l.flags),
         dtypes, slots};
-    int rc = PyUFunc_AddLoopFromSpec(ufunc, &spec);
+    int rc = PyUFunc_AddLoopFromSpec(ufunc, &loop_desc);
     Py_DECREF(ufunc);
     return rc;
 }
