@@ -7,7 +7,8 @@
 # with the default one, runs the thread test under ThreadSanitizer and each
 # fuzz target for a minute, runs the benchmark programs once briefly, then
 # builds the Python module into .venv with pip and runs pytest.
-# FUZZ_SECONDS sets the fuzzing time per target.
+# FUZZ_SECONDS sets the fuzzing time per target (30 s here: eight targets
+# keep the whole run within its time budget on 2 cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -68,7 +69,8 @@ tail -n 3 build/asan-ctest.log
 stage "ThreadSanitizer: every function from several threads"
 TSAN_JOBS=$JOBS ./scripts/tsan.sh
 
-stage "fuzzing (libFuzzer, ASan + UBSan), ${FUZZ_SECONDS:-60} s per target"
+export FUZZ_SECONDS=${FUZZ_SECONDS:-30}
+stage "fuzzing (libFuzzer, ASan + UBSan), ${FUZZ_SECONDS} s per target"
 FUZZ_JOBS=$JOBS ./scripts/fuzz.sh
 
 stage "benchmarks, once briefly (no timing is checked)"
