@@ -5,7 +5,7 @@
 # UndefinedBehaviorSanitizer) and runs them under CTest, compares the result
 # digest of GCC and clang builds with -O3 -march=native -ffp-contract=fast
 # with the default one, runs the thread test under ThreadSanitizer and each
-# fuzz target for a minute, runs the benchmark programs once briefly, then
+# fuzz target for 30 s, runs the benchmark programs once briefly, then
 # builds the Python module into .venv with pip and runs pytest.
 # FUZZ_SECONDS sets the fuzzing time per target (30 s here: eight targets
 # keep the whole run within its time budget on 2 cores).
