@@ -28,7 +28,7 @@ using fz::fail;
 
 namespace {
 
-bool same_word(double a, double b) { return (a != a && b != b) || fz::bits(a) == fz::bits(b); }
+bool same_word(double a, double b) { return (a != a && b != b) || fz::to_bits(a) == fz::to_bits(b); }
 bool same(tandra a, tandra b)
 {
     return same_word(fz::hi_of(a), fz::hi_of(b)) && same_word(fz::lo_of(a), fz::lo_of(b));
@@ -138,7 +138,7 @@ void check_double_forms(const std::vector<tandra> &a, const std::vector<tandra> 
             tandra want = op.scalar(a[i], tandra_from_double(d[i]));
             if (!same(out[i], want))
                 fail("double form level %d (%016llx %016llx, %016llx): %016llx %016llx != %016llx %016llx",
-                     tandra_array_level(), FZ_PAIR(a[i]), (unsigned long long)fz::bits(d[i]), FZ_PAIR(out[i]),
+                     tandra_array_level(), FZ_PAIR(a[i]), (unsigned long long)fz::to_bits(d[i]), FZ_PAIR(out[i]),
                      FZ_PAIR(want));
         }
     }

@@ -214,6 +214,10 @@ void check_real(Case &c)
     case FMOD: {
         // exact: MPFR's remainder rounded to the nearest pair, +0 for zero
         mpfr_fmod(f.v, A.v, B.v, N);
+        if (mpfr_nan_p(f.v)) { // y = 0, x infinite, or a NaN operand
+            ok = std::isnan(fz::hi_of(c.r));
+            break;
+        }
         double hi = mpfr_get_d(f.v, N);
         Big rest;
         mpfr_sub_d(rest.v, f.v, hi, N);
@@ -222,7 +226,7 @@ void check_real(Case &c)
             lo = 0.0;
         if (hi == 0.0)
             hi = 0.0;
-        ok = fz::bits(fz::hi_of(c.r)) == fz::bits(hi) && fz::bits(fz::lo_of(c.r)) == fz::bits(lo);
+        ok = fz::to_bits(fz::hi_of(c.r)) == fz::to_bits(hi) && fz::to_bits(fz::lo_of(c.r)) == fz::to_bits(lo);
         break;
     }
     case SIN:

@@ -133,7 +133,7 @@ inline tandra nearest_pair(const mpfr_t v)
 
 inline bool same_bits(tandra a, tandra b)
 {
-    return bits(hi_of(a)) == bits(hi_of(b)) && bits(lo_of(a)) == bits(lo_of(b));
+    return to_bits(hi_of(a)) == to_bits(hi_of(b)) && to_bits(lo_of(a)) == to_bits(lo_of(b));
 }
 
 // sign of |x| - 2^e (0 for x == 0 counts as below)

@@ -2,13 +2,18 @@
 to_string_shortest and the strict, correctly rounded from_string_exact."""
 
 import random
+import struct
 
 import pytest
 
 import tandra
 from tandra import Complex128, Float128
 
-from conftest import float128_bits
+
+def float128_bits(x):
+    """(hi, lo) of a Float128 as hex bit patterns."""
+    hi, lo = x.extract()
+    return tuple(struct.pack(">d", w).hex() for w in (hi, lo))
 
 
 @pytest.mark.parametrize("text,digits,want", [
