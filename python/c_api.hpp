@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "fast_slots.hpp"
 #include "tandra.hpp"
 #include "tandra_capi.h"
 #include "tandra_complex.hpp"
@@ -18,30 +19,15 @@ namespace py = pybind11;
 template <class T>
 struct ClassRecord {
     static inline PyTypeObject *type = nullptr;
-    static inline const py::detail::type_info *tinfo = nullptr;
 };
 
-// A new object of the bound class T owning a heap copy of v: the steps of
-// the binding library's move cast, without its type lookup (the record is
-// looked up once at registration).
+// A new object of the bound class T owning a heap copy of v: the fast
+// slots' constructor (their class record is set when the class is bound,
+// before this step).
 template <class T>
 PyObject *make(const T &v)
 {
-    PyObject *self = py::detail::make_new_instance(ClassRecord<T>::type);
-    if (self == nullptr)
-        return nullptr;
-    auto *inst = reinterpret_cast<py::detail::instance *>(self);
-    try {
-        inst->owned = true;
-        inst->simple_value_holder[0] = new T(v);
-        ClassRecord<T>::tinfo->init_instance(inst, nullptr);
-    } catch (...) {
-        Py_DECREF(self);
-        if (!PyErr_Occurred())
-            PyErr_NoMemory();
-        return nullptr;
-    }
-    return self;
+    return fast_slots::new_object(v);
 }
 
 // The value held by an instance of T (or of a Python subclass), else null.
@@ -94,10 +80,8 @@ inline void register_c_api(pybind11::module_ &m)
     namespace py = pybind11;
     impl::ClassRecord<tnd::float128>::type =
         reinterpret_cast<PyTypeObject *>(m.attr("Float128").ptr());
-    impl::ClassRecord<tnd::float128>::tinfo = py::detail::get_type_info(typeid(tnd::float128));
     impl::ClassRecord<tnd::complex128>::type =
         reinterpret_cast<PyTypeObject *>(m.attr("Complex128").ptr());
-    impl::ClassRecord<tnd::complex128>::tinfo = py::detail::get_type_info(typeid(tnd::complex128));
     static const tandra_c_api table = {
         TANDRA_C_API_VERSION,
         impl::ClassRecord<tnd::float128>::type,
