@@ -153,6 +153,10 @@ inline float128 hypot(float128 a, float128 b) { return float128(tandra_hypot(a.d
 inline float128 asinh(float128 x) { return float128(tandra_asinh(x.data)); }
 inline float128 acosh(float128 x) { return float128(tandra_acosh(x.data)); }
 inline float128 atanh(float128 x) { return float128(tandra_atanh(x.data)); }
+// Nearest integer, ties to even (C's rint; nearbyint is the same function,
+// as neither raises the inexact flag here).
+inline float128 rint(float128 x) { return float128(tandra_rint(x.data)); }
+inline float128 nearbyint(float128 x) { return float128(tandra_rint(x.data)); }
 
 
 // One definition per constant for the whole program (C++17 inline variables),

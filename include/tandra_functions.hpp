@@ -77,6 +77,7 @@ inline constexpr function_entry function_table_more[] = {
     {"asinh", 1, asinh, nullptr, nullptr, nullptr, nullptr},
     {"acosh", 1, acosh, nullptr, nullptr, nullptr, nullptr},
     {"atanh", 1, atanh, nullptr, nullptr, nullptr, nullptr},
+    {"rint", 1, rint, nullptr, nullptr, nullptr, nullptr},
     {"exp", 1, nullptr, nullptr, exp, nullptr, nullptr},
     {"log", 1, nullptr, nullptr, log, nullptr, nullptr},
     {"sqrt", 1, nullptr, nullptr, sqrt, nullptr, nullptr},

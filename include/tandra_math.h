@@ -423,6 +423,50 @@ TANDRA_INLINE tandra tandra_round(tandra x)
     return tandra_floor(tandra_add(x, half));
 }
 
+/* Nearest integer, halfway cases to the even integer (C's rint and nearbyint
+ * in the default rounding mode, NumPy's rint).  Exact.
+ *
+ * A non-integral hi decides alone unless it lies exactly halfway (frac = 1/2):
+ * |lo| <= ulp(hi)/2 cannot carry hi + lo across a half-integer that hi is at
+ * least one ulp away from.  Halfway, lo breaks the tie and only lo = 0 is a
+ * true tie (rint(hi) already picks the even neighbour).  An integral hi lets
+ * rint(lo) decide; a tie in lo (frac(lo) = 1/2) is a tie of hi + lo, whose
+ * parity is that of hi + floor(lo), so the neighbour is chosen by hi's parity
+ * too.  A zero result keeps the sign of x, as C's rint does; infinities and
+ * NaN come back unchanged (a NaN as (NaN, 0)). */
+TANDRA_INLINE tandra tandra_rint(tandra x)
+{
+    double hi, lo, rhi, rlo, s, e;
+    tandra_extract(x, &hi, &lo);
+    rhi = rint(hi);
+    if (rhi != hi) {
+        if (hi != hi)
+            return tandra_from_hi_lo(hi, 0.0);
+        /* hi halfway between two integers: lo's sign moves it off the tie */
+        if (hi - floor(hi) == 0.5) {
+            if (lo > 0.0 && rhi < hi)
+                rhi = rhi + 1.0;
+            else if (lo < 0.0 && rhi > hi)
+                rhi = rhi - 1.0;
+        }
+        return tandra_from_hi_lo(rhi, 0.0);
+    }
+    /* hi integral (or infinite): a zero or integral lo leaves x as it is */
+    if (lo == 0.0 || fabs(lo) >= 0x1p52)
+        return x;
+    rlo = rint(lo);
+    if (rlo == 0.0)
+        return tandra_from_hi_lo(hi, 0.0);
+    if (fabs(lo - trunc(lo)) == 0.5 && fmod(hi, 2.0) != 0.0) {
+        /* tie with an odd hi: rint(lo) chose the neighbour that is even for
+         * lo alone, which makes hi + rlo odd; take the other one */
+        rlo = rlo < lo ? rlo + 1.0 : rlo - 1.0;
+    }
+    s = hi + rlo;
+    e = rlo - (s - hi);
+    return tandra_from_hi_lo(s, e);
+}
+
 /* ---- exact remainder ---------------------------------------------------------
  *
  * fmod works on the exact values of its pairs as binary integers.  Every

@@ -134,6 +134,11 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: exact (0 units of 2^-106).\n"
      "Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.",
      nullptr},
+    {"rint",
+     "x rounded to the nearest integer, halfway cases to the even integer, exact.\n\n"
+     "Accuracy: exact (0 units of 2^-106).\n"
+     "Special values: +-inf and nan are returned unchanged; a zero result keeps the sign of x (rint(-0.3) = -0).",
+     nullptr},
     {"round",
      "x rounded to the nearest integer, halfway cases away from zero, exact.\n\n"
      "Accuracy: exact (0 units of 2^-106).\n"

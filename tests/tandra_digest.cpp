@@ -97,6 +97,7 @@ int main()
     unary("tanh", [](tandra a) { return tandra_tanh(a); }, -20, 9);
     unary("floor", [](tandra a) { return tandra_floor(a); }, -4, 110);
     unary("round", [](tandra a) { return tandra_round(a); }, -4, 110);
+    unary("rint", [](tandra a) { return tandra_rint(a); }, -4, 110);
     binary("fmod", [](tandra a, tandra b) { return tandra_fmod(a, b); }, -10, 60);
     unary("text", [](tandra a) {
         char buf[TANDRA_STRING_SIZE];

@@ -573,6 +573,34 @@ TEST(Rounding, Table)
          0x759c0300001a420d, 0x4331f8433f1a03f5},
     };
     check_table(cases, sizeof cases / sizeof cases[0]);
+    const double p52 = 0x1p52;
+    const UnCase rint_cases[] = {
+        {"rint(2.5)", tandra_rint, d(2.5), 0x4000000000000000, PZ},
+        {"rint(3.5)", tandra_rint, d(3.5), 0x4010000000000000, PZ},
+        {"rint(-2.5)", tandra_rint, d(-2.5), 0xc000000000000000, PZ},
+        {"rint(0.5)", tandra_rint, d(0.5), PZ, PZ},
+        {"rint(-0.5)", tandra_rint, d(-0.5), NZ, PZ},
+        {"rint(-0.3)", tandra_rint, d(-0.3), NZ, PZ},
+        {"rint(-0)", tandra_rint, d(-0.0), NZ, PZ},
+        {"rint(2.5, 1e-20)", tandra_rint, d(2.5, 1e-20), 0x4008000000000000, PZ},
+        {"rint(3.5, -1e-20)", tandra_rint, d(3.5, -1e-20), 0x4008000000000000, PZ},
+        {"rint(-0.5, -1e-20)", tandra_rint, d(-0.5, -1e-20), MONE, PZ},
+        {"rint(0.5, -1e-20)", tandra_rint, d(0.5, -1e-20), PZ, PZ},
+        {"rint(5, -1e-20)", tandra_rint, d(5.0, -1e-20), 0x4014000000000000, PZ},
+        // halfway in the low word: the parity of hi + lo decides
+        {"rint(2^60, 0.5)", tandra_rint, d(p60, 0.5), 0x43b0000000000000, PZ},
+        {"rint(2^60, 1.5)", tandra_rint, d(p60, 1.5), 0x43b0000000000000, 0x4000000000000000},
+        {"rint(2^60, -0.5)", tandra_rint, d(p60, -0.5), 0x43b0000000000000, PZ},
+        {"rint(2^52 + 2, 0.5)", tandra_rint, d(p52 + 2.0, 0.5), 0x4330000000000002, PZ},
+        {"rint(-(2^52 + 2), -0.5)", tandra_rint, d(-p52 - 2.0, -0.5), 0xc330000000000002, PZ},
+        {"rint(2^52 + 1, -0.25)", tandra_rint, d(p52 + 1.0, -0.25), 0x4330000000000001, PZ},
+        {"rint(2^60, 0.75)", tandra_rint, d(p60, 0.75), 0x43b0000000000000, ONE},
+        {"rint(2^110, 2^52+1)", tandra_rint, d(0x1p110, 0x1p52 + 1), 0x46d0000000000000, 0x4330000000000001},
+        {"rint(+inf)", tandra_rint, d(inf), INF_BITS, PZ},
+        {"rint(-inf)", tandra_rint, d(-inf), NINF_BITS, PZ},
+        {"rint(NaN)", tandra_rint, d(qnan), NAN_BITS, PZ},
+    };
+    check_table(rint_cases, sizeof rint_cases / sizeof rint_cases[0]);
     for (auto f : {tandra_floor, tandra_ceil, tandra_trunc, tandra_round}) {
         EXPECT_TRUE(std::isnan(tt::hi_of(f(d(qnan)))));
         // an infinite hi is kept; the renormalising sum inf - inf leaves a
@@ -595,6 +623,10 @@ TEST(Rounding, RandomPairsAgainstMpfr)
         double hi = tt::hi_of(x);
         if (rng() % 4 == 0) // integral hi, so that lo decides
             x = d(std::round(hi), (rng() & 1 ? 1.0 : -1.0) * std::ldexp(1.0, std::ilogb(hi) - 60));
+        else if (rng() % 8 == 0) // halfway in hi or in lo: ties for round and rint
+            x = std::fabs(hi) < 0x1p40 ? d(std::floor(hi) + 0.5, (double)((int)(rng() % 3) - 1) * 0x1p-80)
+                                       : d(0x1p60 + 256.0 * (double)(rng() % 1000),
+                                           (rng() & 1 ? 1.0 : -1.0) * ((double)(rng() % 100) + 0.5));
         bool neg = tt::hi_of(x) < 0 || (tt::hi_of(x) == 0 && tt::lo_of(x) < 0);
         EXPECT_EQ(tt::bits_str(tandra_trunc(x)), tt::bits_str(neg ? tandra_ceil(x) : tandra_floor(x)));
         tt::Mp v(2200), r(2200);
@@ -603,7 +635,8 @@ TEST(Rounding, RandomPairsAgainstMpfr)
             tandra got;
             int (*f)(mpfr_ptr, mpfr_srcptr);
         } ops[] = {{tandra_floor(x), mpfr_floor}, {tandra_ceil(x), mpfr_ceil}, {tandra_trunc(x), mpfr_trunc},
-                   {tandra_round(x), mpfr_round}};
+                   {tandra_round(x), mpfr_round},
+                   {tandra_rint(x), [](mpfr_ptr r, mpfr_srcptr a) { return mpfr_rint(r, a, MPFR_RNDN); }}};
         for (auto &op : ops) {
             op.f(r.v, v.v);
             ASSERT_EQ(tt::rel_err_ulps106(op.got, r.v), 0.0) << tt::bits_str(x);

@@ -371,6 +371,13 @@ def trunc(x: Float128, /) -> Float128:
     Special values: +-inf and nan keep their high word (+-inf, nan); a zero result is +0.
     """
 
+def rint(x: Float128, /) -> Float128:
+    """x rounded to the nearest integer, halfway cases to the even integer, exact.
+
+    Accuracy: exact (0 units of 2^-106).
+    Special values: +-inf and nan are returned unchanged; a zero result keeps the sign of x (rint(-0.3) = -0).
+    """
+
 def round(x: Float128, /) -> Float128:
     """x rounded to the nearest integer, halfway cases away from zero, exact.
 

@@ -55,6 +55,7 @@ def test_real_results(name, args, ref):
     ("log2", 0.0, -math.inf), ("log10", 1000.0, 3.0), ("log2", 2.0 ** -1074, -1074.0),
     ("exp2", -math.inf, 0.0), ("cbrt", -27.0, -3.0), ("acosh", 0.5, math.nan),
     ("atanh", -1.0, -math.inf), ("asinh", -0.0, -0.0),
+    ("rint", 2.5, 2.0), ("rint", 3.5, 4.0), ("rint", -0.5, -0.0), ("rint", math.inf, math.inf),
 ])
 def test_special_values(name, arg, want):
     hi, lo = getattr(tandra, name)(Float128(arg)).extract()
