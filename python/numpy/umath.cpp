@@ -34,11 +34,15 @@
 // they report no floating-point errors: special values show in the results.
 #include "tandra_numpy.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
 #include "tandra_array.h"
 #include "tandra_complex.hpp"
+#include "tandra_consts.h"
+#include "tandra_math_more.h"
 #include "tandra_utils.h"
 
 namespace tandra_numpy {
@@ -192,6 +196,279 @@ void scalar_binary_kernel(const void *a, ptrdiff_t sa, const void *b, ptrdiff_t 
         store(po, F(load(pa), load(pb)));
 }
 
+// ---- Float128 functions beyond the array layer ---------------------------------
+//
+// Each is the one definition of its ufunc's element result (the loops below
+// call it per element).  Bounds are relative to the result, u = 2^-106 the
+// unit roundoff of a 106-bit significand, for pairs in normal form.
+//
+//   ufunc                 element                           error
+//   rint                  tandra_rint                       exact
+//   conjugate, positive   x                                 exact
+//   fabs                  tandra_abs (array kernel)          exact
+//   copysign              tnd::copysign                      exact
+//   floor_divide          floor_divmod's quotient           exact while |a/b| < 2^100
+//   remainder             floor_divmod's remainder          exact, or one accurate add (2u)
+//   divmod                both                              as above
+//   clip                  minimum(maximum(x, lo), hi)       exact
+//   nextafter             tnd::nextafter                     exact
+//   spacing               eps 2^E, |x| in [2^E, 2^(E+1))   exact
+//   frexp, ldexp          tnd::frexp, tnd::ldexp             exact while the low word stays normal
+//   modf                  modf_parts                        exact
+//   logaddexp(2)          log(e^a + e^b), log2(2^a + 2^b)   a few u (log1p and exp's bounds)
+//   deg2rad, rad2deg      x * (pi/180), x * (180/pi)         tandra_mul's bound + u (constant)
+//   heaviside             0, h0, 1                          exact
+
+inline double hi_word(tandra x) { return _mm_cvtsd_f64(x); }
+
+inline tandra signed_zero(double sign_of) { return tandra_from_double(std::copysign(0.0, sign_of)); }
+
+// a + b with both words added by two-sum (no digits lost when a and b
+// cancel), where the accurate sum is defined; tandra_add at the edges.
+tandra add_accurate(tandra a, tandra b)
+{
+    double ahi = hi_word(a), bhi = hi_word(b);
+    if (std::fabs(ahi) < 0x1p1021 && std::fabs(bhi) < 0x1p1021)
+        return _tandra_add_acc(a, b);
+    return tandra_add(a, b);
+}
+
+// Floor division and its remainder, NumPy's float64 divmod carried over to
+// pairs step by step (so the signs of zeros, infinities and NaN follow it):
+// r = fmod(a, b) (exact); q = (a - r) / b, an integer up to rounding; when r
+// is non-zero with the sign opposite to b's, r += b and q -= 1; a zero r
+// takes b's sign; q is rounded to the nearest integer from below (floor,
+// then up when the fraction left exceeds 1/2); a zero q takes the sign of
+// a / b.  A zero divisor gives (a / b, fmod(a, 0) = NaN).
+//   Bounds: the remainder is exact unless the adjustment r + b is not a
+//   pair (then within 2u, accurate add); the quotient is the exact integer
+//   while the error of (a - r) / b stays below 1/2, i.e. |a/b| < 2^100.
+tandra floor_divmod(tandra a, tandra b, tandra *remainder)
+{
+    const tandra one = tandra_from_double(1.0), half = tandra_from_double(0.5);
+    double ahi = hi_word(a), bhi = hi_word(b);
+    tandra mod = tandra_fmod(a, b);
+    if (bhi == 0.0) {
+        *remainder = mod;
+        return tandra_div(a, b);
+    }
+    tandra div = tandra_div(tandra_sub(a, mod), b);
+    double mhi = hi_word(mod);
+    if (mhi != 0.0) {
+        if ((bhi < 0.0) != (mhi < 0.0)) {
+            mod = add_accurate(mod, b);
+            div = tandra_sub(div, one);
+        }
+    } else {
+        mod = signed_zero(bhi);
+    }
+    tandra quotient;
+    if (hi_word(div) != 0.0) {
+        quotient = tandra_floor(div);
+        if (tandra_gt(tandra_sub(div, quotient), half))
+            quotient = tandra_add(quotient, one);
+    } else {
+        quotient = signed_zero(ahi / bhi);
+    }
+    *remainder = mod;
+    return quotient;
+}
+
+tandra floor_divide(tandra a, tandra b)
+{
+    tandra mod;
+    return floor_divmod(a, b, &mod);
+}
+
+tandra remainder(tandra a, tandra b)
+{
+    tandra mod;
+    floor_divmod(a, b, &mod);
+    return mod;
+}
+
+tandra copysign(tandra x, tandra y) { return tnd::copysign(tnd::float128(x), tnd::float128(y)).data; }
+tandra nextafter(tandra x, tandra y) { return tnd::nextafter(tnd::float128(x), tnd::float128(y)).data; }
+
+// The precision's unit at x: 2^(E-104) for |x| in [2^E, 2^(E+1)) (E of the
+// value hi + lo, as frexp finds it), at least 2^-1074, with x's sign; so
+// spacing(1) is finfo's eps, 2^-104, as np.spacing(1.0) is float64's eps.
+// It is not nextafter(x, inf) - x: pairs are not evenly spaced (the pair
+// after (1, 0) is 1 + 2^-1074), and a unit of 2^-1074 near 1 would make
+// tolerances in "units of spacing" meaningless.  Zeros give +2^-1074 (as
+// float64's +-0 give its smallest subnormal); infinities and NaN give NaN.
+tandra spacing(tandra x)
+{
+    double hi = hi_word(x);
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return _tandra_nan_pair();
+    if (hi == 0.0)
+        return tandra_from_double(0x1p-1074);
+    int e;
+    tnd::frexp(tnd::float128(x), &e); // |x| in [2^(e-1), 2^e)
+    int k = e - 1 - 104 < -1074 ? -1074 : e - 1 - 104;
+    return tandra_from_double(std::copysign(std::ldexp(1.0, k), hi));
+}
+
+// modf: x = integral + fraction, both exact, both with x's sign (a zero part
+// is -0.0 for a negative x, as C's modf gives); inf gives (+-0, inf), NaN
+// gives NaN in both.
+//   A non-integral hi (|hi| < 2^52) holds the whole integral part:
+//   hi - trunc(hi) is exact and at least ulp(hi) > |lo|, so the fraction is
+//   that plus lo by an exact fast two-sum.  An integral hi leaves the
+//   fractional part to lo: trunc(x) = hi + floor(lo) (ceil for negative x),
+//   and the fraction lo - floor(lo) may need two words (two-sum).
+tandra modf_parts(tandra x, tandra *integral)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    if (!(std::fabs(hi) <= DBL_MAX)) {
+        *integral = hi != hi ? x : tandra_from_hi_lo(hi, 0.0);
+        return hi != hi ? x : signed_zero(hi);
+    }
+    double ihi = std::trunc(hi);
+    double frac_hi, frac_lo;
+    if (ihi != hi) {
+        double f = hi - ihi;
+        frac_hi = f + lo;
+        frac_lo = lo - (frac_hi - f);
+        *integral = ihi == 0.0 ? signed_zero(hi) : tandra_from_hi_lo(ihi, 0.0);
+    } else {
+        double ilo = hi < 0.0 ? std::ceil(lo) : std::floor(lo);
+        frac_hi = _tandra_two_sum(lo, -ilo, &frac_lo);
+        double s = hi + ilo;
+        *integral = s == 0.0 ? signed_zero(hi) : tandra_from_hi_lo(s, (ilo - (s - hi)) + 0.0);
+    }
+    if (frac_hi == 0.0)
+        return signed_zero(hi);
+    return tandra_from_hi_lo(frac_hi, frac_lo + 0.0);
+}
+
+// log(e^a + e^b) and log2(2^a + 2^b), NumPy's float64 steps on pairs: a == b
+// gives a + log(2) (a + 1) (so equal infinities stay infinite); else with
+// d = a - b the larger operand plus log1p(exp(-|d|)) (divided by log(2) for
+// base 2); NaN d gives NaN.  Error: a few u of the result from exp and
+// log1p, plus the final addition's.
+tandra logaddexp(tandra a, tandra b)
+{
+    const tandra ln2 = _tandra_from_raw(_tandra_ln2_raw);
+    if (tandra_eq(a, b))
+        return tandra_add(a, ln2);
+    tandra d = tandra_sub(a, b);
+    double dhi = hi_word(d);
+    if (dhi > 0.0)
+        return tandra_add(a, tandra_log1p(tandra_exp(tandra_neg(d))));
+    if (dhi <= 0.0)
+        return tandra_add(b, tandra_log1p(tandra_exp(d)));
+    return d;
+}
+
+tandra logaddexp2(tandra a, tandra b)
+{
+    const tandra ln2 = _tandra_from_raw(_tandra_ln2_raw);
+    if (tandra_eq(a, b))
+        return tandra_add(a, tandra_from_double(1.0));
+    tandra d = tandra_sub(a, b);
+    double dhi = hi_word(d);
+    if (dhi > 0.0)
+        return tandra_add(a, tandra_div(tandra_log1p(tandra_exp2(tandra_neg(d))), ln2));
+    if (dhi <= 0.0)
+        return tandra_add(b, tandra_div(tandra_log1p(tandra_exp2(d)), ln2));
+    return d;
+}
+
+// The pairs nearest to pi/180 and 180/pi.
+alignas(16) const double deg2rad_raw[2] = {0x1.1df46a2529d39p-6, 0x1.5c1d8becdd291p-62};
+alignas(16) const double rad2deg_raw[2] = {0x1.ca5dc1a63c1f8p+5, -0x1.1e7ab456405f9p-49};
+
+// NumPy's heaviside: 0 below zero, h0 at either zero, 1 above, NaN for NaN.
+tandra heaviside(tandra x, tandra h0)
+{
+    double hi = hi_word(x);
+    if (hi != hi)
+        return x;
+    if (hi == 0.0)
+        return h0;
+    return tandra_from_double(hi < 0.0 ? 0.0 : 1.0);
+}
+
+template <const double *C>
+int scale_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+               NpyAuxData *)
+{
+    tandra_array_mul_strided(d[0], s[0], C, 0, d[1], s[1], (size_t)n[0]);
+    return 0;
+}
+
+// (x, y) -> (q, r) and x -> (f, i): two outputs per element.
+template <tandra (*F)(tandra, tandra, tandra *)>
+int binary_two_out_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                        NpyAuxData *)
+{
+    for (npy_intp i = 0; i < n[0]; ++i) {
+        tandra second;
+        tandra first = F(load(d[0] + i * s[0]), load(d[1] + i * s[1]), &second);
+        store(d[2] + i * s[2], first);
+        store(d[3] + i * s[3], second);
+    }
+    return 0;
+}
+
+template <tandra (*F)(tandra, tandra *)>
+int unary_two_out_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                       NpyAuxData *)
+{
+    for (npy_intp i = 0; i < n[0]; ++i) {
+        tandra second;
+        tandra first = F(load(d[0] + i * s[0]), &second);
+        store(d[1] + i * s[1], first);
+        store(d[2] + i * s[2], second);
+    }
+    return 0;
+}
+
+// frexp: mantissa and a 32-bit exponent (NumPy's int output).
+int frexp_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+               NpyAuxData *)
+{
+    for (npy_intp i = 0; i < n[0]; ++i) {
+        int e;
+        tandra m = tnd::frexp(tnd::float128(load(d[0] + i * s[0])), &e).data;
+        npy_int32 e32 = (npy_int32)e;
+        store(d[1] + i * s[1], m);
+        std::memcpy(d[2] + i * s[2], &e32, sizeof e32);
+    }
+    return 0;
+}
+
+// ldexp with a 32- or 64-bit exponent; beyond +-2^16 every non-zero finite
+// pair overflows or underflows alike, so the exponent is clamped there.
+template <typename Int>
+int ldexp_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+               NpyAuxData *)
+{
+    for (npy_intp i = 0; i < n[0]; ++i) {
+        Int k;
+        std::memcpy(&k, d[1] + i * s[1], sizeof k);
+        int e = k > 65536 ? 65536 : (k < -65536 ? -65536 : (int)k);
+        store(d[2] + i * s[2], tnd::ldexp(tnd::float128(load(d[0] + i * s[0])), e).data);
+    }
+    return 0;
+}
+
+// clip(x, lo, hi) = minimum(maximum(x, lo), hi): NumPy's order, so a NaN x
+// or a NaN bound gives NaN and x survives a tie with a bound (-0.0 clipped
+// to [0, 1] stays -0.0, as with float64).
+int clip_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+              NpyAuxData *)
+{
+    for (npy_intp i = 0; i < n[0]; ++i) {
+        tandra x = load(d[0] + i * s[0]), lo = load(d[1] + i * s[1]), hi = load(d[2] + i * s[2]);
+        store(d[3] + i * s[3], minimum(maximum(x, lo), hi));
+    }
+    return 0;
+}
+
 int square_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
                 NpyAuxData *)
 {
@@ -271,6 +548,32 @@ complex128 c_exp(const complex128 &z) { return tnd::exp(z); }
 complex128 c_log(const complex128 &z) { return tnd::log(z); }
 complex128 c_sqrt(const complex128 &z) { return tnd::sqrt(z); }
 complex128 c_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
+complex128 c_square(const complex128 &z) { return z * z; }
+complex128 c_reciprocal(const complex128 &z) { return complex128(1.0, 0.0) / z; }
+
+// NumPy's complex sign, z / |z|: zero for zero; for an infinite |z| the unit
+// along the infinite part (NaN when both parts are infinite); NaN for NaN.
+complex128 c_sign(const complex128 &z)
+{
+    const tandra zero = tandra_from_double(0.0), nan = _tandra_nan_pair();
+    tandra re = z.data.real, im = z.data.imag;
+    tandra a = tandra_complex_abs(z.data);
+    tandra_complex r;
+    if (tandra_isnan(a)) {
+        r = {nan, nan};
+    } else if (tandra_isinf(a)) {
+        if (tandra_isinf(re))
+            r = tandra_isinf(im) ? tandra_complex{nan, nan}
+                                 : tandra_complex{tandra_from_double(std::copysign(1.0, hi_word(re))), zero};
+        else
+            r = {zero, tandra_from_double(std::copysign(1.0, hi_word(im)))};
+    } else if (hi_word(a) == 0.0) {
+        r = {zero, zero};
+    } else {
+        r = {tandra_div(re, a), tandra_div(im, a)};
+    }
+    return complex128(r);
+}
 
 bool c_eq(const complex128 &a, const complex128 &b)
 {
@@ -434,20 +737,42 @@ int promoter(PyObject *, PyArray_DTypeMeta *const op_dtypes[], PyArray_DTypeMeta
     return 0;
 }
 
-int promoter_2(PyObject *u, PyArray_DTypeMeta *const o[], PyArray_DTypeMeta *const s[],
+template <int Nin, int Nargs>
+int promoter_n(PyObject *u, PyArray_DTypeMeta *const o[], PyArray_DTypeMeta *const s[],
                PyArray_DTypeMeta *n[])
 {
-    return promoter(u, o, s, n, 2, 3);
+    return promoter(u, o, s, n, Nin, Nargs);
 }
 
-int add_promoter(PyObject *ufunc, PyObject *a, PyObject *b)
+using Promoter = int (*)(PyObject *, PyArray_DTypeMeta *const[], PyArray_DTypeMeta *const[],
+                         PyArray_DTypeMeta *[]);
+
+// Registers fn for the operand DTypes given, every further operand (the
+// outputs, and a third input) matching any DType.
+int add_promoter_for(PyObject *ufunc, std::initializer_list<PyObject *> given, int nargs, Promoter fn)
 {
-    PyObject *dtypes = PyTuple_Pack(3, a, b, (PyObject *)&PyArrayDescr_Type);
-    PyObject *capsule = PyCapsule_New((void *)&promoter_2, "numpy._ufunc_promoter", nullptr);
-    int rc = (dtypes == nullptr || capsule == nullptr) ? -1 : PyUFunc_AddPromoter(ufunc, dtypes, capsule);
-    Py_XDECREF(dtypes);
+    PyObject *dtypes = PyTuple_New(nargs);
+    if (dtypes == nullptr)
+        return -1;
+    int i = 0;
+    for (PyObject *dt : given) {
+        Py_INCREF(dt);
+        PyTuple_SET_ITEM(dtypes, i++, dt);
+    }
+    for (; i < nargs; ++i) {
+        Py_INCREF((PyObject *)&PyArrayDescr_Type);
+        PyTuple_SET_ITEM(dtypes, i, (PyObject *)&PyArrayDescr_Type);
+    }
+    PyObject *capsule = PyCapsule_New((void *)fn, "numpy._ufunc_promoter", nullptr);
+    int rc = capsule == nullptr ? -1 : PyUFunc_AddPromoter(ufunc, dtypes, capsule);
+    Py_DECREF(dtypes);
     Py_XDECREF(capsule);
     return rc;
+}
+
+int add_promoter(PyObject *ufunc, PyObject *a, PyObject *b, int nargs = 3)
+{
+    return add_promoter_for(ufunc, {a, b}, nargs, nargs == 4 ? &promoter_n<2, 4> : &promoter_n<2, 3>);
 }
 
 // Registers the promoters of a binary ufunc: (ours, any) for each of our
@@ -455,7 +780,7 @@ int add_promoter(PyObject *ufunc, PyObject *a, PyObject *b)
 // int, float and complex included) and for the other one of ours.  Not
 // (any, ours): with (ours, any) it would match (ours, ours) twice, which
 // NumPy reports as an ambiguity where a ufunc has no loop for the pair.
-int add_binary_promoters(const char *name)
+int add_binary_promoters(const char *name, int nargs = 3)
 {
     PyObject *ufunc = PyObject_GetAttrString(numpy_module, name);
     if (ufunc == nullptr)
@@ -469,17 +794,41 @@ int add_binary_promoters(const char *name)
         &PyArray_PyComplexDType,
     };
     PyObject *f = (PyObject *)&Float128DType, *c = (PyObject *)&Complex128DType;
-    int rc = add_promoter(ufunc, f, (PyObject *)&PyArrayDescr_Type);
+    int rc = add_promoter(ufunc, f, (PyObject *)&PyArrayDescr_Type, nargs);
     if (rc == 0)
-        rc = add_promoter(ufunc, c, (PyObject *)&PyArrayDescr_Type);
+        rc = add_promoter(ufunc, c, (PyObject *)&PyArrayDescr_Type, nargs);
     if (rc == 0)
-        rc = add_promoter(ufunc, c, f);
+        rc = add_promoter(ufunc, c, f, nargs);
     for (PyArray_DTypeMeta *o : others) {
         if (rc == 0)
-            rc = add_promoter(ufunc, (PyObject *)o, f);
+            rc = add_promoter(ufunc, (PyObject *)o, f, nargs);
         if (rc == 0)
-            rc = add_promoter(ufunc, (PyObject *)o, c);
+            rc = add_promoter(ufunc, (PyObject *)o, c, nargs);
     }
+    Py_DECREF(ufunc);
+    return rc;
+}
+
+// ldexp(Float128, integer): the exponent goes to int64 (the 64-bit loop), a
+// Python int included; a float exponent then fails to cast, as for float64.
+int ldexp_promoter(PyObject *, PyArray_DTypeMeta *const[], PyArray_DTypeMeta *const signature[],
+                   PyArray_DTypeMeta *new_op_dtypes[])
+{
+    PyArray_DTypeMeta *want[3] = {&Float128DType, &PyArray_Int64DType, nullptr};
+    for (int i = 0; i < 3; ++i) {
+        PyArray_DTypeMeta *dt = signature[i] != nullptr ? signature[i] : want[i];
+        Py_XINCREF(dt);
+        new_op_dtypes[i] = dt;
+    }
+    return 0;
+}
+
+int add_named_promoter(const char *name, std::initializer_list<PyObject *> given, int nargs, Promoter fn)
+{
+    PyObject *ufunc = PyObject_GetAttrString(numpy_module, name);
+    if (ufunc == nullptr)
+        return -1;
+    int rc = add_promoter_for(ufunc, given, nargs, fn);
     Py_DECREF(ufunc);
     return rc;
 }
@@ -488,7 +837,12 @@ int add_binary_promoters(const char *name)
 
 int init_ufuncs(PyObject *numpy)
 {
-    numpy_module = numpy;
+    // The ufuncs from NumPy's umath module: np.clip is a Python function
+    // there over the ufunc umath.clip.
+    (void)numpy;
+    numpy_module = PyImport_ImportModule("numpy._core.umath");
+    if (numpy_module == nullptr)
+        return -1;
     PyArray_DTypeMeta *F = &Float128DType, *C = &Complex128DType, *B = &PyArray_BoolDType,
                       *D = &PyArray_DoubleDType;
     const int REORDER = NPY_METH_IS_REORDERABLE;
@@ -557,6 +911,27 @@ int init_ufuncs(PyObject *numpy)
         {"arccosh", {F, F}, 1, &unary_loop<tandra_array_acosh_strided>},
         {"arctanh", {F, F}, 1, &unary_loop<tandra_array_atanh_strided>},
         {"hypot", {F, F, F}, 2, &binary_loop<tandra_array_hypot_strided>},
+        {"rint", {F, F}, 1, &scalar_unary_loop<tandra_rint>},
+        {"conjugate", {F, F}, 1, &scalar_unary_loop<copy>},
+        {"fabs", {F, F}, 1, &unary_loop<tandra_array_abs_strided>},
+        {"copysign", {F, F, F}, 2, &scalar_binary_loop<copysign>},
+        {"floor_divide", {F, F, F}, 2, &scalar_binary_loop<floor_divide>},
+        {"remainder", {F, F, F}, 2, &scalar_binary_loop<remainder>},
+        {"divmod", {F, F, F, F}, 2, &binary_two_out_loop<floor_divmod>},
+        {"clip", {F, F, F, F}, 3, &clip_loop},
+        {"nextafter", {F, F, F}, 2, &scalar_binary_loop<nextafter>},
+        {"spacing", {F, F}, 1, &scalar_unary_loop<spacing>},
+        {"frexp", {F, F, &PyArray_Int32DType}, 1, &frexp_loop},
+        {"ldexp", {F, &PyArray_Int32DType, F}, 2, &ldexp_loop<npy_int32>},
+        {"ldexp", {F, &PyArray_Int64DType, F}, 2, &ldexp_loop<npy_int64>},
+        {"modf", {F, F, F}, 1, &unary_two_out_loop<modf_parts>},
+        {"logaddexp", {F, F, F}, 2, &scalar_binary_loop<logaddexp>},
+        {"logaddexp2", {F, F, F}, 2, &scalar_binary_loop<logaddexp2>},
+        {"deg2rad", {F, F}, 1, &scale_loop<deg2rad_raw>},
+        {"rad2deg", {F, F}, 1, &scale_loop<rad2deg_raw>},
+        {"radians", {F, F}, 1, &scale_loop<deg2rad_raw>},
+        {"degrees", {F, F}, 1, &scale_loop<rad2deg_raw>},
+        {"heaviside", {F, F, F}, 2, &scalar_binary_loop<heaviside>},
         // Complex128.
         {"add", {C, C, C}, 2, &c_binary_loop<c_add>, REORDER, (void *)&complex128_initial<0>},
         {"subtract", {C, C, C}, 2, &c_binary_loop<c_sub>},
@@ -566,6 +941,9 @@ int init_ufuncs(PyObject *numpy)
         {"negative", {C, C}, 1, &c_unary_loop<c_neg>},
         {"positive", {C, C}, 1, &c_unary_loop<c_pos>},
         {"conjugate", {C, C}, 1, &c_unary_loop<c_conj>},
+        {"square", {C, C}, 1, &c_unary_loop<c_square>},
+        {"reciprocal", {C, C}, 1, &c_unary_loop<c_reciprocal>},
+        {"sign", {C, C}, 1, &c_unary_loop<c_sign>},
         {"absolute", {C, F}, 1, &c_abs_loop},
         {"sin", {C, C}, 1, &c_unary_loop<c_sin>},
         {"cos", {C, C}, 1, &c_unary_loop<c_cos>},
@@ -593,6 +971,17 @@ int init_ufuncs(PyObject *numpy)
     for (const char *name : binary)
         if (add_binary_promoters(name) < 0)
             return -1;
+    static const char *const binary_more[] = {
+        "copysign", "floor_divide", "remainder", "nextafter", "logaddexp", "logaddexp2", "heaviside",
+    };
+    for (const char *name : binary_more)
+        if (add_binary_promoters(name) < 0)
+            return -1;
+    PyObject *f = (PyObject *)&Float128DType, *any = (PyObject *)&PyArrayDescr_Type;
+    if (add_binary_promoters("divmod", 4) < 0
+        || add_named_promoter("clip", {f, any, any}, 4, &promoter_n<3, 4>) < 0
+        || add_named_promoter("ldexp", {f, any}, 3, &ldexp_promoter) < 0)
+        return -1;
     return 0;
 }
 

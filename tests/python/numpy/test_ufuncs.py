@@ -44,6 +44,9 @@ UNARY = {
     np.arcsinh: tandra.asinh,
     np.arccosh: tandra.acosh,
     np.arctanh: tandra.atanh,
+    np.rint: tandra.rint,
+    np.conjugate: lambda x: x,
+    np.fabs: tandra.abs,
 }
 
 BINARY = {
@@ -143,13 +146,6 @@ def test_mixed_operands_promote_to_float128(values):
     np.testing.assert_array_equal(pairs(x * 2.5), pairs(x * np.array(2.5, dtype=F128)))
     np.testing.assert_array_equal(pairs(3 - x), pairs(np.array(3, dtype=F128) - x))
     assert (x + np.arange(50) * 1j).dtype == C128
-
-
-def test_round_is_not_rint():
-    # np.rint rounds half to even; tandra.round (half away from zero) is not
-    # bound to it, so rint has no loop for the dtype.
-    with pytest.raises(TypeError):
-        np.rint(np.array([0.5], dtype=F128))
 
 
 def test_wrong_dtype_raises():
