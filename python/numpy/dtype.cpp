@@ -366,7 +366,7 @@ PyMethodDef dtype_methods[] = {
 
 int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const char *qualname,
              PyTypeObject *scalar, PyType_Slot *slots, PyArrayMethod_Spec **casts,
-             PyArray_Descr **singleton, npy_intp elsize)
+             PyArray_Descr **singleton, npy_intp elsize, int type_num)
 {
     static const PyTypeObject head = {PyVarObject_HEAD_INIT(nullptr, 0)};
     std::memset(dt, 0, sizeof *dt);
@@ -401,12 +401,21 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     // between processes (dask.distributed) recognise as "rebuild the dtype
     // by pickling it" rather than from a type string.
     d->kind = 'V';
+    // A type number past NumPy's legacy ones (as its own StringDType has):
+    // code that keeps per-type tables for the legacy types (einsum's inner
+    // loops) then refuses the dtype with a TypeError, where the default -1
+    // would index before those tables.
+    d->type_num = type_num;
     *singleton = d;
     Py_INCREF(t);
     return PyModule_AddObject(module, qualname, (PyObject *)t);
 }
 
 } // namespace
+
+// The dtypes' type numbers: beyond every legacy number and clear of
+// NumPy's own new-style one (StringDType, 2056).
+enum { float128_type_num = 2100, complex128_type_num = 2101 };
 
 int init_dtypes(PyObject *module)
 {
@@ -438,11 +447,12 @@ int init_dtypes(PyObject *module)
         {0, nullptr},
     };
     if (init_one(module, &Float128DType, "tandra_numpy.Float128DType", "Float128DType",
-                 api->float128_type, float128_slots, float128_casts(), &float128_singleton, 16) < 0)
+                 api->float128_type, float128_slots, float128_casts(), &float128_singleton, 16,
+                 float128_type_num) < 0)
         return -1;
     return init_one(module, &Complex128DType, "tandra_numpy.Complex128DType", "Complex128DType",
                     api->complex128_type, complex128_slots, complex128_casts(), &complex128_singleton,
-                    32);
+                    32, complex128_type_num);
 }
 
 } // namespace tandra_numpy
