@@ -549,6 +549,11 @@ complex128 c_log(const complex128 &z) { return tnd::log(z); }
 complex128 c_sqrt(const complex128 &z) { return tnd::sqrt(z); }
 complex128 c_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
 complex128 c_square(const complex128 &z) { return z * z; }
+// Each part to the nearest integer, halves to even (NumPy's complex rint).
+complex128 c_rint(const complex128 &z)
+{
+    return complex128(tandra_complex{tandra_rint(z.data.real), tandra_rint(z.data.imag)});
+}
 complex128 c_reciprocal(const complex128 &z) { return complex128(1.0, 0.0) / z; }
 
 // NumPy's complex sign, z / |z|: zero for zero; for an infinite |z| the unit
@@ -944,6 +949,7 @@ int init_ufuncs(PyObject *numpy)
         {"square", {C, C}, 1, &c_unary_loop<c_square>},
         {"reciprocal", {C, C}, 1, &c_unary_loop<c_reciprocal>},
         {"sign", {C, C}, 1, &c_unary_loop<c_sign>},
+        {"rint", {C, C}, 1, &c_unary_loop<c_rint>},
         {"absolute", {C, F}, 1, &c_abs_loop},
         {"sin", {C, C}, 1, &c_unary_loop<c_sin>},
         {"cos", {C, C}, 1, &c_unary_loop<c_cos>},

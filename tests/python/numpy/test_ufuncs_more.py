@@ -49,7 +49,9 @@ def test_binary_special_values_follow_float64(ufunc):
         got = ufunc(a.astype(F128), b.astype(F128))
     if ufunc is np.nextafter:  # float64 steps by its own ulp: only the direction and the specials agree
         moved = (a != b) & np.isfinite(a) & ~np.isnan(b)
-        assert np.all(np.sign(hi_words(got - a.astype(F128)))[moved] == np.sign(want - a)[moved])
+        with np.errstate(invalid="ignore"):
+            step64 = np.sign(want - a)
+        assert np.all(np.sign(hi_words(got - a.astype(F128)))[moved] == step64[moved])
         want, got = want[~moved], hi_words(got)[~moved]
         assert same_doubles(got, want)
         return
@@ -250,5 +252,12 @@ def test_complex_square_reciprocal_sign():
         got = np.sign(np.array(special, dtype=C128)).astype(np.complex128)
         want = np.sign(np.array(special))
     assert same_doubles(got.real, want.real) and same_doubles(got.imag, want.imag)
+    two = tandra.Float128(2.0)
+    np.testing.assert_array_equal(
+        cpairs(np.rint(z * 2)), [cbits(tandra.Complex128(tandra.rint(v.real() * two), tandra.rint(v.imag() * two)))
+                                 for v in z])
+    halves = np.array([0.5 + 2.5j, -1.5 - 0.5j], dtype=C128)
+    np.testing.assert_array_equal(np.round(halves).astype(np.complex128), np.round(np.array([0.5 + 2.5j, -1.5 - 0.5j])))
+    assert np.round(z, 2).dtype == C128
     # The README's example.
     np.testing.assert_array_equal((np.array([1 + 2j], dtype=C128) ** 2).astype(np.complex128), [-3 + 4j])
