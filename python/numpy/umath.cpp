@@ -4,9 +4,11 @@
 //
 // Float128 loops call the array layer's strided kernels (tandra_array.h), so
 // element i has the bits of the scalar function on element i, on every
-// instruction-set level.  Complex128 loops call the function layer's complex
-// arithmetic and the class layer's complex functions per element, as the
-// scalar module does.
+// instruction-set level; the operations without a kernel (rint, floor
+// division, nextafter, ...) call their one element function per element,
+// listed with its error bound in the table further down.  Complex128 loops
+// call the function layer's complex arithmetic and the class layer's
+// complex functions per element, as the scalar module does.
 //
 // Reduction orders (a double-double sum depends on its association):
 //  - np.sum / np.add.reduce, np.prod / np.multiply.reduce, np.max/np.min:
