@@ -148,7 +148,7 @@ def test_nextafter_steps_to_the_neighbouring_pair():
     for (xh, xl), toward, (wh, wl) in NEXTAFTER:
         got = np.nextafter(from_pairs([xh], [xl]), np.array([toward], dtype=F128))
         assert pairs(got)[0].tolist() == bits_of(wh, wl), (xh, xl, toward)
-    # The same neighbour as the class layer's (through the scalar module's pair).
+    # Stepping up and back down returns to x.
     x = np.array([1.0, 0.1, -3.0], dtype=F128)
     up = np.nextafter(x, np.inf)
     assert np.all(up > x) and np.all(np.nextafter(up, -np.inf) == x)
@@ -173,7 +173,7 @@ def test_spacing_is_the_precision_unit():
     lo = [lo for (_, lo), _ in SPACING]
     got = np.spacing(from_pairs(hi, lo))
     assert same_doubles(hi_words(got), [w for _, w in SPACING])
-    assert np.all(hi_words(got)[np.isfinite(hi_words(got))] == np.asarray(got, np.float64)[np.isfinite(hi_words(got))])
+    np.testing.assert_array_equal(pairs(got)[:, 1], 0)
     # spacing(1) is the dtype's epsilon, as for float64.
     assert hi_words(np.spacing(np.ones(1, dtype=F128)))[0] == 2.0**-104
 
