@@ -31,12 +31,12 @@ namespace tandra_numpy {
 
 namespace {
 
-// Characters of a string dtype made for Float128 text: the shortest text of
-// a pair in normal form that arithmetic makes (up to about 36 digits, sign,
-// point, exponent "e-308").  A pair whose low word lies far below the high
-// word's last bit can need hundreds of digits: cast it to a longer string
-// dtype (the text is cut to the target's length, as NumPy cuts any text).
-constexpr npy_intp TEXT_CHARS = 48;
+// Characters of a string dtype made for Float128 text: the longest shortest
+// text.  Pairs are not on one grid: the neighbours of (hi, 0) are
+// (hi, +-2^-1074), so a double held as a pair needs its exact decimal
+// expansion, and the longest such text (DBL_MAX with a low word) has 639
+// digits, plus sign, point and exponent "e+308".
+constexpr npy_intp TEXT_CHARS = 656;
 
 // ---- the loop shape ---------------------------------------------------------
 
