@@ -27,6 +27,10 @@ def chunked_numpy(x, y):
     acc = np.array([tn.dot_accurate(x[p], y[p]) for p in parts], dtype=F128)
     m = x[:1600].reshape(40, 40)
     return {
+        "max": np.max([np.max(x[p]) for p in parts]),
+        "min": np.min(np.array([np.min(x[p]) for p in parts])),
+        "argmax": np.argmax(x),
+        "argmin": np.argmin(x),
         "exp": np.exp(x) * y + 1.5,
         "sin_blocks": np.sin(x),
         "sum": np.sum(sums),
@@ -42,6 +46,10 @@ def graphs(x, y):
     dm = da.from_array(x[:1600].reshape(40, 40), chunks=(10, 20))
     n = dx.numblocks[0]  # one aggregation step, as chunked_numpy
     return {
+        "max": dx.max(split_every=n),
+        "min": dx.min(split_every=n),
+        "argmax": dx.argmax(split_every=n),
+        "argmin": dx.argmin(split_every=n),
         "exp": da.exp(dx) * dy + 1.5,
         "sin_blocks": dx.map_blocks(np.sin, dtype=F128),
         "sum": td.sum(dx, split_every=n),
@@ -76,3 +84,22 @@ def test_distributed_local_cluster(vectors):
             distributed.Client(cluster, timeout=30) as client:
         results = client.compute(graphs(x, y), sync=True)
     check(results, chunked_numpy(x, y))
+
+
+# Dask's own sum, mean, std, var, prod, cumsum, dot, @ and tensordot pass the result dtype to
+# NumPy (np.sum(chunk, dtype=...)), and NumPy refuses an instance of a user DType there: they
+# raise NumPy's error (never a wrong value).  tandra_dask's sum, dot and matmul are the way.
+DASK_NEEDS_DTYPE_ARGUMENT = {
+    "sum": lambda d, m: d.sum(), "mean": lambda d, m: d.mean(), "std": lambda d, m: d.std(),
+    "var": lambda d, m: d.var(), "prod": lambda d, m: d.prod(), "dot": lambda d, m: da.dot(d, d),
+    "cumsum": lambda d, m: d.cumsum(axis=0), "matmul": lambda d, m: m @ m, "tensordot": lambda d, m: da.tensordot(m, m, axes=1),
+}
+
+
+@pytest.mark.parametrize("name", list(DASK_NEEDS_DTYPE_ARGUMENT))
+def test_dask_reductions_numpy_refuses(name, vectors):
+    x, _ = vectors
+    dx = da.from_array(x, chunks=CHUNK)
+    dm = da.from_array(x[:1600].reshape(40, 40), chunks=(10, 20))
+    with pytest.raises((TypeError, ValueError, IndexError)):
+        DASK_NEEDS_DTYPE_ARGUMENT[name](dx, dm).compute(scheduler="threads")
