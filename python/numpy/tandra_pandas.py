@@ -11,13 +11,18 @@ so pandas is imported only when it is asked for):
 Every operation runs the NumPy ufuncs and reductions of the dtype on the
 backing array, so its results have their bits; ``to_numpy()`` returns that
 array (the values exactly).  Missing values are NaN, as in a float64 column.
-"""
 
-import numbers
+pandas turns a NumPy floating scalar operand into a Python float before an
+operation reaches the column (``s * tandra_numpy.float128("0.1")`` computes
+with the double 0.1); a ``tandra.Float128``, a text-built Series or a
+1-element array keeps every bit.  ``describe()`` is not supported: pandas
+makes its result a Float64 column, which refuses these values.
+"""
 
 import numpy as np
 import pandas as pd
 from pandas.api.extensions import ExtensionArray, ExtensionDtype, register_extension_dtype, take
+from pandas.core.arraylike import OpsMixin  # the operators, routed to _arith_method / _cmp_method
 
 import tandra
 import tandra_numpy as tn
@@ -67,7 +72,7 @@ def _element(v):
     return v
 
 
-class Float128Array(ExtensionArray):
+class Float128Array(OpsMixin, ExtensionArray):
     """A 1-D column of Float128 values held in a NumPy array of Float128DType."""
 
     def __init__(self, values, copy=False):
@@ -175,6 +180,15 @@ class Float128Array(ExtensionArray):
         if isinstance(result, tuple):  # divmod
             return tuple(type(self)(r) for r in result)
         return type(self)(result) if result.dtype == F128 else result
+
+    def __neg__(self):
+        return type(self)(-self._data)
+
+    def __pos__(self):
+        return type(self)(+self._data)
+
+    def __abs__(self):
+        return type(self)(np.abs(self._data))
 
     def _cmp_method(self, other, op):
         return np.asarray(op(self._data, _values(other)), dtype=bool)
