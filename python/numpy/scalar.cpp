@@ -598,12 +598,7 @@ PyObject *f_real(PyObject *self, void *)
     return self;
 }
 
-PyObject *f_imag(PyObject *self, void *)
-{
-    double hi = ((Float128Object *)self)->w[0];
-    (void)hi;
-    return float128_scalar_new(tandra_from_double(0.0));
-}
+PyObject *f_imag(PyObject *, void *) { return float128_scalar_new(tandra_from_double(0.0)); }
 
 PyObject *f_is_integer(PyObject *self, PyObject *)
 {
@@ -752,14 +747,16 @@ PyObject *c_new(PyTypeObject *, PyObject *args, PyObject *kwds)
                 PyErr_SetString(PyExc_TypeError, "complex128() second argument must be a number");
             return nullptr;
         }
-        // re + i*im, as complex(re, im) forms it: (a - d) + (c + b)i for
-        // a complex im = c + di; exact when the parts are real.
-        z.real = tandra_sub(z.real, w.imag);
-        z.imag = tandra_add(z.imag, w.real);
-        double h, l;
-        tandra_extract(w.imag, &h, &l);
-        if (h == 0.0 && l == 0.0) // keep the real part's bits (signed zeros)
-            z.real = tandra_add(z.real, w.imag);
+        // re + i*im, as complex(re, im) forms it: (a - d) + (c + b)i for a
+        // complex im = c + di.  Zero terms are left out, so that the parts
+        // of complex128(-0.0, -0.0) keep their signs.
+        double d_hi, d_lo;
+        tandra_extract(w.imag, &d_hi, &d_lo);
+        if (d_hi != 0.0 || d_lo != 0.0)
+            z.real = tandra_sub(z.real, w.imag);
+        double b_hi, b_lo;
+        tandra_extract(z.imag, &b_hi, &b_lo);
+        z.imag = b_hi == 0.0 && b_lo == 0.0 ? w.real : tandra_add(z.imag, w.real);
     }
     return complex128_scalar_new(z);
 }

@@ -205,6 +205,8 @@ def test_repr_round_trips_every_value(values):
     z = c128(values[3], values[5])
     assert words(eval(repr(z), {"complex128": c128}).imag) == words(values[5])
     assert str(c128(1, -2)) == "(1-2j)" and str(c128(0, 2)) == "2j"
+    assert str(c128(-0.0, -0.0)) == str(complex(-0.0, -0.0)) == "(-0-0j)"
+    assert words(c128(1.5, f128("0.1")).imag) == words(f128("0.1"))
 
 
 def test_constructor_reads_text_correctly_rounded():
