@@ -21,7 +21,10 @@ def test_readme_has_python_examples():
 
 @pytest.mark.parametrize("code", BLOCKS, ids=[f"block{i}" for i in range(len(BLOCKS))])
 def test_readme_python_example_runs(code):
-    for module in re.findall(r"^\s*(?:import|from)\s+(\w+)", code, re.M):
+    for names in re.findall(r"^\s*import\s+(.+)$", code, re.M):  # import a, b as c; ...
+        for name in names.split(";")[0].split(","):
+            pytest.importorskip(name.split()[0].split(".")[0])
+    for module in re.findall(r"^\s*from\s+(\w+)", code, re.M):
         pytest.importorskip(module)
     if code.lstrip().startswith(">>>"):
         test = doctest.DocTestParser().get_doctest(code, {}, "README", "README.md", 0)
