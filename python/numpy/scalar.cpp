@@ -8,7 +8,10 @@
 // 0-d arrays: an operation on scalars gives the bits of the same ufunc on
 // arrays, and mixed operands promote as they do for arrays (Python and NumPy
 // numbers to the dtype).  tandra.Float128 / tandra.Complex128 operands are
-// taken as the scalars of the same words.
+// taken as the scalars of the same words.  Two real operands that NumPy
+// would bring to the (Float128, Float128) loop skip the dispatch and call
+// that loop's kernel on the one element (the same bits, at the speed of
+// a float64 scalar operation rather than some 70 times slower).
 //
 // Text: str() is the shortest text that reads back to the same pair
 // (tandra_to_string_shortest), laid out as Python lays out a float (fixed
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "tandra_array.h"
 #include "tandra_math.h"
 #include "tandra_text.h"
 #include "tandra_utils.h"
@@ -417,6 +421,45 @@ PyObject *call_ufunc(const char *name, PyObject *a, PyObject *b)
     return r;
 }
 
+// ---- the fast path: two real operands ------------------------------------------
+
+// Operands that NumPy would bring to Float128 itself and then hand to the
+// (Float128, Float128) loop: our scalars, tandra.Float128, Python floats and
+// ints of 64 bits (exact).  NumPy's own scalars are left to NumPy: a float64
+// goes to the (Float128, float64) loop, whose bits may differ.
+bool fast_operand(PyObject *o, tandra *v)
+{
+    if (float128_scalar_read(o, v) == 1 || api->float128_read(o, v) == 1)
+        return true;
+    if (PyFloat_CheckExact(o)) {
+        *v = tandra_from_double(PyFloat_AS_DOUBLE(o));
+        return true;
+    }
+    if (PyLong_CheckExact(o)) {
+        int overflow = 0;
+        long long n = PyLong_AsLongLongAndOverflow(o, &overflow);
+        if (overflow != 0 || (n == -1 && PyErr_Occurred())) {
+            PyErr_Clear();
+            return false;
+        }
+        *v = float128_from_int64(n);
+        return true;
+    }
+    return false;
+}
+
+using Kernel = void (*)(const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+
+// One element through the ufunc's own kernel: the bits of the array loop.
+PyObject *fast_binary(Kernel k, PyObject *a, PyObject *b)
+{
+    alignas(16) tandra x, y, r;
+    if (!fast_operand(a, &x) || !fast_operand(b, &y))
+        return nullptr;
+    k(&x, 0, &y, 0, &r, 0, 1);
+    return float128_scalar_new(r);
+}
+
 // An operand NumPy cannot take (a str, a list of such, ...) makes the
 // operation NotImplemented, so that Python can try the other operand.
 PyObject *binary(const char *name, PyObject *a, PyObject *b)
@@ -433,15 +476,37 @@ PyObject *binary(const char *name, PyObject *a, PyObject *b)
     return r;
 }
 
-PyObject *nb_add(PyObject *a, PyObject *b) { return binary("add", a, b); }
-PyObject *nb_sub(PyObject *a, PyObject *b) { return binary("subtract", a, b); }
-PyObject *nb_mul(PyObject *a, PyObject *b) { return binary("multiply", a, b); }
-PyObject *nb_div(PyObject *a, PyObject *b) { return binary("true_divide", a, b); }
+template <Kernel K>
+PyObject *arithmetic(const char *name, PyObject *a, PyObject *b)
+{
+    PyObject *r = fast_binary(K, a, b);
+    return r != nullptr || PyErr_Occurred() ? r : binary(name, a, b);
+}
+
+PyObject *nb_add(PyObject *a, PyObject *b) { return arithmetic<tandra_array_add_strided>("add", a, b); }
+PyObject *nb_sub(PyObject *a, PyObject *b) { return arithmetic<tandra_array_sub_strided>("subtract", a, b); }
+PyObject *nb_mul(PyObject *a, PyObject *b) { return arithmetic<tandra_array_mul_strided>("multiply", a, b); }
+PyObject *nb_div(PyObject *a, PyObject *b) { return arithmetic<tandra_array_div_strided>("true_divide", a, b); }
 PyObject *nb_floordiv(PyObject *a, PyObject *b) { return binary("floor_divide", a, b); }
 PyObject *nb_rem(PyObject *a, PyObject *b) { return binary("remainder", a, b); }
 PyObject *nb_divmod(PyObject *a, PyObject *b) { return binary("divmod", a, b); }
 
+// Complex128 scalars take the ufuncs throughout.
+PyObject *c_nb_add(PyObject *a, PyObject *b) { return binary("add", a, b); }
+PyObject *c_nb_sub(PyObject *a, PyObject *b) { return binary("subtract", a, b); }
+PyObject *c_nb_mul(PyObject *a, PyObject *b) { return binary("multiply", a, b); }
+PyObject *c_nb_div(PyObject *a, PyObject *b) { return binary("true_divide", a, b); }
+
 PyObject *nb_pow(PyObject *a, PyObject *b, PyObject *mod)
+{
+    if (mod != Py_None) {
+        PyErr_SetString(PyExc_TypeError, "pow() 3rd argument not allowed unless all arguments are integers");
+        return nullptr;
+    }
+    return arithmetic<tandra_array_pow_strided>("power", a, b);
+}
+
+PyObject *c_nb_pow(PyObject *a, PyObject *b, PyObject *mod)
 {
     if (mod != Py_None) {
         PyErr_SetString(PyExc_TypeError, "pow() 3rd argument not allowed unless all arguments are integers");
@@ -454,9 +519,21 @@ PyObject *nb_neg(PyObject *a) { return call_ufunc("negative", a, nullptr); }
 PyObject *nb_pos(PyObject *a) { return call_ufunc("positive", a, nullptr); }
 PyObject *nb_abs(PyObject *a) { return call_ufunc("absolute", a, nullptr); }
 
+using CompareKernel = void (*)(const void *, ptrdiff_t, const void *, ptrdiff_t, unsigned char *, ptrdiff_t,
+                              size_t);
+
 PyObject *richcompare(PyObject *a, PyObject *b, int op)
 {
     static const char *const names[] = {"less", "less_equal", "equal", "not_equal", "greater", "greater_equal"};
+    static const CompareKernel kernels[] = {tandra_array_lt_strided, tandra_array_le_strided,
+                                            tandra_array_eq_strided, tandra_array_ne_strided,
+                                            tandra_array_gt_strided, tandra_array_ge_strided};
+    alignas(16) tandra x, y;
+    if (fast_operand(a, &x) && fast_operand(b, &y)) { // the comparison loop's kernel
+        unsigned char r;
+        kernels[op](&x, 0, &y, 0, &r, 0, 1);
+        PyArrayScalar_RETURN_BOOL_FROM_LONG(r);
+    }
     if (PyUnicode_Check(b) || PyBytes_Check(b) || b == Py_None)
         Py_RETURN_NOTIMPLEMENTED;
     PyObject *r = call_ufunc(names[op], a, b);
@@ -832,13 +909,13 @@ PyObject *c_float(PyObject *s) { return c_not_real(s, nullptr); }
 PyNumberMethods complex128_number = {};
 PyTypeObject Complex128Scalar = {PyVarObject_HEAD_INIT(nullptr, 0)};
 
-void fill_arithmetic(PyNumberMethods *nb)
+void fill_arithmetic(PyNumberMethods *nb, bool real)
 {
-    nb->nb_add = nb_add;
-    nb->nb_subtract = nb_sub;
-    nb->nb_multiply = nb_mul;
-    nb->nb_true_divide = nb_div;
-    nb->nb_power = nb_pow;
+    nb->nb_add = real ? nb_add : c_nb_add;
+    nb->nb_subtract = real ? nb_sub : c_nb_sub;
+    nb->nb_multiply = real ? nb_mul : c_nb_mul;
+    nb->nb_true_divide = real ? nb_div : c_nb_div;
+    nb->nb_power = real ? nb_pow : c_nb_pow;
     nb->nb_negative = nb_neg;
     nb->nb_positive = nb_pos;
     nb->nb_absolute = nb_abs;
@@ -890,7 +967,7 @@ int init_scalars(PyObject *module, PyObject *numpy)
     Py_INCREF(numpy);
 
     PyNumberMethods *fn = &float128_number;
-    fill_arithmetic(fn);
+    fill_arithmetic(fn, true);
     fn->nb_floor_divide = nb_floordiv;
     fn->nb_remainder = nb_rem;
     fn->nb_divmod = nb_divmod;
@@ -917,7 +994,7 @@ int init_scalars(PyObject *module, PyObject *numpy)
         return -1;
 
     PyNumberMethods *cn = &complex128_number;
-    fill_arithmetic(cn);
+    fill_arithmetic(cn, false);
     cn->nb_bool = c_bool;
     cn->nb_float = c_float;
     cn->nb_int = c_float;
