@@ -24,7 +24,6 @@
 #include <cstring>
 #include <limits>
 
-#include "tandra_io.h"
 #include "tandra_math.h"
 
 namespace tandra_numpy {
