@@ -6,31 +6,36 @@
 //   bytes (the strict reader: a text that is not one number raises
 //   ValueError).  Object casts are NumPy's own, through item access.
 // Out of Float128:
-//   float64: the double nearest to hi + lo; float32/float16: the value nearest
+//   float64: the double nearest to hi + lo (a zero keeps its sign, as in
+//   every cast); float32/float16: the value nearest
 //   to hi + lo (rounded to odd at 53 bits first, so there is one rounding in
 //   effect); longdouble: hi + lo rounded once; integers: truncation toward
 //   zero, exact in range; NaN and values out of the target's range take the
 //   path of NumPy's own float64 cast (the processor's conversion of the high
 //   word, whose invalid flag NumPy turns into its RuntimeWarning); bool: not
-//   zero (NaN is true); str/bytes: the 32-digit text.
+//   zero (NaN is true); str/bytes: the shortest text that reads back to the
+//   same pair.
 // Complex128: from and to NumPy's complex types part by part, from Float128
-// and the real types with a zero imaginary part, to Float128 the real part.
+// and the real types with a zero imaginary part, to Float128 the real part
+// (with NumPy's ComplexWarning, as its own complex -> float casts).
 #include "tandra_numpy.hpp"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "tandra_io.h"
 #include "tandra_math.h"
 
 namespace tandra_numpy {
 
 namespace {
 
-// Characters in the text of one Float128 element: sign, 32 digits, point,
-// exponent "e-308", with room to spare.
-constexpr npy_intp TEXT_CHARS = 48;
+// Characters of a string dtype made for Float128 text: the longest shortest
+// text.  Pairs are not on one grid: the neighbours of (hi, 0) are
+// (hi, +-2^-1074), so a double held as a pair needs its exact decimal
+// expansion, and the longest such text (DBL_MAX with a low word) has 639
+// digits, plus sign, point and exponent "e+308".
+constexpr npy_intp TEXT_CHARS = 656;
 
 // ---- the loop shape ---------------------------------------------------------
 
@@ -92,7 +97,7 @@ Pair copy_pair(Pair p) { return p; }
 // to 24 or 11 bits gives the value nearest to hi + lo (no double rounding).
 double round_to_odd(Pair p)
 {
-    double s = p.hi + p.lo;
+    double s = nearest_double(p.hi, p.lo);
     if (!std::isfinite(s)) // no remainder to take (and no invalid flag to raise)
         return s;
     double v = s - p.hi; // two-sum remainder of hi + lo
@@ -106,10 +111,13 @@ double round_to_odd(Pair p)
     return s;
 }
 
-double to_double(Pair p) { return p.hi + p.lo; }
+double to_double(Pair p) { return nearest_double(p.hi, p.lo); }
 float to_float(Pair p) { return (float)round_to_odd(p); }
 npy_half to_half(Pair p) { return npy_double_to_half(round_to_odd(p)); }
-long double to_longdouble(Pair p) { return (long double)p.hi + (long double)p.lo; }
+long double to_longdouble(Pair p)
+{
+    return p.lo == 0.0 ? (long double)p.hi : (long double)p.hi + (long double)p.lo;
+}
 npy_bool to_bool(Pair p) { return p.hi != 0.0 || p.hi != p.hi; }
 
 // Truncation toward zero.  In range, the integral pair (th, tl) is summed
@@ -224,8 +232,9 @@ int bytes_to_float128(PyArrayMethod_Context *context, char *const data[], const 
     return 0;
 }
 
-// Float128 -> str/bytes: the 32-digit text, cut to the target's length as
-// NumPy cuts any text it casts into a shorter string.
+// Float128 -> str/bytes: the shortest round-trip text (as str() of the
+// scalar), cut to the target's length as NumPy cuts any text it casts into
+// a shorter string.
 template <bool Unicode>
 int float128_to_text(PyArrayMethod_Context *context, char *const data[], const npy_intp dims[],
                      const npy_intp strides[], NpyAuxData *)
@@ -235,9 +244,8 @@ int float128_to_text(PyArrayMethod_Context *context, char *const data[], const n
     const char *in = data[0];
     char *out = data[1];
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
-        char text[TANDRA_STRING_SIZE];
-        tandra_to_string(text, sizeof text, load(in));
-        npy_intp len = (npy_intp)std::strlen(text);
+        std::string text = shortest_text(load(in));
+        npy_intp len = (npy_intp)text.size();
         std::memset(out, 0, (size_t)size);
         for (npy_intp k = 0; k < len && k < chars; ++k) {
             if constexpr (Unicode) {
@@ -247,6 +255,45 @@ int float128_to_text(PyArrayMethod_Context *context, char *const data[], const n
                 out[k] = text[k];
             }
         }
+    }
+    return 0;
+}
+
+// Complex128 -> Float128 drops the imaginary part: NumPy's ComplexWarning,
+// raised when the cast's loop is fetched (once per cast call), as NumPy
+// does for its own complex -> real casts.
+PyObject *complex_warning = nullptr;
+
+int complex_to_real_get_loop(PyArrayMethod_Context *, int, int, const npy_intp *,
+                             PyArrayMethod_StridedLoop **out_loop, NpyAuxData **out_data,
+                             NPY_ARRAYMETHOD_FLAGS *flags)
+{
+    if (PyErr_WarnEx(complex_warning, "Casting complex values to real discards the imaginary part", 1) < 0)
+        return -1;
+    *out_loop = &cast_loop<CPair, Pair, &complex_real>;
+    *out_data = nullptr;
+    *flags = NPY_METH_NO_FLOATINGPOINT_ERRORS;
+    return 0;
+}
+
+// object -> Float128/Complex128, same_kind: a ufunc operand NumPy does not
+// know as a number (a tandra.Float128, which is no numpy.generic) arrives
+// as an object array; this lets the promoters bring it to the dtype.  Each
+// element is read as item assignment reads it (TypeError for what is not a
+// number).
+template <class T, int (*Read)(PyObject *, T *), void (*Store)(char *, T)>
+int object_in_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                   NpyAuxData *)
+{
+    const char *in = data[0];
+    char *out = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        PyObject *obj;
+        std::memcpy(&obj, in, sizeof obj);
+        T v;
+        if (Read(obj == nullptr ? Py_None : obj, &v) < 0)
+            return -1;
+        Store(out, v);
     }
     return 0;
 }
@@ -265,14 +312,15 @@ NPY_CASTING same_resolve(PyObject *, PyArray_DTypeMeta *const[], PyArray_Descr *
     return NPY_NO_CASTING;
 }
 
-// Text in: the given string descriptor, the one Float128 descriptor out.
+// Text (or objects) in: the given descriptor, the one Float128 (Complex128) descriptor out.
+template <NPY_CASTING Casting = NPY_UNSAFE_CASTING>
 NPY_CASTING text_in_resolve(PyObject *, PyArray_DTypeMeta *const dtypes[], PyArray_Descr *const given[],
                             PyArray_Descr *loop[], npy_intp *)
 {
     Py_INCREF(given[0]);
     loop[0] = given[0];
     loop[1] = dtypes[1] == &Complex128DType ? complex128_descr() : float128_descr();
-    return NPY_UNSAFE_CASTING;
+    return Casting;
 }
 
 // Text out: a string long enough for the 32-digit text unless one is given.
@@ -303,12 +351,12 @@ NPY_CASTING text_out_resolve(PyObject *, PyArray_DTypeMeta *const[], PyArray_Des
 struct CastList {
     PyArrayMethod_Spec specs[64];
     PyArray_DTypeMeta *dtypes[64][2];
-    PyType_Slot slots[64][4];
+    PyType_Slot slots[64][5];
     PyArrayMethod_Spec *list[65];
     int n = 0;
 
     void add(const char *name, PyArray_DTypeMeta *from, PyArray_DTypeMeta *to, NPY_CASTING casting,
-             PyArrayMethod_StridedLoop *loop, void *resolve = nullptr, int flags = 0)
+             PyArrayMethod_StridedLoop *loop, void *resolve = nullptr, int flags = 0, void *get_loop = nullptr)
     {
         dtypes[n][0] = from;
         dtypes[n][1] = to;
@@ -317,6 +365,8 @@ struct CastList {
         slots[n][k++] = PyType_Slot{NPY_METH_unaligned_strided_loop, (void *)loop};
         if (resolve != nullptr)
             slots[n][k++] = PyType_Slot{NPY_METH_resolve_descriptors, resolve};
+        if (get_loop != nullptr)
+            slots[n][k++] = PyType_Slot{NPY_METH_get_loop, get_loop};
         slots[n][k] = PyType_Slot{0, nullptr};
         specs[n] = PyArrayMethod_Spec{name, 1, 1, casting,
                                       (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | flags),
@@ -380,25 +430,42 @@ PyArrayMethod_Spec **float128_casts()
     c.add("float128_to_complex128", nullptr, &PyArray_CDoubleDType, NPY_SAME_KIND_CASTING,
           &cast_loop<Pair, CDouble, &real_to_cdouble>);
     c.add("str_to_float128", &PyArray_UnicodeDType, nullptr, NPY_UNSAFE_CASTING, &unicode_to_float128,
-          (void *)&text_in_resolve, NPY_METH_REQUIRES_PYAPI);
+          (void *)&text_in_resolve<>, NPY_METH_REQUIRES_PYAPI);
     c.add("bytes_to_float128", &PyArray_BytesDType, nullptr, NPY_UNSAFE_CASTING, &bytes_to_float128,
-          (void *)&text_in_resolve, NPY_METH_REQUIRES_PYAPI);
+          (void *)&text_in_resolve<>, NPY_METH_REQUIRES_PYAPI);
     c.add("float128_to_str", nullptr, &PyArray_UnicodeDType, NPY_UNSAFE_CASTING, &float128_to_text<true>,
           (void *)&text_out_resolve<NPY_UNICODE>);
     c.add("float128_to_bytes", nullptr, &PyArray_BytesDType, NPY_UNSAFE_CASTING, &float128_to_text<false>,
           (void *)&text_out_resolve<NPY_STRING>);
+    c.add("object_to_float128", &PyArray_ObjectDType, nullptr, NPY_SAME_KIND_CASTING,
+          &object_in_loop<tandra, float128_from_object, store>, (void *)&text_in_resolve<NPY_SAME_KIND_CASTING>, NPY_METH_REQUIRES_PYAPI);
     return c.list;
 }
 
 PyArrayMethod_Spec **complex128_casts()
 {
     static CastList c;
+    if (complex_warning == nullptr) {
+        PyObject *exceptions = PyImport_ImportModule("numpy.exceptions");
+        complex_warning = exceptions == nullptr ? nullptr : PyObject_GetAttrString(exceptions, "ComplexWarning");
+        Py_XDECREF(exceptions);
+        if (complex_warning == nullptr) { // keep the cast; warn as a plain warning
+            PyErr_Clear();
+            complex_warning = PyExc_RuntimeWarning;
+            Py_INCREF(complex_warning);
+        }
+    }
     c.add("complex128_copy", nullptr, nullptr, NPY_NO_CASTING, &cast_loop<CPair, CPair, &copy_cpair>,
           (void *)&same_resolve);
     c.add("float128_to_complex128", &Float128DType, nullptr, NPY_SAFE_CASTING,
           &cast_loop<Pair, CPair, &real_to_complex<Pair>>);
     c.add("complex128_to_float128", nullptr, &Float128DType, NPY_UNSAFE_CASTING,
-          &cast_loop<CPair, Pair, &complex_real>);
+          &cast_loop<CPair, Pair, &complex_real>, nullptr, NPY_METH_REQUIRES_PYAPI,
+          (void *)&complex_to_real_get_loop);
+    c.add("object_to_complex128", &PyArray_ObjectDType, nullptr, NPY_SAME_KIND_CASTING,
+          &object_in_loop<tandra_complex, complex128_from_object, store_complex>,
+          (void *)&text_in_resolve<NPY_SAME_KIND_CASTING>,
+          NPY_METH_REQUIRES_PYAPI);
     add_real_to_complex<npy_bool>(c, &PyArray_BoolDType);
     add_real_to_complex<npy_int8>(c, &PyArray_Int8DType);
     add_real_to_complex<npy_int16>(c, &PyArray_Int16DType);

@@ -1,6 +1,6 @@
 // dtype.cpp -- the DTypes Float128DType and Complex128DType: one descriptor
 // instance each (the types have no parameters), their scalar types
-// tandra.Float128 and tandra.Complex128, item access, promotion, pickling,
+// tandra_numpy.float128 and complex128 (scalar.cpp), item access, promotion, pickling,
 // and the legacy element functions NumPy still reaches through the
 // descriptor (dot, nonzero, compare for sorting, argmax/argmin).
 #include "tandra_numpy.hpp"
@@ -92,7 +92,7 @@ int float128_from_text(const char *s, size_t len, tandra *out)
     std::memcpy(buf, s + b, e - b);
     buf[e - b] = '\0';
     const char *end = buf;
-    tandra v = tandra_from_string_end(buf, &end);
+    tandra v = tandra_from_string_exact(buf, &end);
     bool whole = end != buf && end == buf + (e - b);
     if (!whole)
         PyErr_Format(PyExc_ValueError, "could not convert string to Float128: '%s'", buf);
@@ -106,7 +106,9 @@ int float128_from_text(const char *s, size_t len, tandra *out)
 
 int float128_from_object(PyObject *obj, tandra *out)
 {
-    if (api->float128_read(obj, out) == 1)
+    // Our scalars first: they are numpy.floating, whose generic path would
+    // go through a double.
+    if (float128_scalar_read(obj, out) == 1 || api->float128_read(obj, out) == 1)
         return 0;
     if (PyFloat_CheckExact(obj)) {
         *out = tandra_from_double(PyFloat_AS_DOUBLE(obj));
@@ -144,8 +146,13 @@ int float128_from_object(PyObject *obj, tandra *out)
 
 int complex128_from_object(PyObject *obj, tandra_complex *out)
 {
-    if (api->complex128_read(obj, out) == 1)
+    if (complex128_scalar_read(obj, out) == 1 || api->complex128_read(obj, out) == 1)
         return 0;
+    if (PyObject_TypeCheck(obj, float128_scalar_type())) {
+        float128_scalar_read(obj, &out->real);
+        out->imag = tandra_from_double(0.0);
+        return 0;
+    }
     if (PyArray_IsScalar(obj, CLongDouble)) {
         npy_clongdouble c = PyArrayScalar_VAL(obj, CLongDouble);
         out->real = float128_from_long_double(npy_creall(c));
@@ -177,7 +184,7 @@ namespace {
 
 PyObject *float128_getitem(PyArray_Descr *, char *data)
 {
-    return api->float128_new(load(data));
+    return float128_scalar_new(load(data));
 }
 
 int float128_setitem(PyArray_Descr *, PyObject *item, char *data)
@@ -191,7 +198,7 @@ int float128_setitem(PyArray_Descr *, PyObject *item, char *data)
 
 PyObject *complex128_getitem(PyArray_Descr *, char *data)
 {
-    return api->complex128_new(load_complex(data));
+    return complex128_scalar_new(load_complex(data));
 }
 
 int complex128_setitem(PyArray_Descr *, PyObject *item, char *data)
@@ -268,6 +275,46 @@ int float128_argext(void *data, npy_intp n, npy_intp *index, void *)
         }
     }
     return 0;
+}
+
+// ---- constants (np.finfo and NumPy's reductions) ------------------------------
+
+// The values of std::numeric_limits<tnd::float128> (include/tandra.hpp):
+// epsilon 2^-104 (the operations err by a few units of 2^-106), the
+// smallest full-precision value 2^-969 (below it the low word is
+// subnormal), 2^-1074, the largest pair in normal form (DBL_MAX, 2^970 -
+// 2^917), 105 stored fraction bits, 31 decimal digits.
+int float128_constant(PyArray_Descr *, int id, void *data)
+{
+    const double dbl_max = 1.7976931348623157e308, max_lo = 0x1.fffffffffffffp+969;
+    tandra v;
+    switch (id) {
+    case NPY_CONSTANT_zero: v = tandra_from_hi_lo(0.0, 0.0); break;
+    case NPY_CONSTANT_one: v = tandra_from_hi_lo(1.0, 0.0); break;
+    case NPY_CONSTANT_maximum_finite: v = tandra_from_hi_lo(dbl_max, max_lo); break;
+    case NPY_CONSTANT_minimum_finite: v = tandra_from_hi_lo(-dbl_max, -max_lo); break;
+    case NPY_CONSTANT_inf: v = tandra_from_hi_lo(__builtin_inf(), 0.0); break;
+    case NPY_CONSTANT_ninf: v = tandra_from_hi_lo(-__builtin_inf(), 0.0); break;
+    case NPY_CONSTANT_nan: v = tandra_from_hi_lo(__builtin_nan(""), 0.0); break;
+    case NPY_CONSTANT_finfo_radix: v = tandra_from_hi_lo(2.0, 0.0); break;
+    case NPY_CONSTANT_finfo_eps: v = tandra_from_hi_lo(0x1p-104, 0.0); break;
+    case NPY_CONSTANT_finfo_smallest_normal: v = tandra_from_hi_lo(0x1p-969, 0.0); break;
+    case NPY_CONSTANT_finfo_smallest_subnormal: v = tandra_from_hi_lo(0x1p-1074, 0.0); break;
+    default: {
+        npy_intp n;
+        switch (id) {
+        case NPY_CONSTANT_finfo_nmant: n = 105; break;
+        case NPY_CONSTANT_finfo_min_exp: n = -969; break;
+        case NPY_CONSTANT_finfo_max_exp: n = 1024; break;
+        case NPY_CONSTANT_finfo_decimal_digits: n = 31; break;
+        default: return 0;
+        }
+        std::memcpy(data, &n, sizeof n);
+        return 1;
+    }
+    }
+    store((char *)data, v);
+    return 1;
 }
 
 // ---- DType slots ------------------------------------------------------------
@@ -432,8 +479,12 @@ int init_dtypes(PyObject *module)
         {NPY_DT_PyArray_ArrFuncs_compare, (void *)&float128_compare},
         {NPY_DT_PyArray_ArrFuncs_argmax, (void *)&float128_argext<true>},
         {NPY_DT_PyArray_ArrFuncs_argmin, (void *)&float128_argext<false>},
+        {0, nullptr}, // NPY_DT_get_constant where NumPy has it (2.4 on)
         {0, nullptr},
     };
+    if (PyArray_RUNTIME_VERSION >= 0x15) // NPY_2_4_API_VERSION
+        float128_slots[sizeof float128_slots / sizeof *float128_slots - 2] =
+            PyType_Slot{NPY_DT_get_constant, (void *)&float128_constant};
     static PyType_Slot complex128_slots[] = {
         {NPY_DT_discover_descr_from_pyobject, (void *)&discover_descr},
         {NPY_DT_default_descr, (void *)&default_descr},
@@ -447,11 +498,11 @@ int init_dtypes(PyObject *module)
         {0, nullptr},
     };
     if (init_one(module, &Float128DType, "tandra_numpy.Float128DType", "Float128DType",
-                 api->float128_type, float128_slots, float128_casts(), &float128_singleton, 16,
+                 float128_scalar_type(), float128_slots, float128_casts(), &float128_singleton, 16,
                  float128_type_num) < 0)
         return -1;
     return init_one(module, &Complex128DType, "tandra_numpy.Complex128DType", "Complex128DType",
-                    api->complex128_type, complex128_slots, complex128_casts(), &complex128_singleton,
+                    complex128_scalar_type(), complex128_slots, complex128_casts(), &complex128_singleton,
                     32, complex128_type_num);
 }
 

@@ -2,10 +2,13 @@
 // and Complex128.
 //
 //   Float128DType(), Complex128DType()   the dtypes (one instance each)
+//   float128, complex128                 their scalar types (numpy.floating,
+//                                        numpy.complexfloating)
 //   set_isa(name), get_isa()             the array kernels' instruction-set
 //                                        level: "sse2", "avx2", "avx512"
 //   real(z), imag(z)                     views of a Complex128 array's parts
 //   sum_accurate(x), dot_accurate(a, b)  compensated reductions of vectors
+//   pandas_dtype()                       the pandas column type (tandra_pandas.py)
 //
 // Importing it imports numpy and tandra, registers the dtypes, their casts
 // and their ufunc loops.
@@ -61,7 +64,7 @@ PyObject *set_isa(PyObject *, PyObject *arg)
 // strides, the data pointer moved to the part, the array as its base.
 PyObject *part_view(PyObject *arg, npy_intp offset)
 {
-    if (!PyArray_Check(arg) || PyArray_DESCR((PyArrayObject *)arg)->typeobj != api->complex128_type
+    if (!PyArray_Check(arg) || PyArray_DESCR((PyArrayObject *)arg)->typeobj != complex128_scalar_type()
         || Py_TYPE(PyArray_DESCR((PyArrayObject *)arg)) != (PyTypeObject *)&Complex128DType) {
         PyErr_SetString(PyExc_TypeError, "expected an array of Complex128DType");
         return nullptr;
@@ -101,7 +104,7 @@ PyObject *sum_accurate(PyObject *, PyObject *arg)
     Py_BEGIN_ALLOW_THREADS
     s = tandra_array_sum_accurate_strided(PyArray_BYTES(x), PyArray_STRIDE(x, 0), (size_t)PyArray_DIM(x, 0));
     Py_END_ALLOW_THREADS
-    return api->float128_new(s);
+    return float128_scalar_new(s);
 }
 
 PyObject *dot_accurate(PyObject *, PyObject *args)
@@ -121,7 +124,40 @@ PyObject *dot_accurate(PyObject *, PyObject *args)
     s = tandra_array_dot_accurate_strided(PyArray_BYTES(a), PyArray_STRIDE(a, 0), PyArray_BYTES(b),
                                           PyArray_STRIDE(b, 0), (size_t)PyArray_DIM(a, 0));
     Py_END_ALLOW_THREADS
-    return api->float128_new(s);
+    return float128_scalar_new(s);
+}
+
+// The unpickling functions of the scalars: a scalar of exactly these words.
+PyObject *float128_from_words(PyObject *, PyObject *args)
+{
+    double hi, lo;
+    if (!PyArg_ParseTuple(args, "dd:_float128_from_words", &hi, &lo))
+        return nullptr;
+    return float128_scalar_new(tandra_from_hi_lo(hi, lo));
+}
+
+PyObject *complex128_from_words(PyObject *, PyObject *args)
+{
+    double w[4];
+    if (!PyArg_ParseTuple(args, "dddd:_complex128_from_words", &w[0], &w[1], &w[2], &w[3]))
+        return nullptr;
+    tandra_complex z;
+    z.real = tandra_from_hi_lo(w[0], w[1]);
+    z.imag = tandra_from_hi_lo(w[2], w[3]);
+    return complex128_scalar_new(z);
+}
+
+// The pandas extension dtype of Float128 columns, from the module
+// tandra_pandas beside this one (imported here, so that pandas is imported
+// only when asked for).
+PyObject *pandas_dtype(PyObject *, PyObject *)
+{
+    PyObject *m = PyImport_ImportModule("tandra_pandas");
+    if (m == nullptr)
+        return nullptr;
+    PyObject *r = PyObject_CallMethod(m, "Float128PandasDtype", nullptr);
+    Py_DECREF(m);
+    return r;
 }
 
 PyObject *real(PyObject *, PyObject *arg) { return part_view(arg, 0); }
@@ -133,9 +169,15 @@ PyMethodDef methods[] = {
      "set_isa(name): selects the array kernels' instruction set ('sse2', 'avx2', 'avx512') for the "
      "whole process; ValueError when this processor lacks it.  Every level gives the same bits."},
     {"sum_accurate", sum_accurate, METH_O,
-     "sum_accurate(x) -> Float128: the compensated sum of a 1-D Float128 array (tandra_array_sum_accurate)."},
+     "sum_accurate(x) -> float128: the compensated sum of a 1-D Float128 array (tandra_array_sum_accurate)."},
     {"dot_accurate", dot_accurate, METH_VARARGS,
-     "dot_accurate(a, b) -> Float128: the compensated dot product of two 1-D Float128 arrays."},
+     "dot_accurate(a, b) -> float128: the compensated dot product of two 1-D Float128 arrays."},
+    {"_float128_from_words", float128_from_words, METH_VARARGS, "float128 of the words (hi, lo), for pickling."},
+    {"_complex128_from_words", complex128_from_words, METH_VARARGS,
+     "complex128 of the words (re.hi, re.lo, im.hi, im.lo), for pickling."},
+    {"pandas_dtype", pandas_dtype, METH_NOARGS,
+     "pandas_dtype(): the pandas ExtensionDtype of Float128 columns (tandra_pandas.Float128PandasDtype):\n"
+     "pd.Series(values, dtype=tandra_numpy.pandas_dtype())."},
     {"real", real, METH_O, "real(z): the real parts of a Complex128 array, as a Float128 view."},
     {"imag", imag, METH_O, "imag(z): the imaginary parts of a Complex128 array, as a Float128 view."},
     {nullptr, nullptr, 0, nullptr},
@@ -152,7 +194,7 @@ int exec_module(PyObject *m)
     PyObject *numpy = PyImport_ImportModule("numpy");
     if (numpy == nullptr)
         return -1;
-    int rc = init_dtypes(m) < 0 || init_ufuncs(numpy) < 0 ? -1 : 0;
+    int rc = init_scalars(m, numpy) < 0 || init_dtypes(m) < 0 || init_ufuncs(numpy) < 0 ? -1 : 0;
     Py_DECREF(numpy);
     return rc;
 }

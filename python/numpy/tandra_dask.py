@@ -1,11 +1,12 @@
 """Dask helpers for arrays of tandra_numpy's dtypes.
 
-Elementwise ufuncs and ``map_blocks`` work on Dask arrays of
-``Float128DType`` / ``Complex128DType`` as they are.  Dask's own reductions
-(``x.sum()``, ``da.dot``, ``a @ b``) ask NumPy for the dtype of a 0-d result
-and get a ``tandra.Float128`` scalar, which carries no ``dtype``; they end
-in object arrays.  The functions here build the same computations with the
-chunk functions given explicitly:
+Elementwise ufuncs, ``map_blocks`` and Dask's own min/max/argmin/argmax work
+on Dask arrays of ``Float128DType`` / ``Complex128DType`` as they are, and its
+sum/mean/std/var/prod with ``dtype=tandra_numpy.Float128DType`` (the class:
+NumPy refuses a user DType instance as a ufunc's dtype, which Dask passes
+otherwise).  ``da.dot``, ``a @ b`` and ``tensordot`` cannot be given the
+class and raise.  The functions here build the missing computations, and the
+compensated ones, with the chunk functions given explicitly:
 
     sum(x)           sum of all elements: each chunk reduced by np.sum (the
                      array layer's fixed-order sum), the partial sums added

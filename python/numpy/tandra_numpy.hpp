@@ -24,6 +24,8 @@
 #include <numpy/halffloat.h>
 #include <numpy/ufuncobject.h>
 
+#include <string>
+
 #include "tandra.h"
 #include "tandra_capi.h"
 #include "tandra_complex.h"
@@ -69,6 +71,10 @@ inline void store_complex(char *p, tandra_complex z)
     store(p + 16, z.imag);
 }
 
+// The double nearest to hi + lo.  A zero low word leaves the high word as it
+// is, so that -0.0 keeps its sign (-0.0 + 0.0 would be +0.0).
+inline double nearest_double(double hi, double lo) { return lo == 0.0 ? hi : hi + lo; }
+
 // ---- exact conversions of machine numbers ------------------------------------
 
 // A 64-bit integer as the pair nearest to it (exact: the remainder after the
@@ -97,17 +103,35 @@ inline tandra float128_from_long_double(long double v)
     return tandra_from_hi_lo(hi, lo);
 }
 
-// Reads a Python object as a Float128 element: a Float128, a Python or NumPy
-// real number (ints exactly, up to the pair's precision), or a numeric text.
+// Reads a Python object as a Float128 element: a float128 scalar or a
+// tandra.Float128 (their words), a Python or NumPy real number (ints
+// exactly, up to the pair's precision), or a numeric text (read correctly
+// rounded).
 // Returns -1 with an exception set when it is none of those.
 int float128_from_object(PyObject *obj, tandra *out);
 int complex128_from_object(PyObject *obj, tandra_complex *out);
 
 // Strict text reading: the whole text (surrounding blanks allowed) must be a
-// number; ValueError otherwise.
+// number, read correctly rounded (tandra_from_string_exact); ValueError
+// otherwise.
 int float128_from_text(const char *s, size_t len, tandra *out);
 
+// The scalar types tandra_numpy.float128 / complex128 (scalar.cpp): new
+// scalars (new references), and reading one (1 and the value, or 0 when obj
+// is not one).
+PyTypeObject *float128_scalar_type();
+PyTypeObject *complex128_scalar_type();
+PyObject *float128_scalar_new(tandra v);
+PyObject *complex128_scalar_new(tandra_complex z);
+int float128_scalar_read(PyObject *obj, tandra *out);
+int complex128_scalar_read(PyObject *obj, tandra_complex *out);
+
+// The shortest text that reads back (correctly rounded) to the pair v, laid
+// out as Python lays out a float: "0.1", "3.0", "1e+22", "nan", "-inf".
+std::string shortest_text(tandra v);
+
 // Setup steps, called by the module in this order.
+int init_scalars(PyObject *module, PyObject *numpy); // before the DTypes, whose scalars they are
 int init_dtypes(PyObject *module);   // the two DTypes, before their casts
 int init_casts();                    // registered through the DType specs
 int init_ufuncs(PyObject *numpy);    // loops, promoters, reductions

@@ -799,6 +799,7 @@ int add_binary_promoters(const char *name, int nargs = 3)
         &PyArray_FloatDType, &PyArray_DoubleDType, &PyArray_LongDoubleDType, &PyArray_CFloatDType,
         &PyArray_CDoubleDType, &PyArray_CLongDoubleDType, &PyArray_PyLongDType, &PyArray_PyFloatDType,
         &PyArray_PyComplexDType,
+        &PyArray_ObjectDType, // tandra.Float128 / Complex128 operands, read through item access
     };
     PyObject *f = (PyObject *)&Float128DType, *c = (PyObject *)&Complex128DType;
     int rc = add_promoter(ufunc, f, (PyObject *)&PyArrayDescr_Type, nargs);

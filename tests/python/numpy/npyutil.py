@@ -17,9 +17,17 @@ def pairs(x):
     return np.ascontiguousarray(x).view((np.float64, 2)).view(np.uint64)
 
 
+def as_tandra(x):
+    """The elements of an array (or one scalar) as tandra.Float128 / Complex128 objects, the
+    scalar module's values."""
+    if isinstance(x, np.ndarray):
+        return [v.to_tandra() for v in x]
+    return x.to_tandra() if hasattr(x, "to_tandra") else x
+
+
 def scalar_bits(v):
-    """(hi, lo) bit patterns of a tandra.Float128."""
-    return np.array(v.extract(), dtype=np.float64).view(np.uint64)
+    """(hi, lo) bit patterns of a tandra.Float128 or a tandra_numpy.float128."""
+    return np.array(as_tandra(v).extract(), dtype=np.float64).view(np.uint64)
 
 
 def from_pairs(hi, lo):

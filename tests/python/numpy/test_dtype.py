@@ -26,14 +26,14 @@ def test_import_tandra_without_numpy():
 def test_dtype_instances_and_scalars():
     assert tn.Float128DType() is F128 and F128.itemsize == 16 and F128.alignment == 16
     assert C128.itemsize == 32 and C128.alignment == 16
-    assert F128.type is tandra.Float128 and C128.type is tandra.Complex128
+    assert F128.type is tn.float128 and C128.type is tn.complex128
     assert repr(F128) == "Float128DType()"
     x = np.array([tandra.Float128("0.1"), 2, 0.5], dtype=F128)
-    assert isinstance(x[0], tandra.Float128)
+    assert isinstance(x[0], tn.float128)
     np.testing.assert_array_equal(pairs(x[:1])[0], scalar_bits(tandra.Float128("0.1")))
-    # A Float128 is discovered as the dtype without asking for it.
-    assert np.array([tandra.Float128(1.0)]).dtype == F128
-    assert np.array([tandra.Complex128(1.0, 2.0)]).dtype == C128
+    # The scalar types are discovered as the dtypes without asking for them.
+    assert np.array([tn.float128(1.0)]).dtype == F128
+    assert np.array([tn.complex128(1.0, 2.0)]).dtype == C128
     with pytest.raises(TypeError):
         np.array([object()], dtype=F128)
 
@@ -119,14 +119,14 @@ def test_text_casts():
         with pytest.raises(ValueError):
             np.array(bad, dtype=F128)
     text = np.array([tandra.Float128("0.1")], dtype=F128).astype(str)
-    assert text[0] == tandra.Float128("0.1").to_string()
+    assert text[0] == str(tn.float128(tandra.Float128("0.1")))
     assert np.array(text).astype(F128)[0] == tandra.Float128("0.1")
 
 
 def test_object_and_complex_casts():
     x = np.array([1.5, -2.0], dtype=F128)
     objs = x.astype(object)
-    assert isinstance(objs[0], tandra.Float128) and objs[0] == tandra.Float128(1.5)
+    assert isinstance(objs[0], tn.float128) and objs[0] == tandra.Float128(1.5)
     np.testing.assert_array_equal(pairs(objs.astype(F128)), pairs(x))
     z = x.astype(C128)
     np.testing.assert_array_equal(pairs(tn.real(z)), pairs(x))
@@ -148,12 +148,11 @@ def test_promotion():
 
 
 def test_printing():
-    x = np.array([1.0, -0.5], dtype=F128)
-    text = repr(x)
-    assert "1.0000000000000000000000000000000" in text and "Float128DType()" in text
-    assert "-0.5000000000000000000000000000000]" in np.array2string(x)
+    x = np.array(["1", "-0.5", "0.1"], dtype=F128)
+    assert repr(x) == "array([1.0, -0.5, 0.1], dtype=Float128DType())"
+    assert np.array2string(x) == "[1.0 -0.5 0.1]"
     z = np.array([1 + 2j], dtype=C128)
-    assert "1.0000000000000000000000000000000 + 2.0000000000000000000000000000000i" in str(z)
+    assert str(z) == "[(1+2j)]"
 
 
 def test_pickle_save_load_and_view(values):

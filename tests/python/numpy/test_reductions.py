@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import tandra
-from npyutil import F128, C128, normal_pairs, pairs, scalar_bits, tn
+from npyutil import F128, C128, as_tandra, normal_pairs, pairs, scalar_bits, tn
 
 
 @pytest.fixture(scope="module")
@@ -19,7 +19,7 @@ def data():
 
 
 def exact(v):
-    hi, lo = v.extract()
+    hi, lo = as_tandra(v).extract()
     return Fraction(hi) + Fraction(lo)
 
 
@@ -43,7 +43,7 @@ def at_every_level(fn):
 
 
 def as_bits(v):
-    return scalar_bits(v) if isinstance(v, tandra.Float128) else pairs(v)
+    return scalar_bits(v) if isinstance(v, (tandra.Float128, tn.float128)) else pairs(v)
 
 
 def test_sum_prod_dot_same_bits_on_every_level(data):
@@ -87,14 +87,14 @@ def test_sequential_orders(data):
     x, _ = data
     head = x[:500]
     acc, want = tandra.Float128(0.0), []
-    for v in head:
+    for v in as_tandra(head):
         acc = acc + v
         want.append(scalar_bits(acc))
     np.testing.assert_array_equal(pairs(np.cumsum(head)), want)
     # Along a non-innermost axis NumPy adds row after row: index order.
     m = head.reshape(50, 10)
     col = tandra.Float128(0.0)
-    for v in m[:, 3]:
+    for v in as_tandra(m[:, 3]):
         col = col + v
     np.testing.assert_array_equal(scalar_bits(m.sum(axis=0)[3]), scalar_bits(col))
     assert np.mean(head) == np.sum(head) / tandra.Float128(500.0)
@@ -104,7 +104,7 @@ def test_min_max_and_empty():
     x = np.array([3.0, -1.0, 7.5, 2.0], dtype=F128)
     assert np.max(x) == tandra.Float128(7.5) and np.min(x) == tandra.Float128(-1.0)
     assert x.argmax() == 2 and x.argmin() == 1
-    assert tandra.isnan(np.max(np.array([1.0, np.nan, 2.0], dtype=F128)))
+    assert np.isnan(np.max(np.array([1.0, np.nan, 2.0], dtype=F128)))
     assert np.sum(np.zeros(0, dtype=F128)) == tandra.Float128(0.0)
     assert np.prod(np.zeros(0, dtype=F128)) == tandra.Float128(1.0)
     with pytest.raises(ValueError):
@@ -116,11 +116,11 @@ def test_min_max_and_empty():
 def test_complex_reductions():
     z = np.array([1 + 2j, 3 - 1j, -0.5 + 0.25j], dtype=C128)
     want = tandra.Complex128(0.0, 0.0)
-    for v in z:
+    for v in as_tandra(z):
         want = want + v
-    assert np.sum(z).extract() == want.extract()
+    assert as_tandra(np.sum(z)).extract() == want.extract()
     dz = np.dot(z, z)
     ref = tandra.Complex128(0.0, 0.0)
-    for v in z:
+    for v in as_tandra(z):
         ref = ref + v * v
-    assert dz.extract() == ref.extract() == (z @ z).extract()
+    assert as_tandra(dz).extract() == ref.extract() == as_tandra(z @ z).extract()

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import tandra
-from npyutil import C128, F128, pairs, scalar_bits, tn
+from npyutil import C128, F128, as_tandra, pairs, scalar_bits, tn
 
 ONE = tandra.Float128(1.0)
 
@@ -71,7 +71,7 @@ COMPARE = {
 
 
 def expected_unary(f, x):
-    return np.array([scalar_bits(f(v)) for v in x])
+    return np.array([scalar_bits(f(v)) for v in as_tandra(x)])
 
 
 def layouts(x):
@@ -101,15 +101,16 @@ def test_binary_bits(ufunc, values):
     rng = np.random.default_rng(7)
     other = values[rng.permutation(len(values))]
     f = BINARY[ufunc]
-    want = np.array([scalar_bits(f(a, b)) for a, b in zip(values, other)])
+    want = np.array([scalar_bits(f(a, b)) for a, b in zip(as_tandra(values), as_tandra(other))])
     for name, x in layouts(values):
         np.testing.assert_array_equal(pairs(ufunc(x, other)), want, err_msg=name)
     # Broadcast: one value against all (stride 0), on either side.
     b0 = other[3]
+    t0 = as_tandra(b0)
     np.testing.assert_array_equal(pairs(ufunc(values, b0)),
-                                  np.array([scalar_bits(f(a, b0)) for a in values]))
+                                  np.array([scalar_bits(f(a, t0)) for a in as_tandra(values)]))
     np.testing.assert_array_equal(pairs(ufunc(b0, values)),
-                                  np.array([scalar_bits(f(b0, a)) for a in values]))
+                                  np.array([scalar_bits(f(t0, a)) for a in as_tandra(values)]))
 
 
 @pytest.mark.parametrize("ufunc", list(COMPARE), ids=lambda u: u.__name__)
@@ -117,14 +118,14 @@ def test_comparisons(ufunc, values):
     other = values[::-1]
     got = ufunc(values, other)
     assert got.dtype == np.bool_
-    np.testing.assert_array_equal(got, [COMPARE[ufunc](a, b) for a, b in zip(values, other)])
+    np.testing.assert_array_equal(got, [COMPARE[ufunc](a, b) for a, b in zip(as_tandra(values), as_tandra(other))])
 
 
 def test_classification_sign_extremes(values):
-    np.testing.assert_array_equal(np.isnan(values), [tandra.isnan(v) for v in values])
-    np.testing.assert_array_equal(np.isinf(values), [tandra.isinf(v) for v in values])
+    np.testing.assert_array_equal(np.isnan(values), [tandra.isnan(v) for v in as_tandra(values)])
+    np.testing.assert_array_equal(np.isinf(values), [tandra.isinf(v) for v in as_tandra(values)])
     np.testing.assert_array_equal(np.isfinite(values),
-                                  [not (tandra.isnan(v) or tandra.isinf(v)) for v in values])
+                                  [not (tandra.isnan(v) or tandra.isinf(v)) for v in as_tandra(values)])
     hi = values.view((np.float64, 2))[:, 0]
     np.testing.assert_array_equal(np.signbit(values), np.signbit(hi))
     np.testing.assert_array_equal(np.sign(values).astype(np.float64), np.sign(hi))
@@ -208,17 +209,17 @@ def test_complex_ufuncs_match_the_scalar_module():
     z = complex_values()
     w = z[::-1].copy()
     for ufunc, f in COMPLEX_UNARY.items():
-        np.testing.assert_array_equal(complex_pairs(ufunc(z)), [complex_bits(f(v)) for v in z])
+        np.testing.assert_array_equal(complex_pairs(ufunc(z)), [complex_bits(f(v)) for v in as_tandra(z)])
     for ufunc, f in {np.add: lambda a, b: a + b, np.subtract: lambda a, b: a - b,
                      np.multiply: lambda a, b: a * b, np.true_divide: lambda a, b: a / b,
                      np.power: tandra.pow}.items():
         np.testing.assert_array_equal(complex_pairs(ufunc(z, w)),
-                                      [complex_bits(f(a, b)) for a, b in zip(z, w)])
+                                      [complex_bits(f(a, b)) for a, b in zip(as_tandra(z), as_tandra(w))])
     mags = np.abs(z)
     assert mags.dtype == F128
-    np.testing.assert_array_equal(pairs(mags), [scalar_bits(tandra.abs(v)) for v in z])
-    np.testing.assert_array_equal(pairs(tn.real(z)), [scalar_bits(v.real()) for v in z])
-    np.testing.assert_array_equal(pairs(tn.imag(np.conjugate(z))), [scalar_bits(-v.imag()) for v in z])
+    np.testing.assert_array_equal(pairs(mags), [scalar_bits(tandra.abs(v)) for v in as_tandra(z)])
+    np.testing.assert_array_equal(pairs(tn.real(z)), [scalar_bits(v.real()) for v in as_tandra(z)])
+    np.testing.assert_array_equal(pairs(tn.imag(np.conjugate(z))), [scalar_bits(-v.imag()) for v in as_tandra(z)])
 
 
 def test_complex_branch_cuts_and_classification():

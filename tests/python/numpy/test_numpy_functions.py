@@ -1,0 +1,133 @@
+"""NumPy's own functions on Float128 arrays: limits, nan-functions, ranges,
+statistics, closeness tests, text and casts, against exact rationals."""
+
+import io
+import warnings
+from fractions import Fraction
+
+import numpy as np
+import pytest
+
+from npyutil import C128, F128, from_pairs, pairs, tn
+
+f128 = tn.float128
+
+
+def exact(s):
+    return Fraction(*f128(s).as_integer_ratio())
+
+
+def close(value, want, rel=2.0**-100):
+    """|value - want| <= rel |want| for a float128 value and a rational want."""
+    return abs(exact(value) - want) <= rel * abs(want)
+
+
+def test_finfo():
+    fi = np.finfo(F128)
+    cases = [(fi.eps, Fraction(1, 2**104)), (fi.tiny, Fraction(1, 2**969)),
+             (fi.smallest_subnormal, Fraction(1, 2**1074)),
+             (fi.max, Fraction(2**1024 - 2**971) + Fraction(2**970 - 2**917)),
+             (fi.min, -(Fraction(2**1024 - 2**971) + Fraction(2**970 - 2**917)))]
+    for got, want in cases:
+        assert type(got) is f128 and exact(got) == want
+    assert fi.precision == 31 and fi.nmant == 105 and fi.minexp == -969 and fi.maxexp == 1024
+    assert float(fi.resolution) == 1e-31 and fi.dtype == F128
+
+
+def test_nan_functions():
+    x = np.array([1, np.nan, 3, -2], dtype=F128)
+    assert np.nansum(x) == 2 and np.nanmin(x) == -2 and np.nanmax(x) == 3
+    assert np.nanargmin(x) == 3 and np.nanargmax(x) == 2
+    assert close(np.nanmean(x), Fraction(2, 3))
+    assert np.isnan(np.sum(x)) and np.argmin(x) == 1
+
+
+@pytest.mark.xfail(raises=TypeError, strict=True,
+                   reason="NumPy's arange supports no user DType; linspace passes the dtype instance to ufuncs")
+def test_arange_and_linspace_compute_in_the_dtype():
+    a = np.arange(3, dtype=F128)
+    assert a.dtype == F128 and [exact(v) for v in a] == [0, 1, 2]
+    b = np.arange(f128("0.1"), 1, f128("0.1"))
+    assert b.dtype == F128 and len(b) == 9 and close(b[-1], Fraction(9, 10))
+    s = np.linspace(0, 1, 4, dtype=F128)
+    assert s.dtype == F128 and close(s[1], Fraction(1, 3)) and exact(s[-1]) == 1
+    t = np.linspace(f128(0), f128(2), 7)
+    assert t.dtype == F128 and close(t[1], Fraction(1, 3))
+
+
+def test_statistics_are_double_double_accurate():
+    rng = np.random.default_rng(4)
+    v = [Fraction(int(k), 1000) for k in rng.integers(-10**6, 10**6, 101)]
+    x = np.array([str(float(q)) for q in v], dtype=F128)  # exactly k/1000 up to the pair's rounding
+    q = [exact(e) for e in x]
+    n = len(q)
+    mean = sum(q) / n
+    var = sum((a - mean) ** 2 for a in q) / n
+    assert close(np.mean(x), mean) and close(np.var(x), var) and close(np.std(x) ** 2, var, 2.0**-98)
+    assert close(np.var(x, ddof=1), var * n / (n - 1)) and close(np.nanstd(x) ** 2, var, 2.0**-98)
+    srt = sorted(q)
+    assert exact(np.median(x)) == srt[n // 2]
+    assert exact(np.percentile(x, 25)) == srt[25] and exact(np.quantile(x, 0.5)) == srt[50]
+    assert close(np.cumsum(x)[-1], sum(q)) and np.cumprod(x[:3])[-1] == x[0] * x[1] * x[2]
+
+
+@pytest.mark.xfail(raises=TypeError, strict=True,
+                   reason="np.average with weights passes the dtype instance to a ufunc; histogram calls arange")
+def test_average_with_weights_and_histogram():
+    x = np.array([1, 2, 3, 4], dtype=F128)
+    assert np.average(x, weights=[1, 2, 3, 4]) == 3
+    counts, edges = np.histogram(x, bins=2)
+
+
+def test_round():
+    assert np.round(np.array(["1.25", "2.5"], dtype=F128), 1)[0] == f128("1.2")
+
+
+def test_closeness():
+    x = np.array(["0.1", "0.2"], dtype=F128)
+    y = x + f128("1e-28")
+    assert np.allclose(x, y) and not np.allclose(x, y, rtol=1e-30, atol=0)
+    assert list(np.isclose(x, y, rtol=1e-30, atol=0)) == [False, False]
+    np.testing.assert_allclose(x, y, rtol=1e-26)
+    with pytest.raises(AssertionError):
+        np.testing.assert_allclose(x, y, rtol=1e-30)
+
+
+def test_text_round_trips(values):
+    x = values
+    back = x.astype(str).astype(F128)
+    nan = np.isnan(x)
+    np.testing.assert_array_equal(pairs(back[~nan]), pairs(x[~nan]))
+    assert x.astype(str)[0] == str(x[0])
+    buf = io.StringIO()
+    np.savetxt(buf, x[:50], fmt="%s")
+    loaded = np.loadtxt(io.StringIO(buf.getvalue()), dtype=F128)
+    np.testing.assert_array_equal(pairs(loaded), pairs(x[:50]))
+    np.testing.assert_array_equal(pairs(np.array(["0.1"], dtype=F128)), pairs(np.array([f128("0.1")])))
+    with pytest.raises(ValueError):
+        np.array(["0.1 0.2"]).astype(F128)
+
+
+def test_array_printing_is_the_shortest_text():
+    x = np.array(["0.1", "1.5", "-2"], dtype=F128)
+    assert str(x) == "[0.1 1.5 -2.0]"
+    assert "0.1" in repr(x) and "Float128DType" in repr(x)
+
+
+def test_casts_keep_signed_zeros_and_warn_for_complex():
+    z = np.array([-0.0, 0.0], dtype=F128)
+    for t in (np.float64, np.float32, np.float16, np.longdouble, np.complex128, C128):
+        assert np.signbit(np.real(z.astype(t)) if t is not C128 else tn.real(z.astype(t))).tolist() == [True, False]
+    c = np.array([1 + 2j], dtype=C128)
+    with pytest.warns(np.exceptions.ComplexWarning):
+        r = c.astype(F128)
+    assert r[0] == 1
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        np.array([1.5], dtype=F128).astype(C128)
+
+
+def test_complex_real_and_imag_views():
+    z = np.array([1 + 2j, complex(0, -3)], dtype=C128)
+    np.testing.assert_array_equal(pairs(tn.real(z)), pairs(np.array([1, 0], dtype=F128)))
+    np.testing.assert_array_equal(pairs(tn.imag(z)), pairs(np.array([2, -3], dtype=F128)))
