@@ -321,6 +321,10 @@ int main(int argc, char **argv)
          [](tandra x, tandra y) { return tandra_fmod(x, y); },
          [](const dd_real &x, const dd_real &y) { return fmod(x, y); },
          [](mpfr_t r, const mpfr_t x, const mpfr_t y) { mpfr_fmod(r, x, y, MPFR_RNDN); }},
+        // the ranges of the documented bounds that the rows above do not cover
+        {"asin", {"-0.5 .. 0.5 (both signs, log-uniform from 1e-5)", 1e-5, 0.5, true, true}, none, false, un(tasin), qun(qasin), mun(mpfr_asin)},
+        {"acos", {"-1 .. -0.5", -1.0, -0.5, false, false}, none, false, un(tacos), qun(qacos), mun(mpfr_acos)},
+        {"sqrt", {"1e-320 .. 1e308 (log-uniform)", 1e-320, 1e308, true, false}, none, false, un(tsqrt), qun(qsqrt), mun(mpfr_sqrt)},
     };
 
     mpfr_t x, y, ref;

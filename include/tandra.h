@@ -364,8 +364,10 @@ TANDRA_NOINLINE tandra _tandra_div_top(tandra a, tandra b)
 TANDRA_NOINLINE tandra _tandra_sqrt_top(double xhi, double xlo);
 TANDRA_NOINLINE tandra _tandra_sqrt_tiny(double xhi, double xlo);
 
-/* One Newton step from the double reciprocal square root of hi: about
- * 2^-104 relative for every positive argument.  Below hi = 2^-960 the low
+/* One Newton step from the double reciprocal square root of hi: within 8.2
+ * units of 2^-106 relative for every positive argument (the largest error
+ * of bench/accuracy.cpp's sweeps, 100,000 arguments per range, and of the
+ * hard cases in the tests).  Below hi = 2^-960 the low
  * words of z*z and of the residual would fall into the subnormals (the
  * error grows as 2^-1075 / hi: 2^-64 near 2^-1010), so such arguments are
  * scaled first (see _tandra_sqrt_tiny); a pair whose own low word is

@@ -165,17 +165,64 @@ inline float128 abs(const complex128 &a) { return float128(tandra_complex_abs(a.
 // real float128 functions; each part is one float128 product of a circular
 // and a hyperbolic factor, so its error is that of the two factors plus one
 // rounding, relative to the product (a few units of 2^-106 for moderate z).
-// No argument reduction or scaling is added: once a hyperbolic factor
-// overflows (|y| or |x| above about 710) the parts become infinite, except
-// where the circular factor is an exact zero (see detail::part_product).
+// No argument reduction or scaling is added while the hyperbolic factor is
+// finite.  Beyond (|y|, or |x| for sinh and cosh, above about 710.48) a part
+// is infinite only where the true product overflows: a finite nonzero
+// circular factor times e^|v|/2 is formed by exponent arithmetic
+// (detail::times_half_exp), and an exact zero factor gives an exact zero
+// (see detail::part_product).
 
 namespace detail {
 
-// f * g for the two factors of one part.  An exactly zero factor gives an
-// exact zero also against an infinite one (sin(0 + 800i) = 0 + inf i, where
-// 0 * inf would be NaN), signed as the product of the high words' signs;
-// every other pair of factors takes the float128 product unchanged.
-inline float128 part_product(const float128 &f, const float128 &g)
+// The binary exponent of the larger of |a| and |b| (finite, not both zero);
+// a zero high word (a pair out of normal form) is judged by its low word.
+inline int exponent_of_larger(const float128 &a, const float128 &b)
+{
+    double ah, al, bh, bl;
+    a.extract(ah, al);
+    b.extract(bh, bl);
+    double m = std::fmax(std::fabs(ah), std::fabs(bh));
+    if (m == 0.0)
+        m = std::fmax(std::fabs(al), std::fabs(bl));
+    return m == 0.0 ? 0 : ilogb(m);
+}
+
+// f e^|v| / 2 for a finite nonzero f and a finite v whose cosh overflows
+// (|v| > 710): sin(1e-300 + 711i) has the finite real part
+// sin(1e-300) cosh(711) = 3.05e8.  There e^-|v| is below 2^-2000 of e^|v|,
+// so cosh v and |sinh v| both equal e^|v|/2 far below a unit.  With the
+// accurate exponential step, e^(|v|/2) = 2^m (1 + E) (|v|/2 exact, its
+// reduction within about 2^-113 up to 746), and f = 2^ef F with F in [1, 2)
+// (exact scaling, subnormal f included):
+//   f e^|v| / 2 = (F (1 + E)) (1 + E) 2^(2m - 1 + ef),
+// the products in the normal range and one rounding per word in the final
+// scaling, which gives infinity only where the true product overflows.
+// Within 8 units of 2^-106 relative (measured; the bound of the tests is 16).
+// Beyond |v| = 1490 every such product overflows (e^745 2^-1074 > 2^1024).
+__attribute__((noinline, cold)) inline float128 times_half_exp(const float128 &f, const float128 &v)
+{
+    const double vh = std::fabs(_mm_cvtsd_f64(v.data));
+    if (vh > 1490.0)
+        return float128(tandra_from_hi_lo(std::copysign(__builtin_inf(), _mm_cvtsd_f64(f.data)), 0.0));
+    const tandra half_v = _tandra_scale(tandra_abs(v.data), 0.5);
+    double k;
+    int m;
+    const tandra r = _tandra_exp_reduce(half_v, &k);
+    const tandra one_plus_e = _tandra_add_acc(tandra_from_double(1.0), _tandra_exp_step(k, r, &m));
+    const int ef = exponent_of_larger(f, f);
+    const tandra F = _tandra_ldexp(f.data, -ef);
+    return float128(_tandra_ldexp(tandra_mul(tandra_mul(F, one_plus_e), one_plus_e), 2 * m - 1 + ef));
+}
+
+// f * g for the two factors of one part, a circular one and a hyperbolic
+// one (cosh v or sinh v), in the order of the formula.  An exactly zero factor gives an exact zero also
+// against an infinite one (sin(0 + 800i) = 0 + inf i, where 0 * inf would be
+// NaN), signed as the product of the high words' signs.  Finite factors take
+// the float128 product unchanged; an infinite hyperbolic factor from a
+// finite v (overflow of the real cosh or sinh) times a finite nonzero
+// circular factor c gives c e^|v|/2 with the sign of the hyperbolic factor;
+// NaN factors and infinite v give the float128 product.
+inline float128 part_product(const float128 &f, const float128 &g, const float128 &v)
 {
     double fh = _mm_cvtsd_f64(f.data), gh = _mm_cvtsd_f64(g.data);
     if (std::fabs(fh) > DBL_MAX || std::fabs(gh) > DBL_MAX) {
@@ -183,6 +230,12 @@ inline float128 part_product(const float128 &f, const float128 &g)
         bool g_zero = gh == 0.0 && _mm_cvtsd_f64(_mm_unpackhi_pd(g.data, g.data)) == 0.0;
         if (f_zero || g_zero)
             return float128(tandra_from_hi_lo(std::signbit(fh) != std::signbit(gh) ? -0.0 : 0.0, 0.0));
+        // the circular factor is never infinite: the infinite one is g
+        bool f_inf = std::fabs(fh) > DBL_MAX, g_inf = std::fabs(gh) > DBL_MAX;
+        if (f_inf != g_inf && fh == fh && gh == gh && std::fabs(_mm_cvtsd_f64(v.data)) <= DBL_MAX) {
+            const float128 &c = f_inf ? g : f;
+            return times_half_exp(std::signbit(f_inf ? fh : gh) ? -c : c, v);
+        }
     }
     return f * g;
 }
@@ -192,29 +245,29 @@ inline float128 part_product(const float128 &f, const float128 &g)
 inline complex128 sin(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(detail::part_product(tnd::sin(x), tnd::cosh(y)),
-                      detail::part_product(tnd::cos(x), tnd::sinh(y)));
+    return complex128(detail::part_product(tnd::sin(x), tnd::cosh(y), y),
+                      detail::part_product(tnd::cos(x), tnd::sinh(y), y));
 }
 
 inline complex128 cos(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(detail::part_product(tnd::cos(x), tnd::cosh(y)),
-                      detail::part_product(-tnd::sin(x), tnd::sinh(y)));
+    return complex128(detail::part_product(tnd::cos(x), tnd::cosh(y), y),
+                      detail::part_product(-tnd::sin(x), tnd::sinh(y), y));
 }
 
 inline complex128 sinh(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(detail::part_product(tnd::sinh(x), tnd::cos(y)),
-                      detail::part_product(tnd::cosh(x), tnd::sin(y)));
+    return complex128(detail::part_product(tnd::sinh(x), tnd::cos(y), x),
+                      detail::part_product(tnd::cosh(x), tnd::sin(y), x));
 }
 
 inline complex128 cosh(const complex128 &z)
 {
     float128 x = z.real(), y = z.imag();
-    return complex128(detail::part_product(tnd::cosh(x), tnd::cos(y)),
-                      detail::part_product(tnd::sinh(x), tnd::sin(y)));
+    return complex128(detail::part_product(tnd::cosh(x), tnd::cos(y), x),
+                      detail::part_product(tnd::sinh(x), tnd::sin(y), x));
 }
 
 namespace detail {
@@ -375,19 +428,9 @@ inline bool is_zero(const float128 &v)
     return h == 0.0 && l == 0.0;
 }
 
-// Half the binary exponent of the larger of |a| and |b| (finite, not both
-// zero), for scaling by an even power of two; a zero high word (a pair out
-// of normal form) is judged by its low word.
-inline int half_exponent(const float128 &a, const float128 &b)
-{
-    double ah, al, bh, bl;
-    a.extract(ah, al);
-    b.extract(bh, bl);
-    double m = std::fmax(std::fabs(ah), std::fabs(bh));
-    if (m == 0.0)
-        m = std::fmax(std::fabs(al), std::fabs(bl));
-    return m == 0.0 ? 0 : ilogb(m) >> 1;
-}
+// Half the binary exponent of the larger of |a| and |b|, rounded down, for
+// scaling by an even power of two.
+inline int half_exponent(const float128 &a, const float128 &b) { return exponent_of_larger(a, b) >> 1; }
 
 // sqrt(v) for a positive finite v of any size: v = 4^k w with w in [1, 4)
 // (exact), the accurate root of w (within a unit of 2^-106), times 2^k.
@@ -442,8 +485,12 @@ inline complex128 exp(const complex128 &z)
 // Principal logarithm: ln|z| + i atan2(y, x), the imaginary part in
 // [-pi, pi].  ln|z| is the accurate logarithm of the accurate hypot (2 units
 // of 2^-106 in all, absolute where |z| is near 1 and the part near zero);
-// beyond 2^1020 the parts are scaled by 1/4 first.  The imaginary part is
-// the real atan2.
+// beyond 2^1020 the parts are scaled by 1/4 first.  Below 2^-960 (where
+// |z|'s low word, or the parts themselves, would be subnormal) both parts
+// are scaled up by 2^s, s = -ilogb of the larger part (exact, subnormal words
+// included), and ln|z| = ln(|z| 2^s) - s ln2 with s ln2 from a triple-double
+// ln2 (no cancellation: s >= 960).  The imaginary part is the real atan2, of
+// the scaled parts below 2^-960 (the same angle, from normal numbers).
 inline complex128 log(const complex128 &z)
 {
     const float128 x = z.real(), y = z.imag();
@@ -465,7 +512,12 @@ inline complex128 log(const complex128 &z)
     }
     if (xh != xh || yh != yh)
         return detail::parts(nan, nan);
-    float128 angle = tnd::atan2(y, x);
+    const double larger = std::fmax(std::fabs(xh), std::fabs(yh));
+    const bool tiny = larger < 0x1p-960 && !(detail::is_zero(x) && detail::is_zero(y));
+    const int s = tiny ? -detail::exponent_of_larger(x, y) : 0;
+    const float128 xs = tiny ? float128(_tandra_ldexp(x.data, s)) : x;
+    const float128 ys = tiny ? float128(_tandra_ldexp(y.data, s)) : y;
+    float128 angle = tnd::atan2(ys, xs);
     if (detail::is_zero(y) && xh < 0.0) // the negative real axis: the zero's sign picks the side
         angle = float128(_tandra_from_raw(_tandra_pi_raw));
     if (detail::is_zero(y) && std::signbit(yh))
@@ -476,6 +528,9 @@ inline complex128 log(const complex128 &z)
     if (std::fmax(std::fabs(xh), std::fabs(yh)) > 0x1p1020) {
         tandra r = tandra_hypot(_tandra_scale(x.data, 0.25), _tandra_scale(y.data, 0.25));
         modulus_log = float128(_tandra_add_acc(_tandra_log_acc(r), _tandra_mul_triple(2.0, _tandra_ln2_triple)));
+    } else if (tiny) {
+        tandra r = tandra_hypot(xs.data, ys.data);
+        modulus_log = float128(_tandra_add_acc(_tandra_log_acc(r), _tandra_mul_triple(-(double)s, _tandra_ln2_triple)));
     } else {
         modulus_log = float128(_tandra_log_acc(tandra_hypot(x.data, y.data)));
     }
@@ -483,11 +538,18 @@ inline complex128 log(const complex128 &z)
 }
 
 // Principal square root, the real part >= 0 and the imaginary part with the
-// sign of y.  With z scaled by an even power of two so that its larger part
-// is near 1 (exact), t = sqrt((|x| + |z|) / 2) from the accurate hypot and
-// root; the other part is |y| / 2t.  No cancellation: both parts within 4
-// units of 2^-106.  A zero y gives the exact real root with the zero's sign
-// kept: sqrt(4 + 0i) = 2 + 0i, sqrt(-4 - 0i) = 0 - 2i.
+// sign of y.  With z scaled by an even power of two 4^-k so that its larger
+// part is near 1 (exact but for a far smaller part's words that fall below
+// the normal range, which change |z| by less than 2^-1000 relative),
+// t = sqrt((|x| + |z|) / 2) from the accurate hypot and root.  The other
+// part is |y| / 2t, formed with y scaled by its own exponent j, so that a
+// small y keeps its digits (sqrt(1e300 + 1e-30i) has the imaginary part
+// 5e-181, which 4^-k y would lose to underflow), and scaled back by 2^(j-k)
+// once.  No cancellation: both parts within 6 units of 2^-106 (5.8 measured
+// by tools/complex_accuracy.cpp, parts from 2^-1074 to 2^1024) wherever the
+// part and its low word are normal (above 2^-969).  A zero y
+// gives the exact real root with the zero's sign kept: sqrt(4 + 0i) = 2 + 0i,
+// sqrt(-4 - 0i) = 0 - 2i.
 inline complex128 sqrt(const complex128 &z)
 {
     const float128 x = z.real(), y = z.imag();
@@ -511,46 +573,56 @@ inline complex128 sqrt(const complex128 &z)
     }
     const int k = detail::half_exponent(x, y);
     const float128 X(_tandra_ldexp(x.data, -2 * k)), Y(_tandra_ldexp(y.data, -2 * k));
-    const float128 ax = tnd::abs(X), ay = tnd::abs(Y);
+    const float128 ax = tnd::abs(X);
     const float128 r(tandra_hypot(X.data, Y.data));
     const float128 t(_tandra_sqrt_acc(((ax + r) * float128(0.5)).data));
-    const float128 other = ay / (t * float128(2.0));
-    float128 re = xh >= 0.0 ? t : other;
-    float128 im = xh >= 0.0 ? other : t;
+    const int j = detail::exponent_of_larger(y, y);
+    const float128 ay_own(_tandra_ldexp(tnd::abs(y).data, -j)); // |y| 2^-j in [1, 2)
+    const float128 other(_tandra_ldexp((ay_own / (t * float128(2.0))).data, j - k));
+    const float128 root(_tandra_ldexp(t.data, k));
+    float128 re = xh >= 0.0 ? root : other;
+    float128 im = xh >= 0.0 ? other : root;
     if (std::signbit(yh))
         im = -im;
-    return complex128(float128(_tandra_ldexp(re.data, k)), float128(_tandra_ldexp(im.data, k)));
+    return complex128(re, im);
 }
 
 // z^w.  w = 0 gives 1 for every z.  A real integral w with |w| <= 64 is done
 // by repeated squaring (a reciprocal for negative w), so small powers of
-// Gaussian integers are exact: pow(i, 2) = -1 + 0i.  z = 0 gives 0 for
-// Re w > 0, +inf for a real negative w and NaN otherwise.  Everything else
-// is exp(w log z) on the principal branch, with the error of log z
-// multiplied by |w log z| as for any power computed this way.
+// Gaussian integers are exact: pow(i, 2) = -1 + 0i.  Where z^|w| underflows
+// to zero, z^w overflows (|z^|w|| < 2^-1074), and a negative w takes the
+// general path below instead of dividing by zero: (1e-200 + 0i)^-2 =
+// inf + 0i.  z = 0 gives 0 for
+// Re w > 0, +inf + 0i for every real negative w (integral or not) and NaN
+// otherwise.  Everything else is exp(w log z) on the principal branch, with
+// the error of log z multiplied by |w log z| as for any power computed this
+// way.
 inline complex128 pow(const complex128 &z, const complex128 &w)
 {
     const float128 wr = w.real(), wi = w.imag();
     const double nan = __builtin_nan("");
+    const bool z_zero = detail::is_zero(z.real()) && detail::is_zero(z.imag());
     if (detail::is_zero(wr) && detail::is_zero(wi))
         return complex128(1.0, 0.0);
     if (detail::is_zero(wi)) {
         double h, l;
         wr.extract(h, l);
-        if (l == 0.0 && h == std::round(h) && std::fabs(h) <= 64.0) {
-            long n = std::lround(std::fabs(h));
+        if (l == 0.0 && h == std::round(h) && std::fabs(h) <= 64.0 && !(h < 0.0 && z_zero)) {
             complex128 result(1.0, 0.0), base = z;
-            while (n > 0) {
+            for (long n = std::lround(std::fabs(h)); n > 0;) {
                 if (n & 1)
                     result *= base;
                 n >>= 1;
                 if (n > 0)
                     base *= base;
             }
-            return h < 0.0 ? complex128(1.0, 0.0) / result : result;
+            if (!(h < 0.0))
+                return result;
+            if (!(detail::is_zero(result.real()) && detail::is_zero(result.imag())))
+                return complex128(1.0, 0.0) / result;
         }
     }
-    if (detail::is_zero(z.real()) && detail::is_zero(z.imag())) {
+    if (z_zero) {
         if (detail::hi_word(wr) > 0.0)
             return complex128(0.0, 0.0);
         if (detail::is_zero(wi) && detail::hi_word(wr) < 0.0)

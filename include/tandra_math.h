@@ -41,8 +41,11 @@ static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.7827128933
  * log by |y log x|; the low word of results below about 1e-292 is subnormal
  * and loses bits.  Special values: the canonical NaN for NaN or out-of-domain
  * arguments (the hyperbolic functions return a NaN argument unchanged),
- * (+inf, 0) on overflow, (0, 0) on underflow; the limits of each function
- * for infinite arguments. */
+ * (+inf, 0) on overflow, (0, 0) on underflow; for infinite arguments the
+ * limits of exp, log, sinh, cosh and tanh; pow gives them too, except that
+ * by its formula pow(+-1, +-inf), a negative finite base to +-inf and
+ * pow(-inf, +-0.5) are NaN (where C99's pow gives 1, 1 or 0 or +inf, and
+ * +inf or +0). */
 
 /* ---- exponential --------------------------------------------------------- */
 
@@ -1230,9 +1233,11 @@ TANDRA_INLINE tandra _tandra_one_minus_sqr(tandra x, double hi)
     return tandra_sub(one, tandra_mul(x, x));
 }
 
-/* atan(x / sqrt(1 - x^2)) with 1 - x^2 as above: about 2^-104 relative for
- * |x| up to 1/2, within 8 units of 2^-106 on 1/2 < |x| < 1 (the quotient
- * is large there, where atan is insensitive to its relative error).
+/* atan(x / sqrt(1 - x^2)) with 1 - x^2 as above: within 8.5 units of
+ * 2^-106 relative for |x| up to 1/2, 6.7 on 1/2 < |x| < 0.999 and 1.2 up to 1 (the
+ * quotient is large there, where atan is insensitive to its relative error);
+ * the largest errors of bench/accuracy.cpp's sweeps, 100,000 arguments per
+ * range, and of the hard cases in the tests.
  * Outside [-1, 1] (by both words), NaN and infinities give (NaN, 0);
  * +-1 gives +-pi/2. */
 TANDRA_INLINE tandra tandra_asin(tandra x)
@@ -1252,8 +1257,9 @@ TANDRA_INLINE tandra tandra_asin(tandra x)
 }
 
 /* atan(sqrt(1 - x^2) / x), through pi - acos(-x) for negative x so that the
- * result stays in [0, pi], with 1 - x^2 as above.  About 2^-104 relative
- * where |x| <= 1/2, and within 8 units of 2^-106 on (1/2, 1), where
+ * result stays in [0, pi], with 1 - x^2 as above.  Within 3.7 units of
+ * 2^-106 relative where |x| <= 1/2, and within 9.6 on (1/2, 1) (the largest
+ * errors of bench/accuracy.cpp's sweeps, 100,000 arguments per range), where
  * acos(1 - d) ~ sqrt(2d) is well conditioned: each factor of the quotient
  * carries only its own rounding.  Outside [-1, 1], NaN and infinities give
  * (NaN, 0); 1 gives 0, -1 pi, 0 pi/2. */

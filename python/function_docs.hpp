@@ -5,11 +5,15 @@
 // (tests/python/test_stubs.py compares them).
 //
 // Each text: what the function computes; its accuracy as the relative error
-// in units of 2^-106 (about 1.2e-32) over its main range, from the accuracy
-// report in docs/benchmarks.md (MPFR at 256 bits) or, for the rows that
-// report lacks, measured the same way against mpmath at 300 bits on 1,500
-// random double-double arguments by tools/doc_accuracy.py ("measured"); its
-// special values.
+// in units of 2^-106 (about 1.2e-32) over its main range; its special values.
+// The accuracy figures of sqrt, asin and acos are the largest errors of the
+// accuracy program's sweeps, 100,000 random double-double arguments per range
+// against MPFR at 256 bits (bench/accuracy.cpp, `tandra_accuracy 100000`),
+// and of their hard cases (tests/test_math_trig.cpp); those of the complex
+// sqrt come from tools/complex_accuracy.cpp (MPC, 100,000 per range).  The
+// other rows are from the accuracy report in docs/benchmarks.md (4,000
+// arguments per range) or, marked "measured", against mpmath at 300 bits on
+// 1,500 random arguments by tools/doc_accuracy.py.
 #ifndef TANDRA_PYTHON_FUNCTION_DOCS_HPP
 #define TANDRA_PYTHON_FUNCTION_DOCS_HPP
 
@@ -106,10 +110,11 @@ inline constexpr function_doc function_docs[] = {
      "sign of re); an infinite or nan imaginary part gives nan parts."},
     {"sqrt",
      "Square root of x.\n\n"
-     "Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.\n"
+     "Accuracy: at most 8.2 units of 2^-106 for 1e-280 <= x <= 1e280, 7.4 for 1e-320 <= x <= 1e-280.\n"
      "Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.",
      "Principal square root: the real part >= 0, the imaginary part with the sign of im.\n\n"
-     "Accuracy: median 0.22, at most 2.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: at most 6 units of 2^-106 per part, relative to the part, for parts of any size wherever the\n"
+     "part is above 2^-969 (5.8 in the sweep).\n"
      "Special values: a zero im gives the exact real root with the zero's sign kept (sqrt(-4 - 0i) = 0 - 2i);\n"
      "an infinite im gives inf + inf i, re = -inf gives 0 + inf i; a nan part gives nan parts."},
     {"abs",
@@ -164,12 +169,12 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"asin",
      "Arcsine of x, in [-pi/2, pi/2].\n\n"
-     "Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 4.5 for 0.5 <= |x| <= 0.999, 1.1 up to 1.\n"
+     "Accuracy: at most 8.5 units of 2^-106 for |x| <= 0.5, 6.7 for 0.5 <= |x| <= 0.999, 1.2 up to 1.\n"
      "Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.",
      nullptr},
     {"acos",
      "Arccosine of x, in [0, pi].\n\n"
-     "Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5 (measured), 7.5 for 0.5 <= |x| <= 1.\n"
+     "Accuracy: at most 3.7 units of 2^-106 for |x| <= 0.5, 9.6 for 0.5 <= |x| <= 1.\n"
      "Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.",
      nullptr},
     {"isnan",

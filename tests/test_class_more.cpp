@@ -235,4 +235,181 @@ TEST(ClassMore, ComplexAccuracy)
     EXPECT_LE(worst_sqrt, 8.0);
 }
 
+// ---- mended faults ------------------------------------------------------------
+
+// Expected parts as bit patterns of (re.hi, re.lo, im.hi, im.lo): pairs
+// nearest to the true values (from MPC).
+struct CBits {
+    const char *what;
+    complex128 z;
+    uint64_t rh, rl, ih, il;
+};
+
+// Each part of f(z) within `bound` units of 2^-106 of the reference pair.
+void check_near(complex128 (*f)(const complex128 &), const CBits *cases, size_t n, double bound)
+{
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        complex128 r = f(cases[i].z);
+        const tandra got[2] = {r.data.real, r.data.imag};
+        const tandra want[2] = {tt::dd_bits(cases[i].rh, cases[i].rl), tt::dd_bits(cases[i].ih, cases[i].il)};
+        for (int k = 0; k < 2; ++k) {
+            tt::Mp ref(320);
+            tt::set_dd(ref.v, want[k]);
+            EXPECT_LE(tt::rel_err_ulps106(got[k], ref.v), bound) << k << " " << tt::bits_str(got[k]);
+        }
+    }
+}
+
+// A random finite double-double with hi of either sign in [2^emin, 2^emax),
+// subnormal included; the low word only where it can be a normal number's
+// last half-ulp part (hi above 2^-969).
+tandra random_any(std::mt19937_64 &rng, int emin, int emax)
+{
+    std::uniform_real_distribution<double> mant(1.0, 2.0);
+    const int e = emin + (int)(rng() % (unsigned)(emax - emin));
+    const double hi = std::ldexp((rng() & 1) ? -mant(rng) : mant(rng), e);
+    if (e < -969)
+        return d(hi);
+    const double lo = std::ldexp(mant(rng) - 1.5, e - 53);
+    const double sum = hi + lo;
+    return d(sum, lo - (sum - hi));
+}
+
+// The parts of sqrt(z) in MPFR: t = sqrt((|z| + |x|) / 2) and |y| / 2t
+// (no cancellation), t the real part for x >= 0.
+void mp_csqrt(mpfr_t re, mpfr_t im, const mpfr_t x, const mpfr_t y)
+{
+    tt::Mp m(400), t(400), o(400);
+    mpfr_hypot(m.v, x, y, MPFR_RNDN);
+    mpfr_abs(t.v, x, MPFR_RNDN);
+    mpfr_add(t.v, t.v, m.v, MPFR_RNDN);
+    mpfr_div_2ui(t.v, t.v, 1, MPFR_RNDN);
+    mpfr_sqrt(t.v, t.v, MPFR_RNDN);
+    mpfr_abs(o.v, y, MPFR_RNDN);
+    mpfr_div(o.v, o.v, t.v, MPFR_RNDN);
+    mpfr_div_2ui(o.v, o.v, 1, MPFR_RNDN);
+    const bool x_neg = mpfr_signbit(x) != 0;
+    mpfr_set(re, x_neg ? o.v : t.v, MPFR_RNDN);
+    mpfr_set(im, x_neg ? t.v : o.v, MPFR_RNDN);
+    if (mpfr_signbit(y))
+        mpfr_neg(im, im, MPFR_RNDN);
+}
+
+// The smaller part used to be scaled with the larger one's exponent and was
+// lost to underflow: sqrt(1e300 + 1e-30i) had the imaginary part 0.
+TEST(ClassMore, ComplexSqrtKeepsTheSmallPart)
+{
+    const CBits cases[] = {
+        {"sqrt(1e300 + 1e-30i)", complex128(1e300, 1e-30), 0x5f138d352e5096af, 0x5baffe14f9c9a5eb,
+         0x1a80991a9bfa58c8, 0x1715d59f3a99cf6e},
+        {"sqrt(2^1000 + 2^-100 i)", complex128(0x1p1000, 0x1p-100), 0x5f30000000000000, PZ, 0x1a60000000000000, PZ},
+        {"sqrt(-2^1000 + 2^-100 i)", complex128(-0x1p1000, 0x1p-100), 0x1a60000000000000, PZ, 0x5f30000000000000,
+         PZ},
+        {"sqrt(-1e300 - 1e-30i)", complex128(-1e300, -1e-30), 0x1a80991a9bfa58c8, 0x1715d59f3a99cf6e,
+         0xdf138d352e5096af, 0xdbaffe14f9c9a5eb},
+        {"sqrt(2^-900 1.3125 + 2^900 1.5 i)", complex128(0x1.5p-900, 0x1.8p900), 0x5c0bb67ae8584caa,
+         0x58acec95d0b5c1e3, 0x5c0bb67ae8584caa, 0x58acec95d0b5c1e3},
+    };
+    check_near(tnd::sqrt, cases, sizeof cases / sizeof cases[0], 4.0);
+}
+
+// Parts of any sizes (both from 2^-1074 to 2^1024, either sign): each part of
+// the root within 6 units of 2^-106 of itself wherever it is above 2^-969.
+TEST(ClassMore, ComplexSqrtAccurateOverTheWholeRange)
+{
+    std::mt19937_64 rng(61);
+    double worst = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const tandra x = random_any(rng, -1074, 1024), y = random_any(rng, -1074, 1024);
+        tt::Mp mx(2200), my(2200), re(320), im(320);
+        tt::set_dd(mx.v, x);
+        tt::set_dd(my.v, y);
+        mp_csqrt(re.v, im.v, mx.v, my.v);
+        complex128 r = tnd::sqrt(complex128(tandra_complex{x, y}));
+        const tandra got[2] = {r.data.real, r.data.imag};
+        mpfr_ptr ref[2] = {re.v, im.v};
+        for (int k = 0; k < 2; ++k) {
+            if (mpfr_get_exp(ref[k]) <= -969)
+                continue;
+            const double e = tt::rel_err_ulps106(got[k], ref[k]);
+            ASSERT_LE(e, 6.0) << tt::bits_str(x) << " " << tt::bits_str(y) << " part " << k;
+            worst = std::max(worst, e);
+        }
+    }
+    std::printf("[accuracy] complex sqrt over the whole range: max %.3g (2^-106 of each part)\n", worst);
+}
+
+// |z| below 2^-969 had a subnormal low word: log(1e-300 + 1e-300i) had a
+// real part 1.75e5 units off; with subnormal parts the imaginary part was
+// wrong too (atan2 of subnormal numbers).
+TEST(ClassMore, ComplexLogOfTinyModuli)
+{
+    const CBits cases[] = {
+        {"log(1e-300 + 1e-300i)", complex128(1e-300, 1e-300), 0xc085936e7f98a06e, 0x3cf1339b01d10929,
+         0x3fe921fb54442d18, 0x3c81a62633145c07},
+        {"log of subnormal parts", complex128(0x0.000000000003fp-1022, 0x0.00000000006a4p-1022), 0xc08708020d6ee402,
+         0x3d2cb54b642cf3b8, 0x3ff88a421c545c9f, 0xbc73cdad9f6b2197},
+        {"log(-2^-1074 + 2^-1000 i)", complex128(-0x0.0000000000001p-1022, 0x1p-1000), 0xc085a92d6d005c94,
+         0x3d2971e6bd14ec61, 0x3ff921fb54442d18, 0x3c91a62733145c07},
+        {"log(-1.5 2^-1000 - 1.25 2^-1001 i)", complex128(-0x1.8p-1000, -0x1.4p-1001), 0xc085a54b1b1466b3,
+         0x3d20d781a13274fa, 0xc005f97315254857, 0x3c931151a43b51ca},
+    };
+    check_near(tnd::log, cases, sizeof cases / sizeof cases[0], 4.0);
+}
+
+// Both parts from 2^-1074 to 2^-960: the real part within 4 units of 2^-106
+// of itself, the imaginary part within the real atan2's own bound (8 units;
+// the angle is that of the scaled parts, normal numbers).
+TEST(ClassMore, ComplexLogAccurateForTinyModuli)
+{
+    std::mt19937_64 rng(67);
+    double worst_re = 0, worst_im = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const tandra x = random_any(rng, -1074, -960), y = random_any(rng, -1074, -960);
+        tt::Mp mx(2200), my(2200), re(320), im(320);
+        tt::set_dd(mx.v, x);
+        tt::set_dd(my.v, y);
+        mpfr_hypot(re.v, mx.v, my.v, MPFR_RNDN);
+        mpfr_log(re.v, re.v, MPFR_RNDN);
+        mpfr_atan2(im.v, my.v, mx.v, MPFR_RNDN);
+        complex128 r = tnd::log(complex128(tandra_complex{x, y}));
+        const double e_re = tt::rel_err_ulps106(r.data.real, re.v), e_im = tt::rel_err_ulps106(r.data.imag, im.v);
+        ASSERT_LE(e_re, 4.0) << tt::bits_str(x) << " " << tt::bits_str(y);
+        ASSERT_LE(e_im, 8.0) << tt::bits_str(x) << " " << tt::bits_str(y);
+        worst_re = std::max(worst_re, e_re);
+        worst_im = std::max(worst_im, e_im);
+    }
+    std::printf("[accuracy] complex log, parts below 2^-960: real part max %.3g, imaginary part max %.3g "
+                "(2^-106 of each part)\n",
+                worst_re, worst_im);
+}
+
+// z = 0 to a negative integral power up to 64 went through the repeated
+// squaring and divided 1 by 0 (NaN + NaN i); it is +inf + 0i as for every
+// other negative real exponent.  A nonzero z whose power underflows to zero
+// has an overflowing reciprocal power.
+TEST(ClassMore, ComplexPowOfZeroToNegativeIntegers)
+{
+    for (double zr : {0.0, -0.0})
+        for (double zi : {0.0, -0.0})
+            for (int n = 1; n <= 65; ++n) {
+                SCOPED_TRACE(std::to_string(zr) + (std::signbit(zr) ? "(neg)" : "") + " " +
+                             (std::signbit(zi) ? "-0" : "+0") + "i ^ -" + std::to_string(n));
+                complex128 r = tnd::pow(complex128(zr, zi), complex128(-(double)n, 0.0));
+                EXPECT_BITS(r.data.real, INF_BITS, PZ);
+                EXPECT_BITS(r.data.imag, PZ, PZ);
+            }
+    // positive powers of zero keep the repeated squaring's exact zeros
+    complex128 r = tnd::pow(complex128(0.0, 0.0), complex128(3.0, 0.0));
+    EXPECT_BITS(r.data.real, PZ, PZ);
+    EXPECT_BITS(r.data.imag, PZ, PZ);
+    r = tnd::pow(complex128(1e-200, 0.0), complex128(-2.0, 0.0));
+    EXPECT_BITS(r.data.real, INF_BITS, PZ);
+    EXPECT_BITS(r.data.imag, PZ, PZ);
+    r = tnd::pow(complex128(0.5, 0.5), complex128(-2.0, 0.0)); // 1 / (0.5i) = -2i
+    EXPECT_BITS(r.data.real, PZ, PZ);
+    EXPECT_BITS(r.data.imag, tt::to_bits(-2.0), PZ);
+}
+
 } // namespace

@@ -549,7 +549,7 @@ TEST(ComplexFunctions, FollowTheRealFormulas)
             ASSERT_EQ(tt::bits_str(got.imag), tt::bits_str(want.imag)) << fn_names[f] << " " << i;
         }
     }
-    // sin and cos overflow with the hyperbolic factors, as the formulas do
+    // sin and cos overflow where the true parts do (sin 1 e^1000 / 2)
     tnd::complex128 s = tnd::sin(tnd::complex128(1.0, 1000.0)), c = tnd::cos(tnd::complex128(1.0, -1000.0));
     EXPECT_CBITS(s.data, (Bits4{INF_BITS, PZ, INF_BITS, PZ}));
     EXPECT_BITS(c.data.real, INF_BITS, PZ);
@@ -858,5 +858,112 @@ TEST(ComplexFunctions, TanPartsAccurateAsTheImaginaryPartGrows)
         std::printf("[accuracy] complex %s, growing part in [1/4, 294]: small part max %.3g, unit part max %.3g "
                     "(2^-106 of each part)\n",
                     fn_names[f], worst_small, worst_unit);
+    }
+}
+
+// A part overflowed with its hyperbolic factor although the product is
+// finite: sin(1e-300 + 711i) was inf + inf i, where the real part is
+// sin(1e-300) cosh(711) = 3.05e8.  Reference values from MPC (the pairs
+// nearest to the true parts); each finite part within 16 units of 2^-106 of
+// itself, each infinite part (+-inf, +0) as the true part overflows.
+TEST(ComplexFunctions, FinitePartBeyondTheHyperbolicOverflow)
+{
+    struct {
+        Fn f;
+        double re, im;
+        Bits4 want;
+    } cases[] = {
+        {SIN, 1e-300, 711.0, {0x41b2190c08e2f1a4, 0x3e527f2a8ec64db6, INF_BITS, PZ}},
+        {SIN, 1e-300, -711.0, {0x41b2190c08e2f1a4, 0x3e527f2a8ec64db6, NINF_BITS, PZ}},
+        {SIN, 0.25, 711.0, {0x7fdabe53cf01f702, 0x7c6993ca7f827afa, INF_BITS, PZ}},
+        // a subnormal circular factor: 2^-1074 e^1400 / 2 = 2^944.7
+        {SIN, 0x0.0000000000001p-1022, 1400.0, {0x7afb579a32310a88, 0xf748f2c4bd503a7c, INF_BITS, PZ}},
+        {COS, 1e-300, 711.0, {INF_BITS, PZ, 0xc1b2190c08e2f1a4, 0xbe527f2a8ec64db6}},
+        {COS, -1.5, -711.5, {0x7fc936b3744ac48a, 0x7c5671041facccfc, NINF_BITS, PZ}},
+        {SINH, 711.0, 1e-300, {INF_BITS, PZ, 0x41b2190c08e2f1a4, 0x3e527f2a8ec64db6}},
+        {SINH, -720.0, 1e-10, {NINF_BITS, PZ, 0x7eb6f62884ff03bc, 0xfb32532e0f6d36b4}},
+        {COSH, 711.0, 1e-300, {INF_BITS, PZ, 0x41b2190c08e2f1a4, 0x3e527f2a8ec64db6}},
+        {COSH, -800.0, -1e-300, {INF_BITS, PZ, 0x49b7e0be4277cda6, 0xc657190d5d215597}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(fn_names[c.f]) + "(" + std::to_string(c.re) + ", " + std::to_string(c.im) + ")");
+        tandra_complex got = apply(c.f, tnd::complex128(c.re, c.im)).data;
+        const tandra part[2] = {got.real, got.imag};
+        const uint64_t want_hi[2] = {c.want.rh, c.want.ih}, want_lo[2] = {c.want.rl, c.want.il};
+        for (int k = 0; k < 2; ++k) {
+            if (std::isinf(from_bits(want_hi[k]))) {
+                EXPECT_BITS(part[k], want_hi[k], PZ) << k;
+                continue;
+            }
+            tt::Mp ref(320);
+            tt::set_dd(ref.v, tt::dd_bits(want_hi[k], want_lo[k]));
+            EXPECT_LE(tt::rel_err_ulps106(part[k], ref.v), 16.0) << k << " " << tt::bits_str(part[k]);
+        }
+    }
+}
+
+// Over |y| (|x| for sinh, cosh) from the overflow of cosh, 710.48, to 1500
+// and circular arguments from 2^-1074 to 4: every part the true value of
+// which is finite within 16 units of 2^-106 of itself, every other infinite
+// (a band of 2^-50 around DBL_MAX is left out).  Below the overflow the
+// parts stay the formula's, bit for bit.
+TEST(ComplexFunctions, PartsAccurateBeyondTheHyperbolicOverflow)
+{
+    std::mt19937_64 rng(53);
+    tt::Mp top(320);
+    mpfr_set_d(top.v, DBL_MAX, MPFR_RNDN);
+    double worst = 0;
+    int finite = 0;
+    for (int i = 0; i < 1500; ++i) {
+        double circ = std::ldexp(1.0 + (double)(rng() >> 11) * 0x1p-53, -1074 + (int)(rng() % 1077));
+        double hyp = 710.48 + 789.52 * (double)(rng() >> 11) * 0x1p-53;
+        if (rng() & 1)
+            circ = -circ;
+        if (rng() & 1)
+            hyp = -hyp;
+        for (Fn f : {SIN, COS, SINH, COSH}) {
+            const bool circ_first = f == SIN || f == COS;
+            const tandra x = d(circ_first ? circ : hyp), y = d(circ_first ? hyp : circ);
+            tt::Mp mx(64), my(64), re(320), im(320); // the arguments are doubles
+            tt::set_dd(mx.v, x);
+            tt::set_dd(my.v, y);
+            mp_ref(f, re.v, im.v, mx.v, my.v);
+            tandra_complex got = apply(f, tnd::complex128(cx(x, y))).data;
+            const tandra part[2] = {got.real, got.imag};
+            mpfr_ptr ref[2] = {re.v, im.v};
+            for (int k = 0; k < 2; ++k) {
+                tt::Mp ratio(64);
+                mpfr_div(ratio.v, ref[k], top.v, MPFR_RNDN);
+                mpfr_abs(ratio.v, ratio.v, MPFR_RNDN);
+                const double r = mpfr_get_d(ratio.v, MPFR_RNDN);
+                if (r > 1.0 + 0x1p-50) {
+                    ASSERT_TRUE(std::isinf(tt::hi_of(part[k])) && tt::lo_of(part[k]) == 0.0)
+                        << fn_names[f] << " " << circ << " " << hyp << " " << k;
+                    ASSERT_EQ(std::signbit(tt::hi_of(part[k])), mpfr_signbit(ref[k]) != 0);
+                } else if (r < 1.0 - 0x1p-50 && mpfr_get_exp(ref[k]) > -968) {
+                    double e = tt::rel_err_ulps106(part[k], ref[k]);
+                    ASSERT_LE(e, 16.0) << fn_names[f] << " " << circ << " " << hyp << " " << k;
+                    worst = std::max(worst, e);
+                    ++finite;
+                }
+            }
+        }
+    }
+    std::printf("[accuracy] complex sin, cos, sinh, cosh beyond the hyperbolic overflow: %d finite parts, max %.3g "
+                "(2^-106 of each part)\n",
+                finite, worst);
+    EXPECT_GT(finite, 1000);
+    // where cosh and sinh are finite (up to 710.47) the parts are the formula's
+    for (int i = 0; i < 500; ++i) {
+        tandra x = tt::random_dd(rng, -40, 2), y = d(700.0 + 10.47 * (double)(rng() >> 11) * 0x1p-53);
+        if (rng() & 1)
+            y = tandra_neg(y);
+        for (Fn f : {SIN, COS, SINH, COSH}) {
+            const bool circ_first = f == SIN || f == COS;
+            tandra a = circ_first ? x : y, b = circ_first ? y : x;
+            tandra_complex want = by_formula(f, a, b), got = apply(f, tnd::complex128(cx(a, b))).data;
+            ASSERT_EQ(tt::bits_str(got.real), tt::bits_str(want.real)) << fn_names[f] << " " << i;
+            ASSERT_EQ(tt::bits_str(got.imag), tt::bits_str(want.imag)) << fn_names[f] << " " << i;
+        }
     }
 }

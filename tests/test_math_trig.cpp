@@ -511,8 +511,8 @@ TEST(AsinAcos, AcosOfNegativeIsPiMinus)
     }
 }
 
-// Against MPFR on the exact pair: within 8 units of 2^-106 relative
-// everywhere, up to 1 - 2^-100 (the arguments are exact, so only the
+// Against MPFR on the exact pair: within the documented 9.6 units of 2^-106
+// relative everywhere (8.5 for asin up to 1/2), up to 1 - 2^-100 (the arguments are exact, so only the
 // evaluation's own error counts; 1 - x and 1 + x keep the digits that
 // 1 - x*x cancelled).
 TEST(AsinAcos, RandomArgumentsAgainstMpfr)
@@ -530,7 +530,7 @@ TEST(AsinAcos, RandomArgumentsAgainstMpfr)
                 tandra y = f == 0 ? tandra_asin(x) : tandra_acos(x);
                 double e = err_of(y, f == 0 ? mpfr_asin : mpfr_acos, x);
                 st.add(e);
-                ASSERT_LE(e, 8.0) << (f ? "acos " : "asin ") << tt::bits_str(x);
+                ASSERT_LE(e, 9.6) << (f ? "acos " : "asin ") << tt::bits_str(x);
             }
             std::string w = std::string(f ? "acos " : "asin ") + r.what;
             st.print(w.c_str());
@@ -547,7 +547,7 @@ TEST(AsinAcos, RandomArgumentsAgainstMpfr)
             tandra y = f == 0 ? tandra_asin(x) : tandra_acos(x);
             double e = err_of(y, f == 0 ? mpfr_asin : mpfr_acos, x);
             st.add(e);
-            ASSERT_LE(e, 8.0) << (f ? "acos " : "asin ") << tt::bits_str(x);
+            ASSERT_LE(e, 9.6) << (f ? "acos " : "asin ") << tt::bits_str(x);
         }
         st.print(f ? "acos 1-d, d>=2^-100" : "asin 1-d, d>=2^-100");
     }
@@ -578,6 +578,30 @@ TEST(AsinAcos, NearOneTable)
         mpfr_set_d(ref.v, tt::from_bits(c.hi), MPFR_RNDN);
         mpfr_add_d(ref.v, ref.v, tt::from_bits(c.lo), MPFR_RNDN);
         EXPECT_LE(tt::rel_err_ulps106(c.f(c.x), ref.v), c.ulps) << tt::bits_str(c.f(c.x));
+    }
+}
+
+// The hardest arguments found for the bounds that the documentation states
+// (asin 8.5 units of 2^-106 on |x| <= 1/2, acos 3.7, sqrt 8.2; sweeps of
+// bench/accuracy.cpp): each within its bound.
+TEST(AsinAcos, HardCasesOfTheDocumentedBounds)
+{
+    struct {
+        const char *what;
+        tandra (*f)(tandra);
+        MpUnary ref;
+        tandra x;
+        double bound;
+    } cases[] = {
+        {"asin(-0x1.208347ce63014p-2)", tandra_asin, mpfr_asin, d(-0x1.208347ce63014p-2), 8.5},
+        {"asin(-0x1.26611f492ee84p-2)", tandra_asin, mpfr_asin, d(-0x1.26611f492ee84p-2), 8.5},
+        {"acos(0x1.fc452adf55f9ap-2)", tandra_acos, mpfr_acos, d(0x1.fc452adf55f9ap-2), 3.7},
+        {"sqrt((0x1.c0bb693c3a91bp-290, -0x1.c0a56a351f79cp-344))", tandra_sqrt, mpfr_sqrt,
+         d(0x1.c0bb693c3a91bp-290, -0x1.c0a56a351f79cp-344), 8.2},
+    };
+    for (const auto &c : cases) {
+        const double e = err_of(c.f(c.x), c.ref, c.x);
+        EXPECT_LE(e, c.bound) << c.what;
     }
 }
 

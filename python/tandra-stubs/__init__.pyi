@@ -321,7 +321,7 @@ def tanh(z: Complex128, /) -> Complex128:
 def sqrt(x: Float128, /) -> Float128:
     """Square root of x.
 
-    Accuracy: at most 5.9 units of 2^-106 for 1e-280 <= x <= 1e280, 6.2 for 1e-320 <= x <= 1e-280.
+    Accuracy: at most 8.2 units of 2^-106 for 1e-280 <= x <= 1e280, 7.4 for 1e-320 <= x <= 1e-280.
     Special values: sqrt(+-0) = +-0, sqrt(+inf) = inf; a negative x and nan give nan.
     """
 
@@ -329,7 +329,8 @@ def sqrt(x: Float128, /) -> Float128:
 def sqrt(z: Complex128, /) -> Complex128:
     """Principal square root: the real part >= 0, the imaginary part with the sign of im.
 
-    Accuracy: median 0.22, at most 2.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: at most 6 units of 2^-106 per part, relative to the part, for parts of any size wherever the
+    part is above 2^-969 (5.8 in the sweep).
     Special values: a zero im gives the exact real root with the zero's sign kept (sqrt(-4 - 0i) = 0 - 2i);
     an infinite im gives inf + inf i, re = -inf gives 0 + inf i; a nan part gives nan parts.
     """
@@ -412,14 +413,14 @@ def atan2(y: Float128, x: Float128, /) -> Float128:
 def asin(x: Float128, /) -> Float128:
     """Arcsine of x, in [-pi/2, pi/2].
 
-    Accuracy: at most 6.9 units of 2^-106 for |x| <= 0.5, 4.5 for 0.5 <= |x| <= 0.999, 1.1 up to 1.
+    Accuracy: at most 8.5 units of 2^-106 for |x| <= 0.5, 6.7 for 0.5 <= |x| <= 0.999, 1.2 up to 1.
     Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.
     """
 
 def acos(x: Float128, /) -> Float128:
     """Arccosine of x, in [0, pi].
 
-    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.5 (measured), 7.5 for 0.5 <= |x| <= 1.
+    Accuracy: at most 3.7 units of 2^-106 for |x| <= 0.5, 9.6 for 0.5 <= |x| <= 1.
     Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.
     """
 

@@ -1,0 +1,145 @@
+// Accuracy of the complex sqrt, log, sin, cos, sinh and cosh of the class
+// layer against MPC: each part's relative error in units of 2^-106, over
+// random double-double parts, for the ranges whose bounds the headers state.
+// A part whose true value is below 2^-969 (its low word would be subnormal)
+// is not counted; a part whose true value overflows must be infinite, and
+// an infinite part where the true value is finite counts as an infinite
+// error.  Prints one line per range: the largest error of each part and the
+// argument where it occurred.
+//
+//   g++ -O2 -std=c++17 -Iinclude tools/complex_accuracy.cpp -o complex_accuracy -lmpc -lmpfr -lgmp
+//   ./complex_accuracy [count per range, default 100000]
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include <mpc.h>
+
+#include "tandra_complex.hpp"
+
+namespace {
+
+using tnd::complex128;
+
+// |got - ref| / |ref| in units of 2^-106; -1 for a reference below 2^-969.
+double part_error(tandra got, const mpfr_t ref)
+{
+    double hi = _mm_cvtsd_f64(got), lo = _mm_cvtsd_f64(_mm_unpackhi_pd(got, got));
+    if (mpfr_zero_p(ref))
+        return hi == 0.0 && lo == 0.0 ? 0.0 : INFINITY;
+    if (mpfr_get_exp(ref) < -968)
+        return -1.0;
+    const bool overflows = std::fabs(mpfr_get_d(ref, MPFR_RNDN)) > DBL_MAX;
+    if (!std::isfinite(hi))
+        return overflows ? 0.0 : INFINITY;
+    if (overflows)
+        return INFINITY;
+    mpfr_t t;
+    mpfr_init2(t, 2300);
+    mpfr_set_d(t, hi, MPFR_RNDN);
+    mpfr_add_d(t, t, lo, MPFR_RNDN);
+    mpfr_sub(t, t, ref, MPFR_RNDN);
+    mpfr_div(t, t, ref, MPFR_RNDN);
+    mpfr_mul_2si(t, t, 106, MPFR_RNDN);
+    double e = std::fabs(mpfr_get_d(t, MPFR_RNDN));
+    mpfr_clear(t);
+    return e;
+}
+
+// A double-double with hi of either sign and exponent uniform in
+// [emin, emax), subnormal included; a low word within half an ulp where hi
+// is above 2^-969.
+tandra random_part(std::mt19937_64 &rng, int emin, int emax)
+{
+    std::uniform_real_distribution<double> mant(1.0, 2.0);
+    const int e = emin + (int)(rng() % (unsigned)(emax - emin));
+    const double hi = std::ldexp((rng() & 1) ? -mant(rng) : mant(rng), e);
+    if (e < -969)
+        return tandra_from_hi_lo(hi, 0.0);
+    const double lo = std::ldexp(mant(rng) - 1.5, e - 53);
+    const double s = hi + lo;
+    return tandra_from_hi_lo(s, lo - (s - hi));
+}
+
+enum Fn { SQRT, LOG, SIN, COS, SINH, COSH };
+const char *const names[] = {"sqrt", "log", "sin", "cos", "sinh", "cosh"};
+
+struct Range {
+    Fn f;
+    const char *text;
+    int re_min, re_max, im_min, im_max; // exponent ranges of the parts
+    double hyp_from, hyp_width;         // when hyp_width > 0: the hyperbolic argument uniform in magnitude
+};
+
+void run(const Range &r, int count, uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    mpc_t z, ref;
+    mpc_init2(z, 2300);
+    mpc_init2(ref, 320);
+    double worst[2] = {0, 0}, at[2][2] = {{0, 0}, {0, 0}};
+    for (int i = 0; i < count; ++i) {
+        tandra x = random_part(rng, r.re_min, r.re_max), y = random_part(rng, r.im_min, r.im_max);
+        if (r.hyp_width > 0) {
+            double v = r.hyp_from + r.hyp_width * (double)(rng() >> 11) * 0x1p-53;
+            tandra h = tandra_from_double((rng() & 1) ? -v : v);
+            if (r.f == SINH || r.f == COSH)
+                x = h;
+            else
+                y = h;
+        }
+        double w[2][2];
+        tandra_extract(x, &w[0][0], &w[0][1]);
+        tandra_extract(y, &w[1][0], &w[1][1]);
+        mpfr_set_d(mpc_realref(z), w[0][0], MPFR_RNDN);
+        mpfr_add_d(mpc_realref(z), mpc_realref(z), w[0][1], MPFR_RNDN);
+        mpfr_set_d(mpc_imagref(z), w[1][0], MPFR_RNDN);
+        mpfr_add_d(mpc_imagref(z), mpc_imagref(z), w[1][1], MPFR_RNDN);
+        const complex128 c(tandra_complex{x, y});
+        complex128 got;
+        switch (r.f) {
+        case SQRT: got = tnd::sqrt(c); mpc_sqrt(ref, z, MPC_RNDNN); break;
+        case LOG: got = tnd::log(c); mpc_log(ref, z, MPC_RNDNN); break;
+        case SIN: got = tnd::sin(c); mpc_sin(ref, z, MPC_RNDNN); break;
+        case COS: got = tnd::cos(c); mpc_cos(ref, z, MPC_RNDNN); break;
+        case SINH: got = tnd::sinh(c); mpc_sinh(ref, z, MPC_RNDNN); break;
+        case COSH: got = tnd::cosh(c); mpc_cosh(ref, z, MPC_RNDNN); break;
+        }
+        const double e[2] = {part_error(got.data.real, mpc_realref(ref)), part_error(got.data.imag, mpc_imagref(ref))};
+        for (int k = 0; k < 2; ++k)
+            if (e[k] > worst[k]) {
+                worst[k] = e[k];
+                at[k][0] = w[0][0];
+                at[k][1] = w[1][0];
+            }
+    }
+    std::printf("%-5s %-52s n=%d  re max %.3g at (%a, %a)  im max %.3g at (%a, %a)\n", names[r.f], r.text, count,
+                worst[0], at[0][0], at[0][1], worst[1], at[1][0], at[1][1]);
+    std::fflush(stdout);
+    mpc_clear(z);
+    mpc_clear(ref);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const Range ranges[] = {
+        {SQRT, "parts 2^-20 .. 2^20", -20, 20, -20, 20, 0, 0},
+        {SQRT, "parts 2^-1074 .. 2^1024", -1074, 1024, -1074, 1024, 0, 0},
+        {SQRT, "re 2^500 .. 2^1024, im 2^-200 .. 2^100", 500, 1024, -200, 100, 0, 0},
+        {LOG, "parts 2^-1074 .. 2^-960", -1074, -960, -1074, -960, 0, 0},
+        {LOG, "parts 2^1000 .. 2^1024", 1000, 1024, 1000, 1024, 0, 0},
+        {SIN, "|re| 2^-1074 .. 1, |im| 710.48 .. 1500", -1074, 0, 0, 1, 710.48, 789.52},
+        {COS, "|re| 2^-1074 .. 1, |im| 710.48 .. 1500", -1074, 0, 0, 1, 710.48, 789.52},
+        {SINH, "|re| 710.48 .. 1500, |im| 2^-1074 .. 1", 0, 1, -1074, 0, 710.48, 789.52},
+        {COSH, "|re| 710.48 .. 1500, |im| 2^-1074 .. 1", 0, 1, -1074, 0, 710.48, 789.52},
+    };
+    uint64_t seed = 2101;
+    for (const Range &r : ranges)
+        run(r, count, seed++);
+    return 0;
+}
