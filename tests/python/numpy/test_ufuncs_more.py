@@ -13,7 +13,7 @@ import numpy as np
 import pytest
 
 import tandra
-from npyutil import C128, F128, from_pairs, pairs, scalar_bits
+from npyutil import C128, F128, as_tandra, from_pairs, pairs, scalar_bits
 
 SPECIAL = [0.0, -0.0, 1.0, -1.0, 2.5, -2.5, 7.0, -7.0, 0.5, 3.0, -3.0, np.inf, -np.inf, np.nan]
 
@@ -23,7 +23,7 @@ def hi_words(x):
 
 
 def fraction(v):
-    hi, lo = v.extract()
+    hi, lo = as_tandra(v).extract()
     return Fraction(hi) + Fraction(lo)
 
 
@@ -210,10 +210,10 @@ def test_degree_conversion_and_heaviside():
 def test_round_std_var():
     x = np.array([1.23456, -2.5, 0.125, 1e-8], dtype=F128)
     thousand = tandra.Float128(1000.0)
-    want = [scalar_bits(tandra.rint(v * thousand) / thousand) for v in x]
+    want = [scalar_bits(tandra.rint(v * thousand) / thousand) for v in as_tandra(x)]
     np.testing.assert_array_equal(pairs(np.round(x, 3)), want)
     np.testing.assert_array_equal(pairs(np.around(x, 3)), want)
-    np.testing.assert_array_equal(pairs(x.round(0)), [scalar_bits(tandra.rint(v)) for v in x])
+    np.testing.assert_array_equal(pairs(x.round(0)), [scalar_bits(tandra.rint(v)) for v in as_tandra(x)])
     np.testing.assert_array_equal(pairs(np.rint(np.array([0.5, 1.5, 2.5, -0.5], dtype=F128))),
                                   pairs(np.array([0.0, 2.0, 2.0, -0.0], dtype=F128)))
     y = np.arange(1, 8).astype(F128) / 3
@@ -232,20 +232,20 @@ def test_complex_square_reciprocal_sign():
     one = tandra.Complex128(1.0, 0.0)
 
     def cbits(w):
-        (rh, rl), (ih, il) = w.extract()
+        (rh, rl), (ih, il) = as_tandra(w).extract()
         return np.array([rh, rl, ih, il]).view(np.uint64)
 
     cpairs = lambda a: np.ascontiguousarray(a).view((np.float64, 4)).view(np.uint64)  # noqa: E731
-    np.testing.assert_array_equal(cpairs(np.square(z)), [cbits(v * v) for v in z])
-    np.testing.assert_array_equal(cpairs(z ** 2), [cbits(v * v) for v in z])
-    np.testing.assert_array_equal(cpairs(np.reciprocal(z)), [cbits(one / v) for v in z])
-    np.testing.assert_array_equal(cpairs(z ** -1), [cbits(one / v) for v in z])
+    np.testing.assert_array_equal(cpairs(np.square(z)), [cbits(v * v) for v in as_tandra(z)])
+    np.testing.assert_array_equal(cpairs(z ** 2), [cbits(v * v) for v in as_tandra(z)])
+    np.testing.assert_array_equal(cpairs(np.reciprocal(z)), [cbits(one / v) for v in as_tandra(z)])
+    np.testing.assert_array_equal(cpairs(z ** -1), [cbits(one / v) for v in as_tandra(z)])
 
     def sign_bits(v):
         a = tandra.abs(v)
         return cbits(tandra.Complex128(v.real() / a, v.imag() / a))
 
-    np.testing.assert_array_equal(cpairs(np.sign(z)), [sign_bits(v) for v in z])
+    np.testing.assert_array_equal(cpairs(np.sign(z)), [sign_bits(v) for v in as_tandra(z)])
     special = [0j, complex(-0.0, -0.0), complex(np.inf, 1), complex(-np.inf, 1), complex(1, -np.inf),
                complex(np.inf, np.inf), complex(np.nan, 1), complex(1, np.nan), 3 + 4j]
     with np.errstate(all="ignore"):
@@ -255,7 +255,7 @@ def test_complex_square_reciprocal_sign():
     two = tandra.Float128(2.0)
     np.testing.assert_array_equal(
         cpairs(np.rint(z * 2)), [cbits(tandra.Complex128(tandra.rint(v.real() * two), tandra.rint(v.imag() * two)))
-                                 for v in z])
+                                 for v in as_tandra(z)])
     halves = np.array([0.5 + 2.5j, -1.5 - 0.5j], dtype=C128)
     np.testing.assert_array_equal(np.round(halves).astype(np.complex128), np.round(np.array([0.5 + 2.5j, -1.5 - 0.5j])))
     assert np.round(z, 2).dtype == C128
