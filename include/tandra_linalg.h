@@ -48,7 +48,8 @@ TANDRA_EXT_API int tandra_linalg_threads(void);
 /* ---- status codes -------------------------------------------------------- */
 enum {
     TANDRA_LINALG_OK = 0,
-    /* scratch memory could not be allocated: nothing was written */
+    /* scratch memory could not be allocated (tandra_gemm then writes
+     * nothing; a solve or factorization stops where it was) */
     TANDRA_LINALG_ENOMEM = -1,
     /* an argument is invalid (an unknown side/uplo/diag code) */
     TANDRA_LINALG_EINVAL = -2

@@ -10,6 +10,10 @@
 #include "tandra.h"
 #include "tandra_linalg.h"
 
+#ifdef __cplusplus
+extern "C" { /* the benchmark calls the micro-kernels directly */
+#endif
+
 /* ---- micro-kernel ----------------------------------------------------------
  * Packed A panel: mr rows, for p = 0 .. kc-1 the mr high words then the mr
  * low words of column p (2 mr doubles per p; rows past the matrix are zero).
@@ -77,5 +81,9 @@ static inline const tandra *_tandra_cat(const tandra *a, ptrdiff_t rs, ptrdiff_t
 {
     return a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
 }
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* TANDRA_LINALG_INTERNAL_H */
