@@ -110,7 +110,7 @@ enum { TANDRA_NONUNIT = 0, TANDRA_UNIT = 1 };
  * (1, 0).  The triangle is cut into diagonal blocks of 64 from the end the
  * substitution starts at; within a block the substitution is column by
  * column (x_i = b_i / a_ii, then b_r <- b_r - a_ri x_i for the rows still to
- * solve); the rest of B is updated after each block by tandra_gemm
+ * solve); the right side X A = B is solved as A^T X^T = B^T; the rest of B is updated after each block by tandra_gemm
  * (alpha = -1, beta = 1).  A zero diagonal element gives infinities or NaN,
  * as the division does.
  *
@@ -120,6 +120,19 @@ enum { TANDRA_NONUNIT = 0, TANDRA_UNIT = 1 };
 TANDRA_EXT_API int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha,
                                const tandra *a, ptrdiff_t rsa, ptrdiff_t csa, tandra *b,
                                ptrdiff_t rsb, ptrdiff_t csb);
+
+/* ---- symmetric rank-k update ---------------------------------------------
+ * C <- alpha A A^T + beta C on one triangle of the n x n C (A n x k); the
+ * other triangle is neither read nor written.  Bits: element (i, j) of the
+ * lower triangle (i >= j) is tandra_gemm's loop with b_pj = a_jp, that is
+ * s = sum_p tandra_mul(a_ip, a_jp) from zero, then alpha and beta as there.
+ * The upper triangle is the lower triangle of C^T: its element (i, j),
+ * i <= j, sums tandra_mul(a_jp, a_ip).  C may overlap A (A is read first).
+ * Returns 0, TANDRA_LINALG_EINVAL (unknown uplo) or TANDRA_LINALG_ENOMEM.
+ * Error as tandra_gemm's. */
+TANDRA_EXT_API int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a,
+                               ptrdiff_t rsa, ptrdiff_t csa, tandra beta, tandra *c,
+                               ptrdiff_t rsc, ptrdiff_t csc);
 
 /* ---- LU factorization with partial pivoting ---------------------------------
  * P A = L U for A m x n, overwritten by L (unit lower, below the diagonal)
@@ -161,7 +174,7 @@ TANDRA_EXT_API int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
  * Algorithm: right-looking, blocks of 64; inside a diagonal block
  * l_jj = tandra_sqrt(a_jj - sum_k l_jk^2) with the sum updated column by
  * column, l_ij = a_ij / l_jj; the panel below by tandra_trsm, the trailing
- * lower triangle block column by block column by tandra_gemm.
+ * lower triangle by tandra_syrk (alpha = -1, beta = 1).
  *
  * Returns 0, TANDRA_LINALG_ENOMEM, or j > 0 (1-based) when the j-th leading
  * minor is not positive definite (the pivot a_jj - sum is zero, negative or

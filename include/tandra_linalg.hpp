@@ -47,6 +47,13 @@ inline int trsm(int side, int uplo, int diag, size_t m, size_t n, float128 alpha
                        array::raw(b), rsb, csb);
 }
 
+inline int syrk(int uplo, size_t n, size_t k, float128 alpha, const float128 *a, ptrdiff_t rsa,
+                ptrdiff_t csa, float128 beta, float128 *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    return tandra_syrk(uplo, n, k, alpha.data, array::raw(a), rsa, csa, beta.data, array::raw(c),
+                       rsc, csc);
+}
+
 inline int getrf(size_t m, size_t n, float128 *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv)
 {
     return tandra_getrf(m, n, array::raw(a), rsa, csa, ipiv);

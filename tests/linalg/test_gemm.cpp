@@ -189,6 +189,45 @@ TEST(Gemm, OverlapWithAOrBReadsTheOperandsFirst)
     EXPECT_TRUE(same_storage(c, expect));
 }
 
+// One triangle of the product with the transpose: the gemm loop's bits on
+// it (the upper one as the lower of C^T), the other triangle not read
+// (NaN there) and not written, and C overlapping A.
+TEST(Syrk, TriangleHasTheLoopsBitsAndTheOtherIsUntouched)
+{
+    std::mt19937_64 rng(13);
+    for (int uplo : {TANDRA_LOWER, TANDRA_UPPER})
+        for (size_t n : {1, 5, 64, 65, 150})
+            for (size_t k : {0, 3, 70}) {
+                View a = make_view(n, k, COL, [&](size_t, size_t) { return random_entry(rng); });
+                auto in_triangle = [&](size_t i, size_t j) { return uplo == TANDRA_LOWER ? i >= j : i <= j; };
+                View c0 = make_view(n, n, GENERAL, [&](size_t i, size_t j) {
+                    return in_triangle(i, j) ? random_entry(rng) : d(qnan);
+                });
+                tandra alpha = random_entry(rng), beta = random_entry(rng);
+                // expected: the loop on A and B = A^T (lower), on C^T (upper)
+                View expect = c0, at = a;
+                std::swap(at.rs, at.cs);
+                if (uplo == TANDRA_UPPER)
+                    std::swap(expect.rs, expect.cs);
+                View full = expect;
+                reference_gemm(alpha, a, at, beta, full, k);
+                for (size_t i = 0; i < n; ++i)
+                    for (size_t j = 0; j <= i; ++j)
+                        expect.at(i, j) = full.at(i, j);
+                if (uplo == TANDRA_UPPER)
+                    std::swap(expect.rs, expect.cs);
+                for (int level : levels()) {
+                    Setting s(level, 2);
+                    View c = c0;
+                    ASSERT_EQ(tandra_syrk(uplo, n, k, alpha, a.p(), a.rs, a.cs, beta, c.p(), c.rs,
+                                          c.cs), 0);
+                    ASSERT_TRUE(same_storage(c, expect)) << uplo << " " << n << "x" << k;
+                }
+            }
+    tandra one = d(1.0);
+    EXPECT_EQ(tandra_syrk(5, 1, 1, one, &one, 1, 1, one, &one, 1, 1), TANDRA_LINALG_EINVAL);
+}
+
 TEST(Gemv, IsTheProductWithOneColumn)
 {
     std::mt19937_64 rng(5);

@@ -1,4 +1,5 @@
-/* factor.c -- triangular solves and the LU and Cholesky factorizations
+/* factor.c -- triangular solves, the symmetric rank-k update, and the LU and
+ * Cholesky factorizations
  * (contracts and error bounds in tandra_linalg.h).
  *
  * Every routine works in blocks of NB whose edges depend on the sizes only;
@@ -32,20 +33,6 @@ static tandra get(const tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t 
 static void put(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j, tandra x)
 {
     _tandra_store_el(at(a, rs, cs, i, j), x);
-}
-
-static int is_one(tandra x)
-{
-    double hi, lo;
-    tandra_extract(x, &hi, &lo);
-    return hi == 1.0 && lo == 0.0;
-}
-
-static int is_zero(tandra x)
-{
-    double hi, lo;
-    tandra_extract(x, &hi, &lo);
-    return hi == 0.0 && lo == 0.0;
 }
 
 static void swap_rows(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t p, size_t ncols)
@@ -124,7 +111,7 @@ int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha, 
         return TANDRA_LINALG_EINVAL;
     if (m == 0 || n == 0)
         return TANDRA_LINALG_OK;
-    if (!is_one(alpha))
+    if (!_tandra_is_one(alpha))
         for (i = 0; i < m; ++i)
             for (j = 0; j < n; ++j)
                 put(b, rsb, csb, i, j, tandra_mul(alpha, get(b, rsb, csb, i, j)));
@@ -166,9 +153,9 @@ int tandra_getrf(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, si
             if (p != j)
                 swap_rows(a, rsa, csa, j, p, n);
             u = get(a, rsa, csa, j, j);
-            if ((is_zero(u) || tandra_isnan(u)) && info == 0)
+            if ((_tandra_is_zero(u) || tandra_isnan(u)) && info == 0)
                 info = (int)(j + 1);
-            if (!is_zero(u))
+            if (!_tandra_is_zero(u))
                 for (i = j + 1; i < m; ++i)
                     put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), u));
             for (k = j + 1; k < j1; ++k) {
@@ -209,41 +196,75 @@ int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa, ptrdiff_
 
 /* ---- Cholesky ---------------------------------------------------------------------- */
 
-/* The lower triangle of rows and columns [c0, c0 + cb) less the product
- * L[c0 .., j0 .. j0+jb) L[c0 .., j0 .. j0+jb)^T: the square is computed
- * aside and only its lower triangle added, so the upper triangle of A is
- * never written.  c = tandra_add(tandra_mul(-1, s), c), as tandra_gemm with
- * beta one would do it. */
-static int syrk_diagonal_block(size_t c0, size_t cb, size_t j0, size_t jb, tandra *a,
-                               ptrdiff_t rsa, ptrdiff_t csa, tandra *tmp)
+/* ---- symmetric rank-k update ------------------------------------------------------
+ * The lower triangle, block column by block column: the square diagonal
+ * block is formed aside (tandra_gemm with beta zero gives r = alpha s) and
+ * only its lower triangle stored with beta, so the upper triangle is never
+ * read or written; the rest of the block column is tandra_gemm itself. */
+static int syrk_lower(size_t n, size_t k, tandra alpha, const tandra *a, ptrdiff_t rsa,
+                      ptrdiff_t csa, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
 {
-    const tandra minus_one = tandra_from_double(-1.0);
-    size_t i, j;
-    int status = _tandra_gemm_noalias(cb, cb, jb, minus_one, cat(a, rsa, csa, c0, j0), rsa, csa,
-                                      cat(a, rsa, csa, c0, j0), csa, rsa,
+    tandra *tmp = (tandra *)malloc(sizeof(tandra) * NB * NB);
+    size_t c0, i, j;
+    int status = TANDRA_LINALG_OK;
+    if (!tmp)
+        return TANDRA_LINALG_ENOMEM;
+    for (c0 = 0; c0 < n && status == TANDRA_LINALG_OK; c0 += NB) {
+        size_t cb = n - c0 < NB ? n - c0 : NB;
+        const tandra *ac = cat(a, rsa, csa, c0, 0);
+        status = _tandra_gemm_noalias(cb, cb, k, alpha, ac, rsa, csa, ac, csa, rsa,
                                       tandra_from_double(0.0), tmp, (ptrdiff_t)cb, 1);
-    if (status != TANDRA_LINALG_OK)
-        return status;
-    for (i = 0; i < cb; ++i)
-        for (j = 0; j <= i; ++j)
-            put(a, rsa, csa, c0 + i, c0 + j,
-                tandra_add(_tandra_load_el(tmp + i * cb + j), get(a, rsa, csa, c0 + i, c0 + j)));
-    return TANDRA_LINALG_OK;
+        if (status != TANDRA_LINALG_OK)
+            break;
+        for (i = 0; i < cb; ++i)
+            for (j = 0; j <= i; ++j)
+                _tandra_store_beta(at(c, rsc, csc, c0 + i, c0 + j),
+                                   _tandra_load_el(tmp + i * cb + j), beta);
+        if (c0 + cb < n)
+            status = _tandra_gemm_noalias(n - c0 - cb, cb, k, alpha, cat(a, rsa, csa, c0 + cb, 0),
+                                          rsa, csa, ac, csa, rsa, beta,
+                                          at(c, rsc, csc, c0 + cb, c0), rsc, csc);
+    }
+    free(tmp);
+    return status;
+}
+
+int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a, ptrdiff_t rsa,
+                ptrdiff_t csa, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    tandra *copy = NULL;
+    size_t i, j;
+    int status;
+    if (uplo != TANDRA_LOWER && uplo != TANDRA_UPPER)
+        return TANDRA_LINALG_EINVAL;
+    if (n == 0)
+        return TANDRA_LINALG_OK;
+    if (uplo == TANDRA_UPPER) { /* the upper triangle of C is the lower one of C^T */
+        ptrdiff_t t = rsc;
+        rsc = csc, csc = t;
+    }
+    /* A read before C is written, as tandra_gemm does */
+    if (k > 0 && !_tandra_is_zero(alpha)) {
+        copy = (tandra *)malloc(sizeof(tandra) * n * k);
+        if (!copy)
+            return TANDRA_LINALG_ENOMEM;
+        for (i = 0; i < n; ++i)
+            for (j = 0; j < k; ++j)
+                _tandra_store_el(copy + i * k + j, get(a, rsa, csa, i, j));
+        a = copy, rsa = (ptrdiff_t)k, csa = 1;
+    }
+    status = syrk_lower(n, k, alpha, a, rsa, csa, beta, c, rsc, csc);
+    free(copy);
+    return status;
 }
 
 int tandra_potrf(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa)
 {
     const tandra minus_one = tandra_from_double(-1.0), one = tandra_from_double(1.0);
-    tandra *tmp;
     size_t j0;
     int status = TANDRA_LINALG_OK;
-    if (n == 0)
-        return TANDRA_LINALG_OK;
-    tmp = (tandra *)malloc(sizeof(tandra) * NB * NB);
-    if (!tmp)
-        return TANDRA_LINALG_ENOMEM;
     for (j0 = 0; j0 < n && status == TANDRA_LINALG_OK; j0 += NB) {
-        size_t jb = n - j0 < NB ? n - j0 : NB, j1 = j0 + jb, j, i, k, c0;
+        size_t jb = n - j0 < NB ? n - j0 : NB, j1 = j0 + jb, j, i, k;
         /* the diagonal block, unblocked and right-looking */
         for (j = j0; j < j1; ++j) {
             tandra pivot = get(a, rsa, csa, j, j), l;
@@ -267,18 +288,11 @@ int tandra_potrf(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa)
         /* L21 = A21 L11^-T, solved as L11 L21^T = A21^T */
         status = trsm_left(0, 0, jb, n - j1, cat(a, rsa, csa, j0, j0), rsa, csa,
                            at(a, rsa, csa, j1, j0), csa, rsa);
-        /* the trailing lower triangle, block column by block column */
-        for (c0 = j1; c0 < n && status == TANDRA_LINALG_OK; c0 += NB) {
-            size_t cb = n - c0 < NB ? n - c0 : NB;
-            status = syrk_diagonal_block(c0, cb, j0, jb, a, rsa, csa, tmp);
-            if (status == TANDRA_LINALG_OK && c0 + cb < n)
-                status = _tandra_gemm_noalias(n - c0 - cb, cb, jb, minus_one,
-                                              cat(a, rsa, csa, c0 + cb, j0), rsa, csa,
-                                              cat(a, rsa, csa, c0, j0), csa, rsa, one,
-                                              at(a, rsa, csa, c0 + cb, c0), rsa, csa);
-        }
+        /* the trailing lower triangle: A22 <- A22 - L21 L21^T */
+        if (status == TANDRA_LINALG_OK)
+            status = syrk_lower(n - j1, jb, minus_one, cat(a, rsa, csa, j1, j0), rsa, csa, one,
+                                at(a, rsa, csa, j1, j1), rsa, csa);
     }
-    free(tmp);
     return status;
 }
 

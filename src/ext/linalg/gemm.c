@@ -67,28 +67,10 @@ static tandra dot_in_order(size_t k, const tandra *a, ptrdiff_t sa, const tandra
     return s;
 }
 
-static int is_zero(tandra x)
-{
-    double hi, lo;
-    tandra_extract(x, &hi, &lo);
-    return hi == 0.0 && lo == 0.0;
-}
-
-static int is_one(tandra x)
-{
-    double hi, lo;
-    tandra_extract(x, &hi, &lo);
-    return hi == 1.0 && lo == 0.0;
-}
-
 /* c <- alpha s + beta c, as the contract writes it */
 static void store_scaled(tandra *c, tandra s, tandra alpha, tandra beta)
 {
-    tandra r = is_one(alpha) ? s : tandra_mul(alpha, s);
-    if (!is_zero(beta))
-        r = tandra_add(r, is_one(beta) ? _tandra_load_el(c)
-                                       : tandra_mul(beta, _tandra_load_el(c)));
-    _tandra_store_el(c, r);
+    _tandra_store_beta(c, _tandra_is_one(alpha) ? s : tandra_mul(alpha, s), beta);
 }
 
 /* ---- blocked product -------------------------------------------------------------- */
@@ -180,7 +162,7 @@ static void gemm_block(void *ctx, size_t item, int worker)
 
     memset(shi, 0, sizeof(double) * MC * NC);
     memset(slo, 0, sizeof(double) * MC * NC);
-    if (!is_zero(g->alpha)) {
+    if (!_tandra_is_zero(g->alpha)) {
         for (p0 = 0; p0 < g->k && !huge; p0 += KC) {
             size_t kk = g->k - p0 < KC ? g->k - p0 : KC, ir, jr;
             huge = pack_b(g, p0, kk, j0, nn, bp);
@@ -199,7 +181,7 @@ static void gemm_block(void *ctx, size_t item, int worker)
             tandra s = tandra_from_hi_lo(hi, lo);
             /* a factor above the guard, or a sum that met an overflow or
              * NaN on the direct path: the scalar loop itself */
-            if (!is_zero(g->alpha) && (huge || !isfinite(hi) || !isfinite(lo)))
+            if (!_tandra_is_zero(g->alpha) && (huge || !isfinite(hi) || !isfinite(lo)))
                 s = dot_in_order(g->k, _tandra_cat(g->a, g->rsa, g->csa, i0 + i, 0), g->csa,
                                  _tandra_cat(g->b, g->rsb, g->csb, 0, j0 + j), g->rsb);
             store_scaled(_tandra_at(g->c, g->rsc, g->csc, i0 + i, j0 + j), s, g->alpha,
@@ -288,7 +270,7 @@ int tandra_gemm(size_t m, size_t n, size_t k, tandra alpha, const tandra *a, ptr
     int status;
     if (m == 0 || n == 0)
         return TANDRA_LINALG_OK;
-    if (!is_zero(alpha)) {
+    if (!_tandra_is_zero(alpha)) {
         if (spans_overlap(c, m, n, rsc, csc, a, m, k, rsa, csa)) {
             if (!(acopy = copy_of(a, m, k, rsa, csa)))
                 return TANDRA_LINALG_ENOMEM;

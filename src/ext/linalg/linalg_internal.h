@@ -70,6 +70,32 @@ static inline void _tandra_store_el(tandra *p, tandra x)
     _mm_storeu_pd((double *)p, x);
 }
 
+/* The special values of alpha and beta: both words zero (of either sign),
+ * and exactly (1, 0). */
+static inline int _tandra_is_zero(tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    return hi == 0.0 && lo == 0.0;
+}
+
+static inline int _tandra_is_one(tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    return hi == 1.0 && lo == 0.0;
+}
+
+/* The store of the product's contract: r = alpha s already formed, then
+ * c <- r (beta zero: c not read), r + c (beta one) or r + beta c. */
+static inline void _tandra_store_beta(tandra *c, tandra r, tandra beta)
+{
+    if (!_tandra_is_zero(beta))
+        r = tandra_add(r, _tandra_is_one(beta) ? _tandra_load_el(c)
+                                               : tandra_mul(beta, _tandra_load_el(c)));
+    _tandra_store_el(c, r);
+}
+
 /* Element (i, j) of a strided matrix. */
 static inline tandra *_tandra_at(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
 {
