@@ -30,10 +30,12 @@ struct Mp {
     ~Mp() { mpfr_clear(v); }
     Mp(const Mp &) = delete;
     void add(tandra x) { mpfr_add_d(v, v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
-    // v += sign * x * y
+    void set(tandra x) { mpfr_set_d(v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
+    // v += sign * x * y (exact: 400 bits hold the product of two pairs)
     void add_product(tandra x, tandra y, int sign)
     {
-        Mp px(x), py(y);
+        static thread_local Mp px, py;
+        px.set(x), py.set(y);
         mpfr_mul(px.v, px.v, py.v, MPFR_RNDN);
         if (sign < 0)
             mpfr_sub(v, v, px.v, MPFR_RNDN);
