@@ -1,0 +1,182 @@
+// Dense linear algebra: tandra_gemm at n = 512 per instruction-set level on
+// one and two threads, beside Eigen's product on tnd::float128 matrices and
+// a QD dd_real triple loop over A and the transpose of B; the micro-kernel
+// alone on panels that stay in L1 (its in-register rate); tandra_getrf at
+// n = 1000.
+//
+// Counters: "terms" per second, a term being one product a_ip b_pj and its
+// addition to the sum (a matrix product has m n k terms, LU about
+// 2/3 n^3).  Names are "<routine>/<implementation>/<threads>"; each runs a
+// few repetitions and reports the median.
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <Eigen/Dense>
+#include <benchmark/benchmark.h>
+#include <qd/dd_real.h>
+
+#include "linalg/linalg_internal.h"
+#include "tandra.h"
+#include "tandra_array.h"
+#include "tandra_eigen.hpp"
+#include "tandra_linalg.h"
+
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
+namespace {
+
+const size_t N = 512;
+
+std::vector<tandra> random_matrix(size_t n, uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<tandra> a(n * n);
+    for (auto &x : a)
+        x = tandra_add(tandra_from_double(u(rng)), tandra_from_double(u(rng) * 0x1p-53));
+    return a;
+}
+
+const char *level_name(int level)
+{
+    return level == TANDRA_LEVEL_SSE2 ? "sse2" : level == TANDRA_LEVEL_AVX2 ? "avx2" : "avx512";
+}
+
+void set_terms(benchmark::State &state, double terms_per_iteration)
+{
+    state.counters["terms"] = benchmark::Counter(terms_per_iteration * (double)state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void bm_gemm(benchmark::State &state, int level, int threads)
+{
+    auto a = random_matrix(N, 1), b = random_matrix(N, 2);
+    std::vector<tandra> c(N * N);
+    tandra_array_set_level(level);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_gemm(N, N, N, tandra_from_double(1.0), a.data(), N, 1, b.data(), N, 1,
+                    tandra_from_double(0.0), c.data(), N, 1);
+        benchmark::DoNotOptimize(c.data());
+    }
+    set_terms(state, (double)N * N * N);
+    tandra_array_set_level(tandra_array_max_level());
+    tandra_linalg_set_threads(0);
+}
+
+void bm_eigen(benchmark::State &state)
+{
+    using Mat = Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic>;
+    auto a = random_matrix(N, 1), b = random_matrix(N, 2);
+    Mat A(N, N), B(N, N), C(N, N);
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < N; ++j) {
+            A(i, j) = tnd::float128(a[i * N + j]);
+            B(i, j) = tnd::float128(b[i * N + j]);
+        }
+    for (auto _ : state) {
+        C.noalias() = A * B;
+        benchmark::DoNotOptimize(C.data());
+    }
+    set_terms(state, (double)N * N * N);
+}
+
+void bm_qd(benchmark::State &state)
+{
+    auto a = random_matrix(N, 1), b = random_matrix(N, 2);
+    std::vector<dd_real> A(N * N), BT(N * N), C(N * N);
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = 0; j < N; ++j) {
+            A[i * N + j] = dd_real(a[i * N + j][0], a[i * N + j][1]);
+            BT[j * N + i] = dd_real(b[i * N + j][0], b[i * N + j][1]);
+        }
+    for (auto _ : state) {
+        for (size_t i = 0; i < N; ++i)
+            for (size_t j = 0; j < N; ++j) {
+                dd_real s = 0.0;
+                const dd_real *ai = &A[i * N], *bj = &BT[j * N];
+                for (size_t k = 0; k < N; ++k)
+                    s += ai[k] * bj[k];
+                C[i * N + j] = s;
+            }
+        benchmark::DoNotOptimize(C.data());
+    }
+    set_terms(state, (double)N * N * N);
+}
+
+// The micro-kernel alone: one mr x nr tile over kc = 64 terms, the packed
+// panels (at most 8 + 16 rows of 64 pairs: 24 KiB) resident in L1.
+void bm_ukernel(benchmark::State &state, int level)
+{
+    tandra_gemm_level lv;
+    if (level == TANDRA_LEVEL_SSE2)
+        tandra_gemm_level_sse2(&lv);
+    else if (level == TANDRA_LEVEL_AVX2)
+        tandra_gemm_level_avx2(&lv);
+    else
+        tandra_gemm_level_avx512(&lv);
+    const size_t kc = 64;
+    std::vector<double> ap(2 * lv.mr * kc), bp(2 * lv.nr * kc), shi(lv.mr * lv.nr), slo(lv.mr * lv.nr);
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (auto &x : ap)
+        x = u(rng);
+    for (auto &x : bp)
+        x = u(rng);
+    for (auto _ : state) {
+        lv.kernel(kc, ap.data(), bp.data(), shi.data(), slo.data(), (size_t)lv.nr);
+        benchmark::DoNotOptimize(shi.data());
+    }
+    set_terms(state, (double)(lv.mr * lv.nr) * (double)kc);
+}
+
+void bm_getrf(benchmark::State &state, int threads)
+{
+    const size_t n = 1000;
+    auto a0 = random_matrix(n, 4);
+    std::vector<size_t> ipiv(n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        tandra_getrf(n, n, a.data(), n, 1, ipiv.data());
+        benchmark::DoNotOptimize(a.data());
+    }
+    set_terms(state, 2.0 / 3.0 * (double)n * n * n);
+    tandra_linalg_set_threads(0);
+}
+
+int register_all()
+{
+    const int reps = 3;
+    for (int level = TANDRA_LEVEL_SSE2; level <= tandra_array_max_level(); ++level) {
+        for (int threads : {1, 2})
+            benchmark::RegisterBenchmark(
+                (std::string("gemm512/") + level_name(level) + "/" + std::to_string(threads)).c_str(),
+                bm_gemm, level, threads)
+                ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
+                ->ReportAggregatesOnly(true)->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("ukernel/") + level_name(level) + "/1").c_str(),
+                                     bm_ukernel, level)
+            ->Repetitions(reps)->ReportAggregatesOnly(true);
+    }
+    benchmark::RegisterBenchmark("gemm512/eigen_float128/1", bm_eigen)
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("gemm512/qd_triple_loop/1", bm_qd)
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
+    for (int threads : {1, 2})
+        benchmark::RegisterBenchmark(("getrf1000/best/" + std::to_string(threads)).c_str(), bm_getrf,
+                                     threads)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
+            ->ReportAggregatesOnly(true)->UseRealTime();
+    return 0;
+}
+
+const int registered = register_all();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,200 @@
+/* tandra_linalg.h -- dense linear algebra on double-double matrices, in
+ * libtandra_ext (CMake target tandra::ext).  C11.
+ *
+ * Matrices.  A matrix is a pointer to its (0, 0) element, its sizes, and a
+ * row stride and a column stride counted in elements (not bytes): element
+ * (i, j) of A is a[i*rsa + j*csa].  Row-major storage with leading dimension
+ * ld is (rs, cs) = (ld, 1), column-major is (1, ld), and the transpose of a
+ * matrix is the same pointer with the two strides exchanged: there are no
+ * transpose flags.  Strides may be negative or, for an input, zero.  An
+ * output's distinct (i, j) must be distinct elements.  Elements need no
+ * alignment beyond that of double.
+ *
+ * Arithmetic.  Every operation is tandra_add, tandra_sub, tandra_mul or
+ * tandra_div (and tandra_sqrt for the Cholesky factor) in an order fixed by
+ * the sizes alone: the bits of every result are the same at every
+ * instruction-set level (tandra_array_set_level), block size and thread
+ * count.  Error bounds below use u2 = 2^-104 (twice the unit roundoff of the
+ * double-double product, 2 * 2^-106) and hold while no intermediate
+ * overflows or falls into the subnormal range.
+ *
+ * Threads.  The routines run on the library's own pool of worker threads
+ * (pthreads), started on first use.  Any number of user threads may call
+ * any routine at once; a call that finds the pool busy runs on its own
+ * thread (the bits do not change). */
+#ifndef TANDRA_LINALG_H
+#define TANDRA_LINALG_H
+
+#include <stddef.h>
+
+#include "tandra.h"
+#include "tandra_array.h" /* TANDRA_EXT_API, the instruction-set levels */
+
+#include "tandra_fp_begin.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- threads ------------------------------------------------------------- */
+
+/* Sets the number of threads a call may use (the caller's own included).
+ * n < 1 restores the default: the number of CPUs the process may run on
+ * (its affinity mask).  Returns the number now in effect. */
+TANDRA_EXT_API int tandra_linalg_set_threads(int n);
+/* The number of threads a call may use. */
+TANDRA_EXT_API int tandra_linalg_threads(void);
+
+/* ---- status codes -------------------------------------------------------- */
+enum {
+    TANDRA_LINALG_OK = 0,
+    /* scratch memory could not be allocated (tandra_gemm then writes
+     * nothing; a solve or factorization stops where it was) */
+    TANDRA_LINALG_ENOMEM = -1,
+    /* an argument is invalid (an unknown side/uplo/diag code) */
+    TANDRA_LINALG_EINVAL = -2
+};
+/* The factorizations return 0, a negative code above, or the 1-based index
+ * of the first zero (or NaN) pivot / the first leading minor that is not
+ * positive definite, as LAPACK's info. */
+
+/* ---- product ---------------------------------------------------------------
+ * C <- alpha A B + beta C, A m x k, B k x n, C m x n.
+ *
+ * Bits.  Element (i, j) is the value of this loop, operation for operation:
+ *     s = (0.0, 0.0);
+ *     for (p = 0; p < k; ++p)
+ *         s = tandra_add(s, tandra_mul(a[i][p], b[p][j]));
+ *     r = alpha is (1.0, 0.0) ? s : tandra_mul(alpha, s);
+ *     c[i][j] = beta is zero ? r
+ *             : beta is (1.0, 0.0) ? tandra_add(r, c[i][j])
+ *             : tandra_add(r, tandra_mul(beta, c[i][j]));
+ * "beta is zero": both words are zeros (of either sign); C is then not
+ * read, so NaN or uninitialised memory in C is ignored.  alpha is zero
+ * (both words zeros): A and B are not read and s is taken as zero, so
+ * c = beta C as above (with r = tandra_mul(alpha, 0)).  k = 0 gives s = 0.
+ * The kernels vectorise across elements of C and never across p.
+ *
+ * Error.  |s - sum_p a_ip b_pj| <= (k + 1) u2 sum_p |a_ip b_pj|.
+ *
+ * Aliasing.  C may overlap A or B (in place updates such as C <- C C): the
+ * result is that of reading A and B before C is written (the overlapping
+ * operand is copied first).  Returns 0, or TANDRA_LINALG_ENOMEM (C not
+ * written) when scratch memory is exhausted. */
+TANDRA_EXT_API int tandra_gemm(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
+                               ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
+                               ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc,
+                               ptrdiff_t csc);
+
+/* y <- alpha A x + beta y, A m x n, x of n elements (stride incx), y of m
+ * (stride incy).  Bits: tandra_gemm with B = x as an n x 1 matrix, so
+ * y_i = sum_j tandra_mul(a_ij, x_j) in increasing j from zero, then alpha
+ * and beta as there; the same error bound with k = n.  y may overlap A or x
+ * as C may in tandra_gemm. */
+TANDRA_EXT_API int tandra_gemv(size_t m, size_t n, tandra alpha, const tandra *a, ptrdiff_t rsa,
+                               ptrdiff_t csa, const tandra *x, ptrdiff_t incx, tandra beta,
+                               tandra *y, ptrdiff_t incy);
+
+/* ---- triangular solve ------------------------------------------------------ */
+enum { TANDRA_LEFT = 0, TANDRA_RIGHT = 1 };
+enum { TANDRA_LOWER = 0, TANDRA_UPPER = 1 };
+enum { TANDRA_NONUNIT = 0, TANDRA_UNIT = 1 };
+
+/* Solves op(A) X = alpha B (side TANDRA_LEFT, A m x m) or X A = alpha B
+ * (TANDRA_RIGHT, A n x n) for X, B m x n, overwriting B.  A is triangular:
+ * only its lower (TANDRA_LOWER) or upper triangle is read, and with
+ * TANDRA_UNIT not its diagonal either (taken as ones).  For A^T pass A's
+ * strides exchanged and the other triangle.
+ *
+ * Order.  B is first scaled, b <- tandra_mul(alpha, b), unless alpha is
+ * (1, 0).  The triangle is cut into diagonal blocks of 64 from the end the
+ * substitution starts at; within a block the substitution is column by
+ * column (x_i = b_i / a_ii, then b_r <- b_r - a_ri x_i for the rows still to
+ * solve); the right side X A = B is solved as A^T X^T = B^T; the rest of B is updated after each block by tandra_gemm
+ * (alpha = -1, beta = 1).  A zero diagonal element gives infinities or NaN,
+ * as the division does.
+ *
+ * Error.  The computed X satisfies (A + dA) x = alpha b column by column with
+ * |dA| <= (n + 2) u2 |A| (n the order of A): normwise backward error below
+ * (n + 2) u2. */
+TANDRA_EXT_API int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha,
+                               const tandra *a, ptrdiff_t rsa, ptrdiff_t csa, tandra *b,
+                               ptrdiff_t rsb, ptrdiff_t csb);
+
+/* ---- symmetric rank-k update ---------------------------------------------
+ * C <- alpha A A^T + beta C on one triangle of the n x n C (A n x k); the
+ * other triangle is neither read nor written.  Bits: element (i, j) of the
+ * lower triangle (i >= j) is tandra_gemm's loop with b_pj = a_jp, that is
+ * s = sum_p tandra_mul(a_ip, a_jp) from zero, then alpha and beta as there.
+ * The upper triangle is the lower triangle of C^T: its element (i, j),
+ * i <= j, sums tandra_mul(a_jp, a_ip).  C may overlap A (A is read first).
+ * Returns 0, TANDRA_LINALG_EINVAL (unknown uplo) or TANDRA_LINALG_ENOMEM.
+ * Error as tandra_gemm's. */
+TANDRA_EXT_API int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a,
+                               ptrdiff_t rsa, ptrdiff_t csa, tandra beta, tandra *c,
+                               ptrdiff_t rsc, ptrdiff_t csc);
+
+/* ---- LU factorization with partial pivoting ---------------------------------
+ * P A = L U for A m x n, overwritten by L (unit lower, below the diagonal)
+ * and U (on and above it).  ipiv has min(m, n) entries, 0-based: at step i
+ * rows i and ipiv[i] were exchanged (in the whole of A).
+ *
+ * Algorithm: right-looking, panels of 64 columns.  In a panel, column j's
+ * pivot is the first element of largest magnitude (tandra_abs, tandra_gt)
+ * on or below the diagonal, a NaN counting as larger than any number; the
+ * multipliers are l_ij = a_ij / u_jj (tandra_div) and the panel's later
+ * columns get a_rk <- a_rk - l_rj u_jk.  After a panel, U12 = L11^-1 A12 by
+ * tandra_trsm and A22 <- A22 - L21 U12 by tandra_gemm.
+ *
+ * Returns 0, TANDRA_LINALG_ENOMEM, or i > 0 when u_ii (1-based i) is the first
+ * zero or NaN pivot; the factorization is still completed (a zero pivot's
+ * column is not divided).
+ *
+ * Error.  |P A - L U| <= (n + 3) u2 |L| |U| elementwise; with the growth
+ * factor rho = max|u_ij| / max|a_ij| the normwise backward error
+ * ||P A - L U||_max / ||A||_max is below (n + 3) n rho u2. */
+TANDRA_EXT_API int tandra_getrf(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                size_t *ipiv);
+
+/* Solves A X = B for X (B n x nrhs, overwritten) from tandra_getrf's factors
+ * of the n x n matrix A: B's rows are exchanged as ipiv says, then
+ * L Y = B and U X = Y by tandra_trsm.  Error: the computed X satisfies
+ * (A + dA) X = B with ||dA||_max <= (3n + 5) n rho u2 ||A||_max per column.
+ * Returns 0 or TANDRA_LINALG_ENOMEM. */
+TANDRA_EXT_API int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa,
+                                ptrdiff_t csa, const size_t *ipiv, tandra *b, ptrdiff_t rsb,
+                                ptrdiff_t csb);
+
+/* ---- Cholesky -------------------------------------------------------------
+ * A = L L^T for a symmetric positive definite n x n A, of which only the
+ * lower triangle is read; L overwrites it (the strict upper triangle is not
+ * touched).  For the upper form A = U^T U pass A's strides exchanged: the
+ * upper triangle is then read and receives U.
+ *
+ * Algorithm: right-looking, blocks of 64; inside a diagonal block
+ * l_jj = tandra_sqrt(a_jj - sum_k l_jk^2) with the sum updated column by
+ * column, l_ij = a_ij / l_jj; the panel below by tandra_trsm, the trailing
+ * lower triangle by tandra_syrk (alpha = -1, beta = 1).
+ *
+ * Returns 0, TANDRA_LINALG_ENOMEM, or j > 0 (1-based) when the j-th leading
+ * minor is not positive definite (the pivot a_jj - sum is zero, negative or
+ * NaN); columns from j on are then left partly updated, as LAPACK does.
+ *
+ * Error.  |A - L L^T| <= (n + 3) u2 |L| |L^T|, hence a normwise backward
+ * error ||A - L L^T||_max / ||A||_max below (n + 3) n u2. */
+TANDRA_EXT_API int tandra_potrf(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa);
+
+/* Solves A X = B (B n x nrhs, overwritten) from tandra_potrf's L:
+ * L Y = B, L^T X = Y by tandra_trsm.  Error: (A + dA) X = B with
+ * ||dA||_max <= (3n + 5) n u2 ||A||_max per column.  Returns 0 or
+ * TANDRA_LINALG_ENOMEM. */
+TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa,
+                                ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb);
+
+#ifdef __cplusplus
+}
+#endif
+
+#include "tandra_fp_end.h"
+
+#endif /* TANDRA_LINALG_H */

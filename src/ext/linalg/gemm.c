@@ -1,0 +1,299 @@
+/* gemm.c -- the matrix product and matrix-vector product: blocking, packing,
+ * the choice of micro-kernel, threads over blocks of C, and the scalar
+ * loop for the elements the kernel leaves (see tandra_linalg.h for the
+ * bits and linalg_internal.h for the kernel's contract).
+ *
+ * Blocking.  C is cut into blocks of MC x NC; a thread takes a whole block
+ * and runs every p for it: for each slice of KC values of p it packs the
+ * block's rows of A and columns of B and lets the micro-kernel add the
+ * slice's terms to the block's running sums, kept in the thread's own
+ * buffer.  The sums are thus formed p by p in increasing order whatever
+ * the block sizes, the level and the thread that runs the block; only
+ * alpha and beta and the store into C follow. */
+#include <math.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "linalg_internal.h"
+
+#include "tandra_fp_begin.h"
+
+enum {
+    MC = 96,  /* a multiple of every level's mr */
+    NC = 128, /* a multiple of every level's nr */
+    KC = 256,
+    /* below this many terms (m n k) one thread does the whole product */
+    SERIAL_TERMS = 48 * 48 * 48
+};
+
+/* |hi| above this, in A or B, takes tandra_exact_mul_err's rescaling branch
+ * (its split guard, 6.7e299). */
+static const double split_guard = 0x1.001e0e03dbf70p+996;
+
+/* ---- the level's micro-kernel ---------------------------------------------- */
+
+static tandra_gemm_level levels[4];
+static pthread_once_t levels_once = PTHREAD_ONCE_INIT;
+
+static void init_levels(void)
+{
+    int best = tandra_array_max_level();
+    tandra_gemm_level_sse2(&levels[TANDRA_LEVEL_SSE2]);
+    if (best >= TANDRA_LEVEL_AVX2)
+        tandra_gemm_level_avx2(&levels[TANDRA_LEVEL_AVX2]);
+    if (best >= TANDRA_LEVEL_AVX512)
+        tandra_gemm_level_avx512(&levels[TANDRA_LEVEL_AVX512]);
+}
+
+/* The kernel of the array layer's current level. */
+static const tandra_gemm_level *current_level(void)
+{
+    pthread_once(&levels_once, init_levels);
+    return &levels[tandra_array_level()];
+}
+
+/* ---- the scalar loop ------------------------------------------------------------ */
+
+/* sum_p a_p b_p in the order of the contract, from zero */
+static tandra dot_in_order(size_t k, const tandra *a, ptrdiff_t sa, const tandra *b,
+                           ptrdiff_t sb)
+{
+    tandra s = tandra_from_double(0.0);
+    size_t p;
+    for (p = 0; p < k; ++p)
+        s = tandra_add(s, tandra_mul(_tandra_load_el(a + (ptrdiff_t)p * sa),
+                                     _tandra_load_el(b + (ptrdiff_t)p * sb)));
+    return s;
+}
+
+/* c <- alpha s + beta c, as the contract writes it */
+static void store_scaled(tandra *c, tandra s, tandra alpha, tandra beta)
+{
+    _tandra_store_beta(c, _tandra_is_one(alpha) ? s : tandra_mul(alpha, s), beta);
+}
+
+/* ---- blocked product -------------------------------------------------------------- */
+
+typedef struct {
+    size_t m, n, k;
+    tandra alpha, beta;
+    const tandra *a, *b;
+    ptrdiff_t rsa, csa, rsb, csb, rsc, csc;
+    tandra *c;
+    const tandra_gemm_level *lv;
+    size_t mblocks, nblocks;
+    double *scratch; /* per worker: A pack, B pack, sums */
+    size_t scratch_doubles;
+} gemm_job;
+
+/* Packs rows [i0, i0 + mm) x columns [p0, p0 + kk) of A as panels of mr
+ * rows (zero rows past mm); returns whether a high word exceeds the guard. */
+static int pack_a(const gemm_job *g, size_t i0, size_t mm, size_t p0, size_t kk, double *ap)
+{
+    const int mr = g->lv->mr;
+    int huge = 0;
+    size_t ir, p;
+    int i;
+    for (ir = 0; ir < mm; ir += (size_t)mr) {
+        for (p = 0; p < kk; ++p) {
+            double *dst = ap + 2 * (size_t)mr * p;
+            for (i = 0; i < mr; ++i) {
+                double hi = 0.0, lo = 0.0;
+                if (ir + (size_t)i < mm)
+                    tandra_extract(_tandra_load_el(_tandra_cat(g->a, g->rsa, g->csa,
+                                                               i0 + ir + (size_t)i, p0 + p)),
+                                   &hi, &lo);
+                huge |= fabs(hi) > split_guard;
+                dst[i] = hi;
+                dst[mr + i] = lo;
+            }
+        }
+        ap += 2 * (size_t)mr * kk;
+    }
+    return huge;
+}
+
+/* Packs rows [p0, p0 + kk) x columns [j0, j0 + nn) of B as panels of nr
+ * columns (zero columns past nn). */
+static int pack_b(const gemm_job *g, size_t p0, size_t kk, size_t j0, size_t nn, double *bp)
+{
+    const int nr = g->lv->nr;
+    int huge = 0;
+    size_t jr, p;
+    int j;
+    for (jr = 0; jr < nn; jr += (size_t)nr) {
+        for (p = 0; p < kk; ++p) {
+            double *dst = bp + 2 * (size_t)nr * p;
+            for (j = 0; j < nr; ++j) {
+                double hi = 0.0, lo = 0.0;
+                if (jr + (size_t)j < nn)
+                    tandra_extract(_tandra_load_el(_tandra_cat(g->b, g->rsb, g->csb, p0 + p,
+                                                               j0 + jr + (size_t)j)),
+                                   &hi, &lo);
+                huge |= fabs(hi) > split_guard;
+                dst[j] = hi;
+                dst[nr + j] = lo;
+            }
+        }
+        bp += 2 * (size_t)nr * kk;
+    }
+    return huge;
+}
+
+static size_t round_up(size_t x, size_t q)
+{
+    return (x + q - 1) / q * q;
+}
+
+static void gemm_block(void *ctx, size_t item, int worker)
+{
+    const gemm_job *g = (const gemm_job *)ctx;
+    const tandra_gemm_level *lv = g->lv;
+    const size_t mr = (size_t)lv->mr, nr = (size_t)lv->nr;
+    size_t i0 = (item / g->nblocks) * MC, j0 = (item % g->nblocks) * NC;
+    size_t mm = g->m - i0 < MC ? g->m - i0 : MC;
+    size_t nn = g->n - j0 < NC ? g->n - j0 : NC;
+    size_t lds = round_up(nn, nr), i, j, p0;
+    double *ap = g->scratch + (size_t)worker * g->scratch_doubles;
+    double *bp = ap + 2 * MC * KC;
+    double *shi = bp + 2 * NC * KC, *slo = shi + MC * NC;
+    int huge = 0;
+
+    memset(shi, 0, sizeof(double) * MC * NC);
+    memset(slo, 0, sizeof(double) * MC * NC);
+    if (!_tandra_is_zero(g->alpha)) {
+        for (p0 = 0; p0 < g->k && !huge; p0 += KC) {
+            size_t kk = g->k - p0 < KC ? g->k - p0 : KC, ir, jr;
+            huge = pack_b(g, p0, kk, j0, nn, bp);
+            huge |= pack_a(g, i0, mm, p0, kk, ap);
+            if (huge)
+                break;
+            for (jr = 0; jr < nn; jr += nr)
+                for (ir = 0; ir < mm; ir += mr)
+                    lv->kernel(kk, ap + 2 * ir * kk, bp + 2 * jr * kk, shi + ir * lds + jr,
+                               slo + ir * lds + jr, lds);
+        }
+    }
+    for (i = 0; i < mm; ++i)
+        for (j = 0; j < nn; ++j) {
+            double hi = shi[i * lds + j], lo = slo[i * lds + j];
+            tandra s = tandra_from_hi_lo(hi, lo);
+            /* a factor above the guard, or a sum that met an overflow or
+             * NaN on the direct path: the scalar loop itself */
+            if (!_tandra_is_zero(g->alpha) && (huge || !isfinite(hi) || !isfinite(lo)))
+                s = dot_in_order(g->k, _tandra_cat(g->a, g->rsa, g->csa, i0 + i, 0), g->csa,
+                                 _tandra_cat(g->b, g->rsb, g->csb, 0, j0 + j), g->rsb);
+            store_scaled(_tandra_at(g->c, g->rsc, g->csc, i0 + i, j0 + j), s, g->alpha,
+                         g->beta);
+        }
+}
+
+int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
+                         ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
+                         ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    gemm_job g;
+    int workers;
+    if (m == 0 || n == 0)
+        return TANDRA_LINALG_OK;
+    g.m = m, g.n = n, g.k = k;
+    g.alpha = alpha, g.beta = beta;
+    g.a = a, g.b = b, g.c = c;
+    g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
+    g.lv = current_level();
+    g.mblocks = (m + MC - 1) / MC;
+    g.nblocks = (n + NC - 1) / NC;
+    workers = tandra_linalg_threads();
+    if ((double)m * (double)n * (double)k < SERIAL_TERMS)
+        workers = 1;
+    if ((size_t)workers > g.mblocks * g.nblocks)
+        workers = (int)(g.mblocks * g.nblocks);
+    g.scratch_doubles = 2 * MC * KC + 2 * NC * KC + 2 * MC * NC;
+    g.scratch = (double *)malloc(sizeof(double) * g.scratch_doubles * (size_t)workers);
+    if (!g.scratch)
+        return TANDRA_LINALG_ENOMEM;
+    _tandra_pool_run(gemm_block, &g, g.mblocks * g.nblocks, workers);
+    free(g.scratch);
+    return TANDRA_LINALG_OK;
+}
+
+/* ---- aliasing --------------------------------------------------------------------- */
+
+/* The byte range [lo, hi) a strided matrix's elements lie in. */
+static void span_of(const tandra *x, size_t rows, size_t cols, ptrdiff_t rs, ptrdiff_t cs,
+                    const char **lo, const char **hi)
+{
+    ptrdiff_t first = 0, last = 0;
+    ptrdiff_t dr = (ptrdiff_t)(rows - 1) * rs, dc = (ptrdiff_t)(cols - 1) * cs;
+    if (dr < 0)
+        first += dr;
+    else
+        last += dr;
+    if (dc < 0)
+        first += dc;
+    else
+        last += dc;
+    *lo = (const char *)(x + first);
+    *hi = (const char *)(x + last + 1);
+}
+
+static int spans_overlap(const tandra *x, size_t xr, size_t xc, ptrdiff_t xrs, ptrdiff_t xcs,
+                         const tandra *y, size_t yr, size_t yc, ptrdiff_t yrs, ptrdiff_t ycs)
+{
+    const char *xlo, *xhi, *ylo, *yhi;
+    if (xr == 0 || xc == 0 || yr == 0 || yc == 0)
+        return 0;
+    span_of(x, xr, xc, xrs, xcs, &xlo, &xhi);
+    span_of(y, yr, yc, yrs, ycs, &ylo, &yhi);
+    return xlo < yhi && ylo < xhi;
+}
+
+/* A compact row-major copy of a strided matrix, or NULL. */
+static tandra *copy_of(const tandra *x, size_t rows, size_t cols, ptrdiff_t rs, ptrdiff_t cs)
+{
+    tandra *y = (tandra *)malloc(sizeof(tandra) * (rows * cols ? rows * cols : 1));
+    size_t i, j;
+    if (!y)
+        return NULL;
+    for (i = 0; i < rows; ++i)
+        for (j = 0; j < cols; ++j)
+            _tandra_store_el(y + i * cols + j, _tandra_load_el(_tandra_cat(x, rs, cs, i, j)));
+    return y;
+}
+
+int tandra_gemm(size_t m, size_t n, size_t k, tandra alpha, const tandra *a, ptrdiff_t rsa,
+                ptrdiff_t csa, const tandra *b, ptrdiff_t rsb, ptrdiff_t csb, tandra beta,
+                tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    tandra *acopy = NULL, *bcopy = NULL;
+    int status;
+    if (m == 0 || n == 0)
+        return TANDRA_LINALG_OK;
+    if (!_tandra_is_zero(alpha)) {
+        if (spans_overlap(c, m, n, rsc, csc, a, m, k, rsa, csa)) {
+            if (!(acopy = copy_of(a, m, k, rsa, csa)))
+                return TANDRA_LINALG_ENOMEM;
+            a = acopy, rsa = (ptrdiff_t)k, csa = 1;
+        }
+        if (spans_overlap(c, m, n, rsc, csc, b, k, n, rsb, csb)) {
+            if (!(bcopy = copy_of(b, k, n, rsb, csb))) {
+                free(acopy);
+                return TANDRA_LINALG_ENOMEM;
+            }
+            b = bcopy, rsb = (ptrdiff_t)n, csb = 1;
+        }
+    }
+    status = _tandra_gemm_noalias(m, n, k, alpha, a, rsa, csa, b, rsb, csb, beta, c, rsc, csc);
+    free(acopy);
+    free(bcopy);
+    return status;
+}
+
+int tandra_gemv(size_t m, size_t n, tandra alpha, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                const tandra *x, ptrdiff_t incx, tandra beta, tandra *y, ptrdiff_t incy)
+{
+    return tandra_gemm(m, 1, n, alpha, a, rsa, csa, x, incx, 0, beta, y, incy, 0);
+}
+
+#include "tandra_fp_end.h"

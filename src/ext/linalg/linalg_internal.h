@@ -1,0 +1,115 @@
+/* linalg_internal.h -- what the linear-algebra sources share: the
+ * micro-kernel of one instruction-set level and its packed formats, the
+ * thread pool, and the product without its aliasing check (for callers
+ * that know their operands apart). */
+#ifndef TANDRA_LINALG_INTERNAL_H
+#define TANDRA_LINALG_INTERNAL_H
+
+#include <stddef.h>
+
+#include "tandra.h"
+#include "tandra_linalg.h"
+
+#ifdef __cplusplus
+extern "C" { /* the benchmark calls the micro-kernels directly */
+#endif
+
+/* ---- micro-kernel ----------------------------------------------------------
+ * Packed A panel: mr rows, for p = 0 .. kc-1 the mr high words then the mr
+ * low words of column p (2 mr doubles per p; rows past the matrix are zero).
+ * Packed B panel: nr columns, for each p the nr high words then the nr low
+ * words of row p (2 nr doubles per p).
+ * The kernel adds the kc terms a_ip b_pj (tandra_mul, then tandra_add to
+ * the running sum, p increasing) to the mr x nr running sums held as high
+ * words in shi and low words in slo (row i at offset i * lds), on the
+ * operations' direct paths.  Where the scalar operations would branch (a
+ * product or sum reaching 2^1023, the exact product's rescaling of a factor
+ * above its split guard) the direct path differs; the caller keeps factors
+ * above the guard away from the kernel and recomputes any sum whose words
+ * are not both finite: an overflow on the direct path always leaves a NaN
+ * or an infinity in the sum, which every later term keeps. */
+typedef void (*tandra_gemm_ukernel)(size_t kc, const double *ap, const double *bp, double *shi,
+                                    double *slo, size_t lds);
+
+typedef struct {
+    int mr, nr;
+    tandra_gemm_ukernel kernel;
+} tandra_gemm_level;
+
+void tandra_gemm_level_sse2(tandra_gemm_level *lv);
+void tandra_gemm_level_avx2(tandra_gemm_level *lv);
+void tandra_gemm_level_avx512(tandra_gemm_level *lv);
+
+/* The largest tile of any level (the drivers' tile buffers). */
+enum { TANDRA_GEMM_MR_MAX = 8, TANDRA_GEMM_NR_MAX = 16 };
+
+/* ---- thread pool ------------------------------------------------------------
+ * Runs task(ctx, item, worker) for every item in [0, nitems) on at most
+ * nworkers threads, the caller's own included; worker ids are below
+ * nworkers (the caller is 0).  Items go to whichever thread is free, so a
+ * task's result must not depend on the thread that runs it.  A pool busy
+ * with another call (another user thread, or a task calling back in) is not
+ * waited for: the caller then runs every item itself. */
+typedef void (*tandra_pool_task)(void *ctx, size_t item, int worker);
+void _tandra_pool_run(tandra_pool_task task, void *ctx, size_t nitems, int nworkers);
+
+/* ---- the product for internal callers ------------------------------------- */
+int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
+                         ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
+                         ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc);
+
+/* Elements are read and written unaligned: a strided view need only be
+ * aligned as a double. */
+static inline tandra _tandra_load_el(const tandra *p)
+{
+    return _mm_loadu_pd((const double *)p);
+}
+
+static inline void _tandra_store_el(tandra *p, tandra x)
+{
+    _mm_storeu_pd((double *)p, x);
+}
+
+/* The special values of alpha and beta: both words zero (of either sign),
+ * and exactly (1, 0). */
+static inline int _tandra_is_zero(tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    return hi == 0.0 && lo == 0.0;
+}
+
+static inline int _tandra_is_one(tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    return hi == 1.0 && lo == 0.0;
+}
+
+/* The store of the product's contract: r = alpha s already formed, then
+ * c <- r (beta zero: c not read), r + c (beta one) or r + beta c. */
+static inline void _tandra_store_beta(tandra *c, tandra r, tandra beta)
+{
+    if (!_tandra_is_zero(beta))
+        r = tandra_add(r, _tandra_is_one(beta) ? _tandra_load_el(c)
+                                               : tandra_mul(beta, _tandra_load_el(c)));
+    _tandra_store_el(c, r);
+}
+
+/* Element (i, j) of a strided matrix. */
+static inline tandra *_tandra_at(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
+{
+    return a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+}
+
+static inline const tandra *_tandra_cat(const tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i,
+                                        size_t j)
+{
+    return a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TANDRA_LINALG_INTERNAL_H */

@@ -1,0 +1,120 @@
+// What the linear-algebra tests share: strided views with padding around the
+// matrix (to see writes past it), bitwise comparison, and the level and
+// thread-count settings every test runs under.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tandra.h"
+#include "tandra_array.h"
+#include "tandra_linalg.h"
+#include "test_util.hpp"
+
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
+namespace lt {
+
+using tt::to_bits;
+
+inline bool same_word(double a, double b) { return (a != a && b != b) || to_bits(a) == to_bits(b); }
+inline bool same_bits(tandra a, tandra b)
+{
+    double ah, al, bh, bl;
+    tandra_extract(a, &ah, &al);
+    tandra_extract(b, &bh, &bl);
+    return same_word(ah, bh) && same_word(al, bl);
+}
+inline bool is_zero(tandra x) { return tt::hi_of(x) == 0.0 && tt::lo_of(x) == 0.0; }
+inline bool is_one(tandra x) { return tt::hi_of(x) == 1.0 && tt::lo_of(x) == 0.0; }
+
+// A strided view: element (i, j) at base[off + i*rs + j*cs].
+struct View {
+    std::vector<tandra> store;
+    ptrdiff_t off = 0, rs = 0, cs = 0;
+    size_t rows = 0, cols = 0;
+    tandra *p() { return store.data() + off; }
+    tandra &at(size_t i, size_t j) { return p()[(ptrdiff_t)i * rs + (ptrdiff_t)j * cs]; }
+};
+
+enum Layout { ROW, COL, GENERAL, REVERSED };
+
+// A rows x cols view in the given layout, filled by `fill`; GENERAL pads
+// both strides, REVERSED walks rows and columns backwards.
+template <class F>
+View make_view(size_t rows, size_t cols, Layout layout, F fill)
+{
+    View v;
+    v.rows = rows, v.cols = cols;
+    size_t r = rows ? rows : 1, c = cols ? cols : 1;
+    switch (layout) {
+    case ROW: v.rs = (ptrdiff_t)c, v.cs = 1; break;
+    case COL: v.rs = 1, v.cs = (ptrdiff_t)r; break;
+    case GENERAL: v.rs = 3, v.cs = (ptrdiff_t)(3 * r + 2); break;
+    case REVERSED: v.rs = -(ptrdiff_t)c, v.cs = -1; break;
+    }
+    size_t span = (size_t)(std::abs(v.rs) * (ptrdiff_t)(r - 1) + std::abs(v.cs) * (ptrdiff_t)(c - 1) + 1);
+    v.store.assign(span, d(-7.0, 0.0)); // a value outside the matrix, never to change
+    v.off = layout == REVERSED ? (ptrdiff_t)span - 1 : 0;
+    for (size_t i = 0; i < rows; ++i)
+        for (size_t j = 0; j < cols; ++j)
+            v.at(i, j) = fill(i, j);
+    return v;
+}
+
+// Every element, and every padding element, of two views' storage.
+inline ::testing::AssertionResult same_storage(const View &x, const View &y)
+{
+    for (size_t i = 0; i < x.store.size(); ++i)
+        if (!same_bits(x.store[i], y.store[i]))
+            return ::testing::AssertionFailure()
+                   << "storage element " << i << ": " << tt::bits_str(x.store[i]) << " vs "
+                   << tt::bits_str(y.store[i]);
+    return ::testing::AssertionSuccess();
+}
+
+inline std::vector<int> levels()
+{
+    std::vector<int> v;
+    for (int l = TANDRA_LEVEL_SSE2; l <= tandra_array_max_level(); ++l)
+        v.push_back(l);
+    return v;
+}
+
+struct Setting {
+    Setting(int level, int threads)
+    {
+        EXPECT_EQ(tandra_array_set_level(level), level);
+        EXPECT_EQ(tandra_linalg_set_threads(threads), threads);
+    }
+    ~Setting()
+    {
+        tandra_array_set_level(tandra_array_max_level());
+        tandra_linalg_set_threads(0);
+    }
+};
+
+// Random entries with exponents spread over [-20, 20): products and sums
+// cancel and round in every lane.
+// Whether every storage element outside the matrix still holds the filler
+// make_view put there: nothing was written past the matrix.
+inline bool padding_intact(View &v)
+{
+    std::vector<char> inside(v.store.size(), 0);
+    for (size_t i = 0; i < v.rows; ++i)
+        for (size_t j = 0; j < v.cols; ++j)
+            inside[(size_t)(&v.at(i, j) - v.store.data())] = 1;
+    for (size_t e = 0; e < v.store.size(); ++e)
+        if (!inside[e] && !same_bits(v.store[e], d(-7.0, 0.0)))
+            return false;
+    return true;
+}
+
+inline tandra random_entry(std::mt19937_64 &rng) { return tt::random_dd(rng, -20, 20); }
+
+} // namespace lt

@@ -1,0 +1,418 @@
+// The triangular solves and the LU and Cholesky factorizations: backward
+// errors (residuals in MPFR) within the bounds tandra_linalg.h states, on
+// random, Hilbert, Vandermonde and graded matrices; the same bits at every
+// level and thread count; the status for singular, indefinite and NaN
+// input; the triangle a routine must not read or write left alone, and
+// nothing written outside the matrices.
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "linalg/linalg_util.hpp"
+
+namespace {
+
+using namespace lt;
+
+const double u2 = std::ldexp(1.0, -104);
+
+// ---- MPFR residuals -----------------------------------------------------------
+
+// 400 bits: products of two pairs and sums of a few hundred of them exactly.
+struct Mp {
+    mpfr_t v;
+    Mp() { mpfr_init2(v, 400), mpfr_set_zero(v, 1); }
+    explicit Mp(tandra x) : Mp() { add(x); }
+    ~Mp() { mpfr_clear(v); }
+    Mp(const Mp &) = delete;
+    void add(tandra x) { mpfr_add_d(v, v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
+    void set(tandra x) { mpfr_set_d(v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
+    // v += sign * x * y (exact: 400 bits hold the product of two pairs)
+    void add_product(tandra x, tandra y, int sign)
+    {
+        static thread_local Mp px, py;
+        px.set(x), py.set(y);
+        mpfr_mul(px.v, px.v, py.v, MPFR_RNDN);
+        if (sign < 0)
+            mpfr_sub(v, v, px.v, MPFR_RNDN);
+        else
+            mpfr_add(v, v, px.v, MPFR_RNDN);
+    }
+    double abs() const { return std::fabs(mpfr_get_d(v, MPFR_RNDN)); }
+};
+
+double max_abs(View &a)
+{
+    double m = 0;
+    for (size_t i = 0; i < a.rows; ++i)
+        for (size_t j = 0; j < a.cols; ++j)
+            m = std::max(m, std::fabs(tt::hi_of(a.at(i, j))));
+    return m;
+}
+
+// max |B - op(A) X| for op(A) = A (m x m) from the left or X A from the right.
+double solve_residual(bool left, View &a, View &x, View &b)
+{
+    double r = 0;
+    size_t order = left ? x.rows : x.cols;
+    for (size_t i = 0; i < b.rows; ++i)
+        for (size_t j = 0; j < b.cols; ++j) {
+            Mp s(b.at(i, j));
+            for (size_t k = 0; k < order; ++k)
+                if (left)
+                    s.add_product(a.at(i, k), x.at(k, j), -1);
+                else
+                    s.add_product(x.at(i, k), a.at(k, j), -1);
+            r = std::max(r, s.abs());
+        }
+    return r;
+}
+
+// ---- matrices ---------------------------------------------------------------------
+
+using Gen = std::function<tandra(size_t, size_t)>;
+
+Gen random_gen(uint64_t seed)
+{
+    auto rng = std::make_shared<std::mt19937_64>(seed);
+    return [rng](size_t, size_t) {
+        std::uniform_real_distribution<double> u(-1.0, 1.0);
+        return tandra_add(d(u(*rng)), d(u(*rng) * 0x1p-53));
+    };
+}
+
+tandra hilbert(size_t i, size_t j) { return tandra_div(d(1.0), d((double)(i + j + 1))); }
+
+// x_i^j, x_i = 1 + i / 8
+tandra vandermonde(size_t i, size_t j)
+{
+    tandra x = tandra_add(d(1.0), d((double)i / 8.0)), p = d(1.0);
+    for (size_t k = 0; k < j; ++k)
+        p = tandra_mul(p, x);
+    return p;
+}
+
+// rows scaled by 2^-3i: pivoting must still find the large entries
+Gen graded(uint64_t seed)
+{
+    Gen r = random_gen(seed);
+    return [r](size_t i, size_t j) { return tandra_mul(r(i, j), d(std::ldexp(1.0, -3 * (int)i))); };
+}
+
+// ---- LU ------------------------------------------------------------------------------
+
+struct LuCase {
+    const char *name;
+    size_t m, n;
+    Gen gen;
+};
+
+std::vector<LuCase> lu_cases()
+{
+    return {{"random 1", 1, 1, random_gen(1)},      {"random 5", 5, 5, random_gen(2)},
+            {"random 65", 65, 65, random_gen(3)},   {"random 100", 100, 100, random_gen(4)},
+            {"hilbert 12", 12, 12, hilbert},        {"vandermonde 20", 20, 20, vandermonde},
+            {"graded 40", 40, 40, graded(5)},       {"tall 130x70", 130, 70, random_gen(6)},
+            {"wide 70x130", 70, 130, random_gen(7)}};
+}
+
+// P A - L U, its max over max|A|, in units of u2 (with rho the growth)
+struct LuCheck {
+    double backward, rho;
+};
+
+LuCheck lu_backward_error(View &a0, View &lu, const std::vector<size_t> &ipiv)
+{
+    View pa = a0;
+    for (size_t i = 0; i < ipiv.size(); ++i)
+        for (size_t j = 0; j < pa.cols; ++j)
+            std::swap(pa.at(i, j), pa.at(ipiv[i], j));
+    size_t kmax = std::min(lu.rows, lu.cols);
+    double r = 0, umax = 0;
+    for (size_t i = 0; i < lu.rows; ++i)
+        for (size_t j = 0; j < lu.cols; ++j) {
+            Mp s(pa.at(i, j));
+            for (size_t k = 0; k <= std::min(std::min(i, j), kmax - 1); ++k) {
+                tandra l = k == i ? d(1.0) : lu.at(i, k);
+                s.add_product(l, lu.at(k, j), -1);
+            }
+            r = std::max(r, s.abs());
+            if (j >= i)
+                umax = std::max(umax, std::fabs(tt::hi_of(lu.at(i, j))));
+        }
+    double amax = max_abs(a0);
+    return {r / amax / u2, std::max(1.0, umax / amax)};
+}
+
+TEST(Getrf, BackwardErrorWithinTheBoundAndSolveResidual)
+{
+    for (const LuCase &c : lu_cases()) {
+        View a0 = make_view(c.m, c.n, GENERAL, c.gen);
+        View lu = a0;
+        std::vector<size_t> ipiv(std::min(c.m, c.n));
+        ASSERT_EQ(tandra_getrf(c.m, c.n, lu.p(), lu.rs, lu.cs, ipiv.data()), 0) << c.name;
+        EXPECT_TRUE(padding_intact(lu)) << c.name;
+        LuCheck e = lu_backward_error(a0, lu, ipiv);
+        double n = (double)std::max(c.m, c.n);
+        EXPECT_LE(e.backward, (n + 3) * n * e.rho) << c.name;
+        if (c.m != c.n)
+            continue;
+        // A x = b for three right-hand sides, b in row-major with padding
+        View b0 = make_view(c.n, 3, GENERAL, random_gen(99));
+        View x = b0;
+        ASSERT_EQ(tandra_getrs(c.n, 3, lu.p(), lu.rs, lu.cs, ipiv.data(), x.p(), x.rs, x.cs), 0);
+        EXPECT_TRUE(padding_intact(x)) << c.name;
+        for (size_t j = 0; j < 3; ++j) {
+            View xj = make_view(c.n, 1, COL, [&](size_t i, size_t) { return x.at(i, j); });
+            View bj = make_view(c.n, 1, COL, [&](size_t i, size_t) { return b0.at(i, j); });
+            double x1 = 0;
+            for (size_t i = 0; i < c.n; ++i)
+                x1 += std::fabs(tt::hi_of(xj.at(i, 0)));
+            double be = solve_residual(true, a0, xj, bj) / (max_abs(a0) * x1) / u2;
+            EXPECT_LE(be, (3 * n + 5) * n * e.rho) << c.name << " column " << j;
+        }
+    }
+}
+
+// Hilbert 12 (condition 1.7e16, hopeless in double): the solution of
+// H x = H 1 is 1 to about 32 - 16 digits.
+TEST(Getrf, HilbertSolveIsAccurateBeyondDouble)
+{
+    const size_t n = 12;
+    View h = make_view(n, n, COL, hilbert);
+    View b = make_view(n, 1, COL, [&](size_t i, size_t) {
+        tandra s = d(0.0);
+        for (size_t j = 0; j < n; ++j)
+            s = tandra_add(s, h.at(i, j));
+        return s;
+    });
+    std::vector<size_t> ipiv(n);
+    ASSERT_EQ(tandra_getrf(n, n, h.p(), h.rs, h.cs, ipiv.data()), 0);
+    ASSERT_EQ(tandra_getrs(n, 1, h.p(), h.rs, h.cs, ipiv.data(), b.p(), b.rs, b.cs), 0);
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(b.at(i, 0), d(1.0)))), 1e-13) << i;
+}
+
+TEST(Getrf, SameBitsAtEveryLevelAndThreadCount)
+{
+    const size_t n = 150;
+    View a0 = make_view(n, n, ROW, random_gen(11));
+    View first;
+    std::vector<size_t> first_piv;
+    for (int level : levels())
+        for (int threads : {1, 2, 3}) {
+            Setting s(level, threads);
+            View lu = a0;
+            std::vector<size_t> ipiv(n);
+            ASSERT_EQ(tandra_getrf(n, n, lu.p(), lu.rs, lu.cs, ipiv.data()), 0);
+            if (first.store.empty()) {
+                first = lu, first_piv = ipiv;
+                continue;
+            }
+            EXPECT_EQ(ipiv, first_piv);
+            EXPECT_TRUE(same_storage(lu, first)) << "level " << level << " threads " << threads;
+        }
+}
+
+// The status: the 1-based index of the first zero or NaN pivot, with the
+// factorization completed.
+TEST(Getrf, SingularAndNaNStatus)
+{
+    struct Case {
+        const char *name;
+        size_t n;
+        std::vector<double> a; // row-major
+        int status;
+    };
+    const Case cases[] = {
+        {"rank one", 2, {1, 2, 2, 4}, 2},
+        {"zero column 2", 3, {1, 0, 2, 3, 0, 5, 4, 0, 6}, 2},
+        {"zero matrix", 2, {0, 0, 0, 0}, 1},
+        // the NaN reaches column 2's pivot search, where it counts as largest
+        {"NaN entry", 3, {1, 2, 3, 4, qnan, 6, 7, 8, 10}, 2},
+        {"regular", 2, {0, 1, 1, 0}, 0},
+    };
+    for (const Case &c : cases) {
+        View a = make_view(c.n, c.n, GENERAL, [&](size_t i, size_t j) { return d(c.a[i * c.n + j]); });
+        std::vector<size_t> ipiv(c.n + 1, 12345);
+        int status = tandra_getrf(c.n, c.n, a.p(), a.rs, a.cs, ipiv.data());
+        EXPECT_EQ(status, c.status) << c.name;
+        EXPECT_EQ(ipiv[c.n], 12345u) << c.name;
+        EXPECT_TRUE(padding_intact(a)) << c.name;
+    }
+}
+
+// ---- triangular solves --------------------------------------------------------------
+
+TEST(Trsm, EverySideTriangleAndDiagonalWithinTheBound)
+{
+    std::mt19937_64 rng(21);
+    Gen r = random_gen(22);
+    for (int side : {TANDRA_LEFT, TANDRA_RIGHT})
+        for (int uplo : {TANDRA_LOWER, TANDRA_UPPER})
+            for (int diag : {TANDRA_NONUNIT, TANDRA_UNIT})
+                for (size_t order : {1, 7, 64, 65, 100}) {
+                    size_t m = side == TANDRA_LEFT ? order : 9, n = side == TANDRA_LEFT ? 11 : order;
+                    // the triangle not read is NaN (and the diagonal too when unit)
+                    auto fill = [&](size_t i, size_t j) {
+                        bool in = uplo == TANDRA_LOWER ? i >= j : i <= j;
+                        if (!in || (diag == TANDRA_UNIT && i == j))
+                            return d(qnan);
+                        if (i == j)
+                            return tandra_add(d(1.5), r(i, j));
+                        return tandra_mul(r(i, j), d(1.0 / (double)order));
+                    };
+                    View a = make_view(order, order, GENERAL, fill);
+                    View b0 = make_view(m, n, REVERSED, r);
+                    tandra alpha = d(-2.5, 1e-17);
+                    View x = b0;
+                    ASSERT_EQ(tandra_trsm(side, uplo, diag, m, n, alpha, a.p(), a.rs, a.cs, x.p(),
+                                          x.rs, x.cs), 0);
+                    EXPECT_TRUE(padding_intact(x));
+                    // the residual against the full matrix the solve saw
+                    View full = make_view(order, order, ROW, [&](size_t i, size_t j) {
+                        bool in = uplo == TANDRA_LOWER ? i >= j : i <= j;
+                        if (i == j && diag == TANDRA_UNIT)
+                            return d(1.0);
+                        return in ? a.at(i, j) : d(0.0);
+                    });
+                    View ab = make_view(m, n, ROW, [&](size_t i, size_t j) {
+                        return tandra_mul(alpha, b0.at(i, j));
+                    });
+                    double res = solve_residual(side == TANDRA_LEFT, full, x, ab);
+                    double be = res / (max_abs(full) * max_abs(x)) / u2;
+                    EXPECT_LE(be, ((double)order + 2) * (double)order)
+                        << side << uplo << diag << " order " << order;
+                }
+}
+
+TEST(Trsm, UnknownCodesAreRefused)
+{
+    tandra a = d(2.0), b = d(1.0);
+    EXPECT_EQ(tandra_trsm(2, TANDRA_LOWER, TANDRA_UNIT, 1, 1, d(1.0), &a, 1, 1, &b, 1, 1),
+              TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_trsm(TANDRA_LEFT, 7, TANDRA_UNIT, 1, 1, d(1.0), &a, 1, 1, &b, 1, 1),
+              TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_trsm(TANDRA_LEFT, TANDRA_LOWER, -1, 1, 1, d(1.0), &a, 1, 1, &b, 1, 1),
+              TANDRA_LINALG_EINVAL);
+    EXPECT_TRUE(same_bits(b, d(1.0)));
+}
+
+// ---- Cholesky ------------------------------------------------------------------------
+
+// G G^T + n I for a random G: symmetric positive definite
+View spd_random(size_t n, uint64_t seed)
+{
+    View g = make_view(n, n, ROW, random_gen(seed));
+    View a = make_view(n, n, ROW, [&](size_t i, size_t j) { return d(i == j ? (double)n : 0.0); });
+    tandra_gemm(n, n, n, d(1.0), g.p(), g.rs, g.cs, g.p(), g.cs, g.rs, d(1.0), a.p(), a.rs, a.cs);
+    return a;
+}
+
+TEST(Potrf, BackwardErrorUpperTriangleUntouchedAndSolve)
+{
+    struct Case {
+        const char *name;
+        View a;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"hilbert 12", make_view(12, 12, COL, hilbert)});
+    cases.push_back({"random 5", spd_random(5, 31)});
+    cases.push_back({"random 150", spd_random(150, 32)});
+    View s = spd_random(40, 33);
+    cases.push_back({"graded 40", make_view(40, 40, GENERAL, [&](size_t i, size_t j) {
+                         return tandra_mul(s.at(i, j), d(std::ldexp(1.0, -3 * (int)(i + j))));
+                     })});
+    for (Case &c : cases) {
+        size_t n = c.a.rows;
+        View l = c.a;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                l.at(i, j) = d(qnan); // not read, not written
+        ASSERT_EQ(tandra_potrf(n, l.p(), l.rs, l.cs), 0) << c.name;
+        EXPECT_TRUE(padding_intact(l)) << c.name;
+        double r = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j <= i; ++j) {
+                EXPECT_TRUE(std::isnan(tt::hi_of(l.at(j, i))) || i == j);
+                Mp e(c.a.at(i, j));
+                for (size_t k = 0; k <= j; ++k)
+                    e.add_product(l.at(i, k), l.at(j, k), -1);
+                r = std::max(r, e.abs());
+            }
+        double be = r / max_abs(c.a) / u2;
+        EXPECT_LE(be, ((double)n + 3) * (double)n) << c.name;
+        // solve
+        View b0 = make_view(n, 2, ROW, random_gen(77));
+        View x = b0;
+        ASSERT_EQ(tandra_potrs(n, 2, l.p(), l.rs, l.cs, x.p(), x.rs, x.cs), 0);
+        for (size_t j = 0; j < 2; ++j) {
+            View xj = make_view(n, 1, COL, [&](size_t i, size_t) { return x.at(i, j); });
+            View bj = make_view(n, 1, COL, [&](size_t i, size_t) { return b0.at(i, j); });
+            double x1 = 0;
+            for (size_t i = 0; i < n; ++i)
+                x1 += std::fabs(tt::hi_of(xj.at(i, 0)));
+            // the full symmetric matrix
+            View full = make_view(n, n, ROW, [&](size_t i, size_t k) { return c.a.at(std::max(i, k), std::min(i, k)); });
+            double bs = solve_residual(true, full, xj, bj) / (max_abs(full) * x1) / u2;
+            EXPECT_LE(bs, (3.0 * (double)n + 5) * (double)n) << c.name;
+        }
+    }
+}
+
+TEST(Potrf, UpperFormThroughExchangedStrides)
+{
+    const size_t n = 70;
+    View a = spd_random(n, 41);
+    View lower = a, upper = a;
+    ASSERT_EQ(tandra_potrf(n, lower.p(), lower.rs, lower.cs), 0);
+    ASSERT_EQ(tandra_potrf(n, upper.p(), upper.cs, upper.rs), 0);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j <= i; ++j)
+            ASSERT_TRUE(same_bits(upper.at(j, i), lower.at(i, j)));
+}
+
+TEST(Potrf, SameBitsAtEveryLevelAndThreadCount)
+{
+    View a0 = spd_random(150, 51);
+    View first;
+    for (int level : levels())
+        for (int threads : {1, 2, 3}) {
+            Setting s(level, threads);
+            View l = a0;
+            ASSERT_EQ(tandra_potrf(150, l.p(), l.rs, l.cs), 0);
+            if (first.store.empty())
+                first = l;
+            else
+                EXPECT_TRUE(same_storage(l, first)) << level << " " << threads;
+        }
+}
+
+// The index of the first leading minor that is not positive definite.
+TEST(Potrf, NotPositiveDefiniteStatus)
+{
+    struct Case {
+        const char *name;
+        size_t n;
+        std::vector<double> a;
+        int status;
+    };
+    const Case cases[] = {
+        {"indefinite", 2, {1, 2, 2, 1}, 2},
+        {"negative diagonal", 3, {4, 0, 0, 0, 1, 0, 0, 0, -1}, 3},
+        {"zero", 2, {0, 0, 0, 1}, 1},
+        {"NaN", 2, {qnan, 0, 0, 1}, 1},
+        {"semidefinite", 2, {1, 1, 1, 1}, 2},
+    };
+    for (const Case &c : cases) {
+        View a = make_view(c.n, c.n, GENERAL, [&](size_t i, size_t j) { return d(c.a[i * c.n + j]); });
+        EXPECT_EQ(tandra_potrf(c.n, a.p(), a.rs, a.cs), c.status) << c.name;
+        EXPECT_TRUE(padding_intact(a)) << c.name;
+    }
+}
+
+} // namespace

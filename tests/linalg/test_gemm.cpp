@@ -1,0 +1,291 @@
+// tandra_gemm and tandra_gemv against the scalar loop of their contract: the
+// same bits at every instruction-set level and thread count, for sizes that
+// end inside and across the micro-tiles and the cache blocks, for row-major,
+// column-major, transposed, general and negative strides, with special
+// values, the alpha/beta special cases and C overlapping A or B.
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "linalg/linalg_util.hpp"
+
+namespace {
+
+using namespace lt;
+
+// The contract's loop, written out.
+void reference_gemm(tandra alpha, View &a, View &b, tandra beta, View &c, size_t k)
+{
+    for (size_t i = 0; i < c.rows; ++i)
+        for (size_t j = 0; j < c.cols; ++j) {
+            tandra s = d(0.0);
+            if (!is_zero(alpha))
+                for (size_t p = 0; p < k; ++p)
+                    s = tandra_add(s, tandra_mul(a.at(i, p), b.at(p, j)));
+            tandra r = is_one(alpha) ? s : tandra_mul(alpha, s);
+            if (!is_zero(beta))
+                r = tandra_add(r, is_one(beta) ? c.at(i, j) : tandra_mul(beta, c.at(i, j)));
+            c.at(i, j) = r;
+        }
+}
+
+int call_gemm(tandra alpha, View &a, View &b, tandra beta, View &c, size_t k)
+{
+    return tandra_gemm(c.rows, c.cols, k, alpha, a.p(), a.rs, a.cs, b.p(), b.rs, b.cs, beta,
+                       c.p(), c.rs, c.cs);
+}
+
+struct Shape {
+    size_t m, n, k;
+};
+
+// Sizes that end inside a micro-tile at every level (mr 4, nr 4/8/16),
+// cross the cache blocks (96 x 128 x 256) and so spread over threads.
+const std::vector<Shape> &shapes()
+{
+    static const std::vector<Shape> v = [] {
+        std::vector<Shape> s = {{0, 5, 3}, {5, 0, 3}, {4, 4, 0}, {1, 1, 1}, {67, 67, 67},
+                                {97, 129, 3}, {200, 150, 67}, {5, 17, 300}, {100, 20, 513}};
+        for (size_t m : {1, 2, 3, 5, 7, 8, 15, 17, 33})
+            for (size_t n : {1, 3, 4, 9, 16, 31, 65})
+                s.push_back({m, n, (m * 7 + n * 3) % 68});
+        return s;
+    }();
+    return v;
+}
+
+TEST(Gemm, BitsOfTheScalarLoopAtEveryLevelAndThreadCount)
+{
+    std::mt19937_64 rng(24);
+    const Layout layouts[][3] = {{ROW, ROW, ROW}, {COL, COL, COL}, {ROW, COL, GENERAL},
+                                 {COL, ROW, REVERSED}, {GENERAL, REVERSED, COL}};
+    for (const Shape &sh : shapes()) {
+        int li = 0;
+        for (const auto &lay : layouts) {
+            ++li;
+            View a = make_view(sh.m, sh.k, lay[0], [&](size_t, size_t) { return random_entry(rng); });
+            View b = make_view(sh.k, sh.n, lay[1], [&](size_t, size_t) { return random_entry(rng); });
+            View c0 = make_view(sh.m, sh.n, lay[2], [&](size_t, size_t) { return random_entry(rng); });
+            tandra alpha = random_entry(rng), beta = random_entry(rng);
+            View expect = c0;
+            reference_gemm(alpha, a, b, beta, expect, sh.k);
+            for (int level : levels())
+                for (int threads : {1, 2, 3}) {
+                    Setting s(level, threads);
+                    View c = c0;
+                    ASSERT_EQ(call_gemm(alpha, a, b, beta, c, sh.k), 0);
+                    ASSERT_TRUE(same_storage(c, expect))
+                        << sh.m << "x" << sh.n << "x" << sh.k << " layout " << li << " level "
+                        << level << " threads " << threads;
+                }
+        }
+    }
+}
+
+// Infinities, NaN, factors above the exact product's split guard, sums
+// and products past 2^1023, subnormals and pairs out of normal form: the
+// elements the kernel hands back to the scalar loop.
+TEST(Gemm, SpecialValuesGiveTheScalarLoopsBits)
+{
+    const std::vector<tandra> specials = {
+        d(inf), d(-inf), d(qnan), d(1.0, qnan), d(1e300, 1e284), d(-7e299),
+        d(0x1.fffffffffffffp+1023), d(0x1p1022, 0x1p968), d(1e-310, 1e-320), d(5e-324),
+        d(1.0, 1.0), d(0.0, -5e-324), d(-0.0), d(1e200), d(1e-200), d(3.0, 1e30)};
+    std::mt19937_64 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        size_t m = 9 + rng() % 20, n = 9 + rng() % 40, k = 1 + rng() % 30;
+        auto fill = [&](size_t, size_t) {
+            return rng() % 6 == 0 ? specials[rng() % specials.size()] : random_entry(rng);
+        };
+        View a = make_view(m, k, ROW, fill), b = make_view(k, n, COL, fill);
+        View c0 = make_view(m, n, ROW, fill);
+        tandra alpha = round % 3 ? random_entry(rng) : d(1.0);
+        tandra beta = round % 4 ? random_entry(rng) : d(1.0);
+        View expect = c0;
+        reference_gemm(alpha, a, b, beta, expect, k);
+        for (int level : levels()) {
+            Setting s(level, 2);
+            View c = c0;
+            ASSERT_EQ(call_gemm(alpha, a, b, beta, c, k), 0);
+            ASSERT_TRUE(same_storage(c, expect)) << "round " << round << " level " << level;
+        }
+    }
+}
+
+// beta zero: C is not read (NaN there disappears); alpha zero: A and B are
+// not read; alpha one and beta one skip their products; k = 0 gives
+// alpha * 0 + beta C.
+TEST(Gemm, AlphaBetaSpecialCases)
+{
+    std::mt19937_64 rng(3);
+    struct Case {
+        tandra alpha, beta;
+        bool nan_in_c, nan_in_ab;
+        size_t k;
+    };
+    const Case cases[] = {
+        {d(2.5, 1e-17), d(0.0), true, false, 13},  {d(2.5), d(-0.0, 0.0), true, false, 13},
+        {d(0.0), d(3.0), false, true, 13},          {d(-0.0), d(0.0), true, true, 13},
+        {d(1.0), d(1.0), false, false, 13},         {d(1.0), d(-1.0), false, false, 13},
+        {d(3.0), d(0.5), false, false, 0},          {d(inf), d(1.0), false, false, 0},
+    };
+    for (const Case &cs : cases) {
+        size_t m = 21, n = 19;
+        View a = make_view(m, cs.k, ROW, [&](size_t i, size_t) {
+            return cs.nan_in_ab && i == 3 ? d(qnan) : random_entry(rng);
+        });
+        View b = make_view(cs.k, n, ROW, [&](size_t, size_t) { return random_entry(rng); });
+        View c0 = make_view(m, n, ROW, [&](size_t i, size_t) {
+            return cs.nan_in_c && i == 5 ? d(qnan, qnan) : random_entry(rng);
+        });
+        View expect = c0;
+        reference_gemm(cs.alpha, a, b, cs.beta, expect, cs.k);
+        for (int level : levels()) {
+            Setting s(level, 1);
+            View c = c0;
+            ASSERT_EQ(call_gemm(cs.alpha, a, b, cs.beta, c, cs.k), 0);
+            ASSERT_TRUE(same_storage(c, expect)) << "level " << level;
+            // the NaN placed in an operand that is not read leaves no trace
+            if (is_zero(cs.beta) || (is_zero(cs.alpha) && !cs.nan_in_c))
+                for (size_t i = 0; i < m; ++i)
+                    for (size_t j = 0; j < n; ++j)
+                        ASSERT_FALSE(std::isnan(tt::hi_of(c.at(i, j)))) << i << "," << j;
+        }
+    }
+}
+
+// C overlapping A or B: the result of reading A and B first.
+TEST(Gemm, OverlapWithAOrBReadsTheOperandsFirst)
+{
+    std::mt19937_64 rng(11);
+    const size_t n = 37;
+    View x = make_view(n, n, ROW, [&](size_t, size_t) { return random_entry(rng); });
+    View y = make_view(n, n, COL, [&](size_t, size_t) { return random_entry(rng); });
+    tandra alpha = random_entry(rng), beta = random_entry(rng);
+    // C = A: x <- alpha x y + beta x
+    View copy = x, expect = x;
+    reference_gemm(alpha, copy, y, beta, expect, n);
+    View c = x;
+    ASSERT_EQ(tandra_gemm(n, n, n, alpha, c.p(), c.rs, c.cs, y.p(), y.rs, y.cs, beta, c.p(),
+                          c.rs, c.cs), 0);
+    EXPECT_TRUE(same_storage(c, expect));
+    // C = B, and C = A = B: x <- x x
+    copy = x, expect = x;
+    reference_gemm(d(1.0), copy, copy, d(0.0), expect, n);
+    c = x;
+    ASSERT_EQ(tandra_gemm(n, n, n, d(1.0), c.p(), c.rs, c.cs, c.p(), c.rs, c.cs, d(0.0), c.p(),
+                          c.rs, c.cs), 0);
+    EXPECT_TRUE(same_storage(c, expect));
+    // B the transpose of C: the same memory with the strides exchanged
+    expect = x;
+    View bt = x;
+    std::swap(bt.rs, bt.cs);
+    reference_gemm(alpha, y, bt, beta, expect, n);
+    c = x;
+    ASSERT_EQ(tandra_gemm(n, n, n, alpha, y.p(), y.rs, y.cs, c.p(), c.cs, c.rs, beta, c.p(),
+                          c.rs, c.cs), 0);
+    EXPECT_TRUE(same_storage(c, expect));
+}
+
+// One triangle of the product with the transpose: the gemm loop's bits on
+// it (the upper one as the lower of C^T), the other triangle not read
+// (NaN there) and not written, and C overlapping A.
+TEST(Syrk, TriangleHasTheLoopsBitsAndTheOtherIsUntouched)
+{
+    std::mt19937_64 rng(13);
+    for (int uplo : {TANDRA_LOWER, TANDRA_UPPER})
+        for (size_t n : {1, 5, 64, 65, 150})
+            for (size_t k : {0, 3, 70}) {
+                View a = make_view(n, k, COL, [&](size_t, size_t) { return random_entry(rng); });
+                auto in_triangle = [&](size_t i, size_t j) { return uplo == TANDRA_LOWER ? i >= j : i <= j; };
+                View c0 = make_view(n, n, GENERAL, [&](size_t i, size_t j) {
+                    return in_triangle(i, j) ? random_entry(rng) : d(qnan);
+                });
+                tandra alpha = random_entry(rng), beta = random_entry(rng);
+                // expected: the loop on A and B = A^T (lower), on C^T (upper)
+                View expect = c0, at = a;
+                std::swap(at.rs, at.cs);
+                if (uplo == TANDRA_UPPER)
+                    std::swap(expect.rs, expect.cs);
+                View full = expect;
+                reference_gemm(alpha, a, at, beta, full, k);
+                for (size_t i = 0; i < n; ++i)
+                    for (size_t j = 0; j <= i; ++j)
+                        expect.at(i, j) = full.at(i, j);
+                if (uplo == TANDRA_UPPER)
+                    std::swap(expect.rs, expect.cs);
+                for (int level : levels()) {
+                    Setting s(level, 2);
+                    View c = c0;
+                    ASSERT_EQ(tandra_syrk(uplo, n, k, alpha, a.p(), a.rs, a.cs, beta, c.p(), c.rs,
+                                          c.cs), 0);
+                    ASSERT_TRUE(same_storage(c, expect)) << uplo << " " << n << "x" << k;
+                }
+            }
+    tandra one = d(1.0);
+    EXPECT_EQ(tandra_syrk(5, 1, 1, one, &one, 1, 1, one, &one, 1, 1), TANDRA_LINALG_EINVAL);
+}
+
+TEST(Gemv, IsTheProductWithOneColumn)
+{
+    std::mt19937_64 rng(5);
+    for (size_t m : {0, 1, 7, 33, 130})
+        for (size_t n : {0, 1, 9, 70}) {
+            View a = make_view(m, n, COL, [&](size_t, size_t) { return random_entry(rng); });
+            View x = make_view(n, 1, GENERAL, [&](size_t, size_t) { return random_entry(rng); });
+            View y0 = make_view(m, 1, REVERSED, [&](size_t, size_t) { return random_entry(rng); });
+            tandra alpha = random_entry(rng), beta = random_entry(rng);
+            View expect = y0;
+            reference_gemm(alpha, a, x, beta, expect, n);
+            for (int level : levels()) {
+                Setting s(level, 2);
+                View y = y0;
+                ASSERT_EQ(tandra_gemv(m, n, alpha, a.p(), a.rs, a.cs, x.p(), x.rs, beta, y.p(),
+                                      y.rs), 0);
+                ASSERT_TRUE(same_storage(y, expect)) << m << "x" << n << " level " << level;
+            }
+        }
+}
+
+// Several user threads at once (the pool serves one call, the others run
+// alone) all get the bits of the serial call.
+TEST(Gemm, ConcurrentCallersGetTheSameBits)
+{
+    std::mt19937_64 rng(9);
+    const size_t m = 150, n = 140, k = 60;
+    View a = make_view(m, k, ROW, [&](size_t, size_t) { return random_entry(rng); });
+    View b = make_view(k, n, ROW, [&](size_t, size_t) { return random_entry(rng); });
+    View c0 = make_view(m, n, ROW, [&](size_t, size_t) { return random_entry(rng); });
+    View expect = c0;
+    reference_gemm(d(1.0), a, b, d(1.0), expect, k);
+    tandra_linalg_set_threads(2);
+    std::vector<View> results(4, c0);
+    std::vector<std::thread> callers;
+    for (auto &c : results)
+        callers.emplace_back([&] {
+            for (int rep = 0; rep < 3; ++rep) {
+                View mine = c0;
+                call_gemm(d(1.0), a, b, d(1.0), mine, k);
+                c = mine;
+            }
+        });
+    for (auto &t : callers)
+        t.join();
+    tandra_linalg_set_threads(0);
+    for (const auto &c : results)
+        EXPECT_TRUE(same_storage(c, expect));
+}
+
+TEST(LinalgThreads, SetAndDefault)
+{
+    int def = tandra_linalg_set_threads(0);
+    EXPECT_GE(def, 1);
+    EXPECT_EQ(tandra_linalg_threads(), def);
+    EXPECT_EQ(tandra_linalg_set_threads(3), 3);
+    EXPECT_EQ(tandra_linalg_threads(), 3);
+    EXPECT_EQ(tandra_linalg_set_threads(-5), def);
+}
+
+} // namespace

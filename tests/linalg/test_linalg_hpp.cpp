@@ -1,0 +1,33 @@
+// tnd::linalg: the class-layer calls are the C routines on the same bytes
+// (the header's own example, run).
+#include <vector>
+
+#include "linalg/linalg_util.hpp"
+#include "tandra_linalg.hpp"
+
+namespace {
+
+using namespace lt;
+
+TEST(LinalgHpp, HeaderExampleSolvesAndGemmMatchesTheCCall)
+{
+    const std::size_t n = 3;
+    // A = [[4, 1, 0], [1, 3, 1], [0, 1, 2]] row-major, b = A (1, 2, 3)^T
+    std::vector<tnd::float128> a = {4, 1, 0, 1, 3, 1, 0, 1, 2}, b = {6, 10, 8};
+    std::vector<std::size_t> piv(n);
+    int info = tnd::linalg::getrf(n, n, a.data(), n, 1, piv.data());
+    ASSERT_EQ(info, 0);
+    tnd::linalg::getrs(n, 1, a.data(), n, 1, piv.data(), b.data(), 1, 1);
+    for (std::size_t i = 0; i < n; ++i)
+        EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(b[i].data, d((double)(i + 1)))) ), 1e-30);
+
+    std::vector<tnd::float128> x = {1.5, -2, 0.25, 7}, y = {3, 1, -1, 2}, z(4);
+    std::vector<tandra> zc(4);
+    ASSERT_EQ(tnd::linalg::gemm(2, 2, 2, 1.0, x.data(), 2, 1, y.data(), 1, 2, 0.0, z.data(), 2, 1), 0);
+    ASSERT_EQ(tandra_gemm(2, 2, 2, d(1.0), &x[0].data, 2, 1, &y[0].data, 1, 2, d(0.0), zc.data(),
+                          2, 1), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(same_bits(z[i].data, zc[i]));
+}
+
+} // namespace
