@@ -34,7 +34,8 @@ static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.7827128933
  * exp reduces x = (16 m + i) ln2/16 + r with |r| <= ln2/32, takes 2^(i/16)
  * from a table of nearest pairs and e^r from a fixed degree-12 polynomial,
  * and scales by 2^m word by word.  log runs Halley steps on exp from the
- * double log of hi; pow is exp(y log x); sinh, cosh and tanh are formed
+ * double log of hi, except on [1/2, 2], where it takes log1p of the exact
+ * x - 1 (tandra_math_more.h); pow is exp(y log x); sinh, cosh and tanh are formed
  * from e^x and 1/e^x (small-argument series for sinh and tanh).  Errors:
  * about 1e-32 near 0, growing to about 1e-29 for arguments in the hundreds
  * (k ln2/16 carries the constant's own error); pow multiplies the error of
@@ -109,7 +110,12 @@ TANDRA_INLINE tandra tandra_exp(tandra x)
 
 /* Halley steps y <- y + 2 (x - e^y) / (x + e^y) from y = log(hi).  One step
  * takes the double start to full precision; a second runs only when the first
- * correction exceeds 0.001 (a pair whose low word moves it far from hi). */
+ * correction exceeds 0.001 (a pair whose low word moves it far from hi).
+ * x - e^y carries an absolute error of a few 2^-106 (the rounding of e^y to
+ * a pair, and the low words' difference rounded once), which is a large
+ * relative error once ln x is small: near 1 it reaches 1e10 units of 2^-106,
+ * and 4 units only about 1/2 and 2 from it.  tandra_log sends [1/2, 2] to
+ * the logarithm step of tandra_math_more.h instead. */
 TANDRA_INLINE tandra _tandra_log_halley(tandra x, double hi)
 {
     const tandra two = tandra_from_double(2.0);
@@ -134,14 +140,22 @@ TANDRA_INLINE tandra _tandra_log_halley(tandra x, double hi)
 }
 
 TANDRA_NOINLINE tandra _tandra_log_outer(tandra x);
+TANDRA_NOINLINE tandra _tandra_log_near_one(tandra x);
 
-/* ln x, about 1e-32 relative (1e-30 or better for every positive normal and
- * subnormal argument).  NaN, negative arguments and (0, negative) give the
- * canonical NaN, zero gives (-inf, 0), +inf gives (+inf, 0). */
+/* ln x.  On [1/2, 2] within 2 units of 2^-106 relative, however near 1
+ * (see _tandra_log_near_one); elsewhere about 1e-32 relative (4.5 units
+ * measured on [2, 4), falling to 2.5 beyond; 1e-30 or better for every
+ * positive normal and subnormal argument).  NaN, negative arguments and
+ * (0, negative) give the canonical NaN, zero gives (-inf, 0), +inf gives
+ * (+inf, 0). */
 TANDRA_INLINE tandra tandra_log(tandra x)
 {
     double hi, lo;
     tandra_extract(x, &hi, &lo);
+    /* A pair far out of normal form (|lo| above half an ulp of 1, such as
+     * (1, 0.5)) keeps the Halley steps below and their result. */
+    if (hi >= 0.5 && hi <= 2.0 && fabs(lo) <= 0x1p-53)
+        return _tandra_log_near_one(x);
     /* Inside this range e^y and its low word are normal and x + e^y cannot
      * overflow; everything else (special values included) goes out of line. */
     if (hi >= 0x1p-960 && hi < 0x1p1022)

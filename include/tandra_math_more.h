@@ -426,6 +426,21 @@ TANDRA_INLINE tandra _tandra_log_acc(tandra x)
     return _tandra_log_join(f, e);
 }
 
+/* ln x for the pairs in normal form with hi in [1/2, 2] (tandra_log's band).
+ * Near 1 the Halley step of tandra_log leaves an absolute error of a few
+ * 2^-106, relative to a result that tends to 0; here f = x 2^-e - 1 is
+ * exact (e = 0 on [sqrt(1/2), sqrt(2)), where f = x - 1; e = +-1 beyond)
+ * and log1p(f) is relative to itself, so ln x = e ln2 + log1p(f) is within
+ * 2 units of 2^-106 relative on the whole band (1.96 measured by
+ * bench/accuracy_regions.cpp).  The band is where the Halley step was
+ * measured above 4 units: 6.4 on [1/2, 5/8), 4.3 on [7/4, 2), 1e4 and more
+ * within 1/16 of 1; outside it stays below 4.5.  ln 1 = +0, and ln 2 and ln 1/2 are the
+ * ln2 pair and its negation, as from the Halley step. */
+TANDRA_NOINLINE tandra _tandra_log_near_one(tandra x)
+{
+    return _tandra_log_acc(x);
+}
+
 /* ---- log1p, log2, log10 ---------------------------------------------------- */
 
 /* ln(1 + x).  On [-0.29, 0.41] the logarithm step directly (max 2.1u,
