@@ -1150,8 +1150,17 @@ TANDRA_INLINE tandra tandra_atan(tandra x)
     return _tandra_atan_near_zero(x);
 }
 
-/* Angle of the point (x, y) in [-pi, pi].  Signed zeros pick the axis
- * directions; infinities go through the quotient y/x. */
+TANDRA_NOINLINE void _tandra_atan2_rescale(tandra *y, tandra *x, double yhi, double xhi);
+
+/* Angle of the point (x, y) in [-pi, pi], about 2^-104 relative wherever
+ * the result is above 2^-969 (below, the low word is subnormal).  Signed
+ * zeros pick the axis directions; infinities go through the quotient y/x.
+ * The quotient y/x forms the remainder y - q x, whose words are of the
+ * size of y down to 2^-106 |y|: below |y| = 2^-916 they leave the normal
+ * range and the quotient loses digits (2^-1074 / |y| relative: 1e-17 at
+ * atan2(1e-306, 1e-200)).  There both arguments are first scaled by the
+ * same power of two (see _tandra_atan2_rescale), which leaves the angle as
+ * it is; elsewhere the formula runs unscaled. */
 TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
 {
     const tandra pi = _tandra_from_raw(_tandra_pi_raw);
@@ -1166,6 +1175,8 @@ TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
             return tandra_from_hi_lo(signbit(yhi) ? -0.0 : 0.0, 0.0);
         return signbit(yhi) ? tandra_neg(pi) : pi;
     }
+    if (fabs(yhi) < 0x1p-916 && yhi != 0.0 && xhi != 0.0 && fabs(xhi) <= DBL_MAX)
+        _tandra_atan2_rescale(&y, &x, yhi, xhi);
     if (xhi > 0.0)
         return tandra_atan(tandra_div(y, x));
     if (xhi < 0.0) {
@@ -1174,6 +1185,28 @@ TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
         return tandra_sub(tandra_atan(tandra_div(y, x)), pi);
     }
     return yhi > 0.0 ? pi_over_2 : tandra_neg(pi_over_2);
+}
+
+/* y and x times 2^k, the same k for both: y brought up to about 1, but x
+ * kept below 2^1000, so that neither the quotient nor its remainder leaves
+ * the normal range (the scalings are exact: only upwards, by at most
+ * 2^1074, and x is nonzero and finite).  Where the unscaled remainder stayed
+ * normal the scaled formula gives the same bits, every operation being
+ * exactly scaled (also measured from |y| = 2^-960 up, where the remainder's
+ * low words are subnormal but still exact).  When x limits k and y stays below 2^-916, |y/x| is
+ * below 2^-1916: the angle is 0 or +-pi to far below its precision. */
+TANDRA_NOINLINE void _tandra_atan2_rescale(tandra *y, tandra *x, double yhi, double xhi)
+{
+    int k_y = -ilogb(yhi), k_x = 1000 - ilogb(xhi);
+    int k = k_y < k_x ? k_y : k_x;
+    double f1, f2;
+    if (k <= 0)
+        return;
+    /* 2^k as two factors, each a normal power of two (k can reach 1074) */
+    f1 = ldexp(1.0, k / 2);
+    f2 = ldexp(1.0, k - k / 2);
+    *y = _tandra_scale(_tandra_scale(*y, f1), f2);
+    *x = _tandra_scale(_tandra_scale(*x, f1), f2);
 }
 
 /* ---- arcsine, arccosine -------------------------------------------------- */

@@ -206,6 +206,7 @@ const BinaryOp binary_ops[] = {
     BINARY(pow, (Domain{-20, 20, true}), (Domain{-10, 5, false})),
     BINARY(pow, (Domain{-2, 2, true}), (Domain{-10, 40, false})),
     BINARY(atan2, moderate, moderate), BINARY(fmod, moderate, moderate),
+    BINARY(atan2, (Domain{-1074, -900, false}), (Domain{-1074, 60, false})),
     BINARY(hypot, wide, wide),
 };
 #undef BINARY
