@@ -637,9 +637,9 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
 
 /* The remainder a - n b with n = trunc(a/b), exact: |r| < |b|, the sign of a
  * for a nonzero r, +0 for a zero one, rounded to the nearest double-double
- * (hi = the double nearest r, lo = the double nearest r - hi) where r does
- * not fit in one, which only happens when the words of a or b span more
- * than 107 bits.
+ * (hi = the double nearest r, lo = the double nearest r - hi, the pair then
+ * put in normal form) where r does not fit in one, which only happens when
+ * the words of a or b span more than 107 bits.
  *
  * Algorithm: A = |a| 2^-emin and B = |b| 2^-emin are integers (see above);
  * the remainder of A by B comes from long division on 32-bit digits, every
@@ -670,7 +670,7 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
     const double words[4] = {ahi, alo, bhi, blo};
     unsigned long long m;
     int emin = 1024, emax = -1100, e, i, neg, n, la, lb, c;
-    double hi, lo;
+    double hi, lo, sum;
     for (i = 0; i < 4; i++) {
         if (words[i] != 0.0) {
             _tandra_fmod_split(words[i], &m, &e);
@@ -718,6 +718,14 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
         _tandra_fmod_sub(&H, &A, n);
         lo = -_tandra_fmod_to_double(&H, n, emin);
     }
+    /* hi is the double nearest r and lo the double nearest r - hi; when
+     * r - hi lies just inside half an ulp of hi, lo can round onto that
+     * half, and hi + lo is then a tie that rounds to hi's other neighbour:
+     * the fast two-sum puts the pair in normal form (hi = RN(hi + lo)),
+     * the same value */
+    sum = hi + lo;
+    lo = lo - (sum - hi);
+    hi = sum;
     /* an exact result has a +0 low word, a zero remainder is (+0, +0) */
     return neg ? tandra_from_hi_lo(-hi, lo == 0.0 ? 0.0 : -lo) : tandra_from_hi_lo(hi, lo);
 }

@@ -574,13 +574,14 @@ TANDRA_INLINE tandra _tandra_sqrt_halley(tandra a)
 
 /* sqrt(a) within 1u for every positive finite pair a (subnormal included):
  * the Halley step above on [2^-600, 2^600], and a scaled by an even power
- * of two into [1, 4) outside it. */
+ * of two into [1, 4) outside it.  Zero, negative, infinite and NaN high
+ * words take the Halley step as they are. */
 TANDRA_INLINE tandra _tandra_sqrt_acc(tandra a)
 {
     double ah = _mm_cvtsd_f64(a);
-    if (ah >= 0x1p-600 && ah <= 0x1p600)
-        return _tandra_sqrt_halley(a);
-    return _tandra_sqrt_acc_scaled(a, ah);
+    if ((ah > 0.0 && ah < 0x1p-600) || (ah > 0x1p600 && ah <= DBL_MAX))
+        return _tandra_sqrt_acc_scaled(a, ah);
+    return _tandra_sqrt_halley(a);
 }
 
 /* a = 2^(2m) a', a' in [1, 4): both scalings exact (upwards; downwards

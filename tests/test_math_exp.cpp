@@ -782,6 +782,10 @@ TEST(Fmod, ExactAtEveryQuotientSize)
         {"fmod((2^60, 1), 2^60)", d(0x1p60, 1.0), d(0x1p60), ONE, PZ},
         // 2^59 - 1 - 2^-60 needs 120 bits: the nearest pair
         {"fmod((2^60, -1), (2^59, 2^-60))", d(0x1p60, -1.0), d(0x1p59, 0x1p-60), 0x43a0000000000000, MONE},
+        // r - RN(r) rounds to half an ulp of RN(r): the pair in normal form
+        // is (0x1.9ced9e44cedd8p-59, -2^-112), not (...d7p-59, +2^-112)
+        {"fmod(tie of the low word)", d(0x1.4ce7f8b8dfc32p+88, -0x1.4ce7f8b8dfc32p-61),
+         d(0x1.36f1c89f1fc32p-58, 0x1.36f1c89f1fc32p-428), 0x3c49ced9e44cedd8, 0xb8f0000000000000},
     };
     for (const BinCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -817,6 +821,9 @@ TEST(Fmod, ExactForRandomPairs)
         double hi = mpfr_get_d(r.v, MPFR_RNDN);
         mpfr_sub_d(lo.v, r.v, hi, MPFR_RNDN);
         double l = mpfr_get_d(lo.v, MPFR_RNDN);
+        double sum = hi + l; // in normal form: hi = RN(hi + lo)
+        l = l - (sum - hi);
+        hi = sum;
         if (hi == 0.0)
             hi = l = 0.0; // a zero remainder is +0
         if (l == 0.0)
