@@ -184,7 +184,9 @@ inline int exponent_of_larger(const float128 &a, const float128 &b)
     double m = std::fmax(std::fabs(ah), std::fabs(bh));
     if (m == 0.0)
         m = std::fmax(std::fabs(al), std::fabs(bl));
-    return m == 0.0 ? 0 : ilogb(m);
+    // zero, or a NaN low word of a pair out of normal form: no scaling (ilogb
+    // would answer FP_ILOGB0/FP_ILOGBNAN, whose doubling overflows an int)
+    return m > 0.0 && m <= DBL_MAX ? ilogb(m) : 0;
 }
 
 // f e^|v| / 2 for a finite nonzero f and a finite v whose cosh overflows

@@ -34,7 +34,8 @@ static const double _tandra_ln_dbl_max = 0x1.62e42fefa39efp+9; /* 709.7827128933
  * exp reduces x = (16 m + i) ln2/16 + r with |r| <= ln2/32, takes 2^(i/16)
  * from a table of nearest pairs and e^r from a fixed degree-12 polynomial,
  * and scales by 2^m word by word.  log runs Halley steps on exp from the
- * double log of hi; pow is exp(y log x); sinh, cosh and tanh are formed
+ * double log of hi, except on [1/2, 2], where it takes log1p of the exact
+ * x - 1 (tandra_math_more.h); pow is exp(y log x); sinh, cosh and tanh are formed
  * from e^x and 1/e^x (small-argument series for sinh and tanh).  Errors:
  * about 1e-32 near 0, growing to about 1e-29 for arguments in the hundreds
  * (k ln2/16 carries the constant's own error); pow multiplies the error of
@@ -112,7 +113,12 @@ TANDRA_INLINE tandra tandra_exp(tandra x)
 
 /* Halley steps y <- y + 2 (x - e^y) / (x + e^y) from y = log(hi).  One step
  * takes the double start to full precision; a second runs only when the first
- * correction exceeds 0.001 (a pair whose low word moves it far from hi). */
+ * correction exceeds 0.001 (a pair whose low word moves it far from hi).
+ * x - e^y carries an absolute error of a few 2^-106 (the rounding of e^y to
+ * a pair, and the low words' difference rounded once), which is a large
+ * relative error once ln x is small: near 1 it reaches 1e10 units of 2^-106,
+ * and 4 units only about 1/2 and 2 from it.  tandra_log sends [1/2, 2] to
+ * the logarithm step of tandra_math_more.h instead. */
 TANDRA_INLINE tandra _tandra_log_halley(tandra x, double hi)
 {
     const tandra two = tandra_from_double(2.0);
@@ -137,14 +143,22 @@ TANDRA_INLINE tandra _tandra_log_halley(tandra x, double hi)
 }
 
 TANDRA_NOINLINE tandra _tandra_log_outer(tandra x);
+TANDRA_NOINLINE tandra _tandra_log_near_one(tandra x);
 
-/* ln x, about 1e-32 relative (1e-30 or better for every positive normal and
- * subnormal argument).  NaN, negative arguments and (0, negative) give the
- * canonical NaN, zero gives (-inf, 0), +inf gives (+inf, 0). */
+/* ln x.  On [1/2, 2] within 2 units of 2^-106 relative, however near 1
+ * (see _tandra_log_near_one); elsewhere about 1e-32 relative (4.5 units
+ * measured on [2, 4), falling to 2.5 beyond; 1e-30 or better for every
+ * positive normal and subnormal argument).  NaN, negative arguments and
+ * (0, negative) give the canonical NaN, zero gives (-inf, 0), +inf gives
+ * (+inf, 0). */
 TANDRA_INLINE tandra tandra_log(tandra x)
 {
     double hi, lo;
     tandra_extract(x, &hi, &lo);
+    /* A pair far out of normal form (|lo| above half an ulp of 1, such as
+     * (1, 0.5)) keeps the Halley steps below and their result. */
+    if (hi >= 0.5 && hi <= 2.0 && fabs(lo) <= 0x1p-53)
+        return _tandra_log_near_one(x);
     /* Inside this range e^y and its low word are normal and x + e^y cannot
      * overflow; everything else (special values included) goes out of line. */
     if (hi >= 0x1p-960 && hi < 0x1p1022)
@@ -670,9 +684,9 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
 
 /* The remainder a - n b with n = trunc(a/b), exact: |r| < |b|, the sign of a
  * for a nonzero r, +0 for a zero one, rounded to the nearest double-double
- * (hi = the double nearest r, lo = the double nearest r - hi) where r does
- * not fit in one, which only happens when the words of a or b span more
- * than 107 bits.
+ * (hi = the double nearest r, lo = the double nearest r - hi, the pair then
+ * put in normal form) where r does not fit in one, which only happens when
+ * the words of a or b span more than 107 bits.
  *
  * Algorithm: A = |a| 2^-emin and B = |b| 2^-emin are integers (see above);
  * the remainder of A by B comes from long division on 32-bit digits, every
@@ -703,7 +717,7 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
     const double words[4] = {ahi, alo, bhi, blo};
     unsigned long long m;
     int emin = 1024, emax = -1100, e, i, neg, n, la, lb, c;
-    double hi, lo;
+    double hi, lo, sum;
     for (i = 0; i < 4; i++) {
         if (words[i] != 0.0) {
             _tandra_fmod_split(words[i], &m, &e);
@@ -751,6 +765,14 @@ TANDRA_NOINLINE tandra _tandra_fmod_exact(double ahi, double alo, double bhi, do
         _tandra_fmod_sub(&H, &A, n);
         lo = -_tandra_fmod_to_double(&H, n, emin);
     }
+    /* hi is the double nearest r and lo the double nearest r - hi; when
+     * r - hi lies just inside half an ulp of hi, lo can round onto that
+     * half, and hi + lo is then a tie that rounds to hi's other neighbour:
+     * the fast two-sum puts the pair in normal form (hi = RN(hi + lo)),
+     * the same value */
+    sum = hi + lo;
+    lo = lo - (sum - hi);
+    hi = sum;
     /* an exact result has a +0 low word, a zero remainder is (+0, +0) */
     return neg ? tandra_from_hi_lo(-hi, lo == 0.0 ? 0.0 : -lo) : tandra_from_hi_lo(hi, lo);
 }
@@ -1183,8 +1205,17 @@ TANDRA_INLINE tandra tandra_atan(tandra x)
     return _tandra_atan_near_zero(x);
 }
 
-/* Angle of the point (x, y) in [-pi, pi].  Signed zeros pick the axis
- * directions; infinities go through the quotient y/x. */
+TANDRA_NOINLINE void _tandra_atan2_rescale(tandra *y, tandra *x, double yhi, double xhi);
+
+/* Angle of the point (x, y) in [-pi, pi], about 2^-104 relative wherever
+ * the result is above 2^-969 (below, the low word is subnormal).  Signed
+ * zeros pick the axis directions; infinities go through the quotient y/x.
+ * The quotient y/x forms the remainder y - q x, whose words are of the
+ * size of y down to 2^-106 |y|: below |y| = 2^-916 they leave the normal
+ * range and the quotient loses digits (2^-1074 / |y| relative: 1e-17 at
+ * atan2(1e-306, 1e-200)).  There both arguments are first scaled by the
+ * same power of two (see _tandra_atan2_rescale), which leaves the angle as
+ * it is; elsewhere the formula runs unscaled. */
 TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
 {
     const tandra pi = _tandra_from_raw(_tandra_pi_raw);
@@ -1199,6 +1230,8 @@ TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
             return tandra_from_hi_lo(signbit(yhi) ? -0.0 : 0.0, 0.0);
         return signbit(yhi) ? tandra_neg(pi) : pi;
     }
+    if (fabs(yhi) < 0x1p-916 && yhi != 0.0 && xhi != 0.0 && fabs(xhi) <= DBL_MAX)
+        _tandra_atan2_rescale(&y, &x, yhi, xhi);
     if (xhi > 0.0)
         return tandra_atan(tandra_div(y, x));
     if (xhi < 0.0) {
@@ -1207,6 +1240,28 @@ TANDRA_INLINE tandra tandra_atan2(tandra y, tandra x)
         return tandra_sub(tandra_atan(tandra_div(y, x)), pi);
     }
     return yhi > 0.0 ? pi_over_2 : tandra_neg(pi_over_2);
+}
+
+/* y and x times 2^k, the same k for both: y brought up to about 1, but x
+ * kept below 2^1000, so that neither the quotient nor its remainder leaves
+ * the normal range (the scalings are exact: only upwards, by at most
+ * 2^1074, and x is nonzero and finite).  Where the unscaled remainder stayed
+ * normal the scaled formula gives the same bits, every operation being
+ * exactly scaled (also measured from |y| = 2^-960 up, where the remainder's
+ * low words are subnormal but still exact).  When x limits k and y stays below 2^-916, |y/x| is
+ * below 2^-1916: the angle is 0 or +-pi to far below its precision. */
+TANDRA_NOINLINE void _tandra_atan2_rescale(tandra *y, tandra *x, double yhi, double xhi)
+{
+    int k_y = -ilogb(yhi), k_x = 1000 - ilogb(xhi);
+    int k = k_y < k_x ? k_y : k_x;
+    double f1, f2;
+    if (k <= 0)
+        return;
+    /* 2^k as two factors, each a normal power of two (k can reach 1074) */
+    f1 = ldexp(1.0, k / 2);
+    f2 = ldexp(1.0, k - k / 2);
+    *y = _tandra_scale(_tandra_scale(*y, f1), f2);
+    *x = _tandra_scale(_tandra_scale(*x, f1), f2);
 }
 
 /* ---- arcsine, arccosine -------------------------------------------------- */

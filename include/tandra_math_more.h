@@ -426,6 +426,21 @@ TANDRA_INLINE tandra _tandra_log_acc(tandra x)
     return _tandra_log_join(f, e);
 }
 
+/* ln x for the pairs in normal form with hi in [1/2, 2] (tandra_log's band).
+ * Near 1 the Halley step of tandra_log leaves an absolute error of a few
+ * 2^-106, relative to a result that tends to 0; here f = x 2^-e - 1 is
+ * exact (e = 0 on [sqrt(1/2), sqrt(2)), where f = x - 1; e = +-1 beyond)
+ * and log1p(f) is relative to itself, so ln x = e ln2 + log1p(f) is within
+ * 2 units of 2^-106 relative on the whole band (1.96 measured by
+ * bench/accuracy_regions.cpp).  The band is where the Halley step was
+ * measured above 4 units: 6.4 on [1/2, 5/8), 4.3 on [7/4, 2), 1e4 and more
+ * within 1/16 of 1; outside it stays below 4.5.  ln 1 = +0, and ln 2 and ln 1/2 are the
+ * ln2 pair and its negation, as from the Halley step. */
+TANDRA_NOINLINE tandra _tandra_log_near_one(tandra x)
+{
+    return _tandra_log_acc(x);
+}
+
 /* ---- log1p, log2, log10 ---------------------------------------------------- */
 
 /* ln(1 + x).  On [-0.29, 0.41] the logarithm step directly (max 2.1u,
@@ -491,9 +506,11 @@ TANDRA_INLINE tandra tandra_log2(tandra x)
 /* log10 x = e log10(2) + log1p(f)/ln10, max error 2.7u (near 1, where the
  * product by 1/ln10 adds its rounding to log1p's).  A power of ten
  * gives its exponent exactly: x equal to the pair nearest 10^n (the rows of
- * the writer's tables, |n| <= 308; exact values for 0 <= n <= 44) gives n.
- * For n outside [0, 44] the pair is not 10^n itself, but within half a unit
- * of its low word, so log10 x differs from n by less than u/2 absolute.
+ * the writer's tables for -291 <= n <= 308; exact values for 0 <= n <= 44)
+ * gives n.  For n outside [0, 44] the pair is not 10^n itself, but within
+ * half a unit of its low word, so log10 x differs from n by less than u/2
+ * absolute.  Rows below 10^-291, whose low words are subnormal, take the
+ * general path like any other argument.
  * Special values as log2. */
 TANDRA_INLINE tandra tandra_log10(tandra x)
 {
@@ -507,7 +524,11 @@ TANDRA_INLINE tandra tandra_log10(tandra x)
     n = round(log10(hi));
     if (fabs(n) <= 308.0) {
         row = n >= 0.0 ? _tandra_pow10_pos_table[(int)n] : _tandra_pow10_neg_table[(int)-n];
-        if (hi == row[0] && lo == row[1])
+        /* only where the row is within half a unit of 2^-106 of 10^n: its
+         * low word normal (or zero for the exact rows); below 10^-291 the
+         * subnormal low word leaves the row up to 2^-1075 from 10^n, and n
+         * would be off by up to 1e13 units (n = -308) */
+        if (hi == row[0] && lo == row[1] && (n >= 0.0 || fabs(lo) >= DBL_MIN))
             return tandra_from_double(n);
     }
     e = _tandra_log_split(x, 0.0, &f);
@@ -519,13 +540,17 @@ TANDRA_INLINE tandra tandra_log10(tandra x)
 
 /* ---- square and cube roots -------------------------------------------------- */
 
-/* sqrt(a) for a pair with hi in [2^-960, 2^1020]: s0 = sqrt(hi) (correctly
+TANDRA_NOINLINE tandra _tandra_sqrt_acc_scaled(tandra a, double ah);
+
+/* sqrt(a) for a pair with hi in [2^-600, 2^600]: s0 = sqrt(hi) (correctly
  * rounded), then one Halley step
  *   s = s0 + 2 s0 R / (4a - 3R),  R = a - s0^2,
  * R formed exactly from the Dekker product s0^2 = P + Pe (a_hi - P is exact
  * by Sterbenz).  The step's own error is cubic in 2^-53; the result is
- * within 1u. */
-TANDRA_INLINE tandra _tandra_sqrt_acc(tandra a)
+ * within 1u.  The numerator 2 s0 R is about a^(3/2) 2^-52: below a = 2^-611
+ * its low word leaves the normal range, and below 2^-648 the correction is
+ * lost (double precision at 2^-690). */
+TANDRA_INLINE tandra _tandra_sqrt_halley(tandra a)
 {
     double ah, al, s0, P, Pe, rh, rl, t, t_err;
     tandra R, num, den, delta;
@@ -545,6 +570,27 @@ TANDRA_INLINE tandra _tandra_sqrt_acc(tandra a)
     t_err += _mm_cvtsd_f64(_mm_unpackhi_pd(delta, delta));
     t = _tandra_two_sum(t, t_err, &t_err);
     return tandra_from_hi_lo(t, t_err);
+}
+
+/* sqrt(a) within 1u for every positive finite pair a (subnormal included):
+ * the Halley step above on [2^-600, 2^600], and a scaled by an even power
+ * of two into [1, 4) outside it.  Zero, negative, infinite and NaN high
+ * words take the Halley step as they are. */
+TANDRA_INLINE tandra _tandra_sqrt_acc(tandra a)
+{
+    double ah = _mm_cvtsd_f64(a);
+    if ((ah > 0.0 && ah < 0x1p-600) || (ah > 0x1p600 && ah <= DBL_MAX))
+        return _tandra_sqrt_acc_scaled(a, ah);
+    return _tandra_sqrt_halley(a);
+}
+
+/* a = 2^(2m) a', a' in [1, 4): both scalings exact (upwards; downwards
+ * only the low word's bits below 2^-1074 of a' can go, 2^-1000 below its
+ * precision). */
+TANDRA_NOINLINE tandra _tandra_sqrt_acc_scaled(tandra a, double ah)
+{
+    int m = _tandra_exponent(ah) >> 1; /* floor(e / 2) */
+    return _tandra_ldexp(_tandra_sqrt_halley(_tandra_ldexp(a, -2 * m)), m);
 }
 
 /* y - c^3 for a double c near cbrt(y), y = (yh, yl) with yh in [1, 8):
@@ -686,7 +732,8 @@ TANDRA_INLINE tandra tandra_asinh(tandra x)
 
 /* acosh x for x >= 1.  With t = x - 1 (exact for x < 2):
  *  - x < 2: log1p(t + sqrt(t (2 + t))), near 1 dominated by the root
- *    (max 2.8u; for t below 2^-960 the root's scaling limit costs digits);
+ *    (max 2.8u, down to the smallest t = 2^-1074: below t = 2^-900 the
+ *    product t (2 + t) is formed scaled by 2^1000);
  *  - x < 2^55: ln(x + sqrt(x^2 - 1)), at least 1.31 (max 1.9u);
  *  - beyond: ln x + ln 2, no overflow (acosh(1e300) is finite).
  * acosh(1) = +0, acosh(x < 1) = NaN (judged by both words),
@@ -706,7 +753,14 @@ TANDRA_INLINE tandra tandra_acosh(tandra x)
         return tandra_from_hi_lo(__builtin_inf(), 0.0);
     if (hi < 2.0) {
         t = _tandra_add_acc(x, tandra_from_double(-1.0));
-        s = _tandra_sqrt_acc(tandra_mul(t, tandra_add(tandra_from_double(2.0), t)));
+        if (_mm_cvtsd_f64(t) >= 0x1p-900) {
+            s = _tandra_sqrt_acc(tandra_mul(t, tandra_add(tandra_from_double(2.0), t)));
+        } else {
+            /* t (2 + t) would lose its low word to the subnormals: form
+             * 2^1000 t (2 + t), exact scalings, and halve the exponent */
+            s = tandra_mul(_tandra_ldexp(t, 1000), tandra_add(tandra_from_double(2.0), t));
+            s = _tandra_ldexp(_tandra_sqrt_acc(s), -500);
+        }
         return tandra_log1p(tandra_add(t, s));
     }
     if (hi < 0x1p55) {
@@ -720,7 +774,9 @@ TANDRA_INLINE tandra tandra_acosh(tandra x)
 /* atanh x, odd, for |x| < 1, as log1p(z)/2 with a = |x|:
  *  - a < 2^-54: x (x^3/3 is below 2^-108 relative);
  *  - a < 1/2: z = 2a + 2a^2/(1 - a), the second term at most half of z;
- *  - otherwise z = 2a/(1 - a) with 1 - a exact.
+ *  - otherwise z = 2a/(1 - a) with 1 - a exact;
+ *  - 1 - a below 2^-1000 (a low word of 1 - a subnormal or tiny):
+ *    (ln(1 + a) - ln(1 - a))/2, both logarithms of exact pairs.
  * Max 3.1u (near |x| = 1/2, where z's second term is largest), 2.1u
  * towards 1.  atanh(+-0) = +-0, atanh(+-1) = +-inf, |x| > 1 (by both words)
  * gives NaN, NaN gives NaN. */
@@ -742,6 +798,15 @@ TANDRA_INLINE tandra tandra_atanh(tandra x)
         return x;
     a = hi < 0.0 ? tandra_neg(x) : x;
     om = _tandra_add_acc(one, tandra_neg(a));
+    if (_mm_cvtsd_f64(om) < 0x1p-1000) {
+        /* a = 1 - om with om below 2^-1000 (hi = 1, a tiny low word): z would
+         * reach 2^1001 and overflow from om = 2^-1023 on.  ln((1 + a)/om)
+         * as a difference of logarithms of exact pairs instead: ln(1 + a) is
+         * about ln2 and -ln(om) above 693, the same sign, no cancellation. */
+        res = _tandra_add_acc(_tandra_log_acc(_tandra_add_acc(one, a)), tandra_neg(_tandra_log_acc(om)));
+        res = _tandra_scale(res, 0.5);
+        return hi < 0.0 ? tandra_neg(res) : res;
+    }
     if (ahi < 0.5) {
         z = tandra_add(_tandra_scale(a, 2.0), tandra_div(_tandra_scale(tandra_mul(a, a), 2.0), om));
     } else {

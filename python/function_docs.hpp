@@ -37,8 +37,8 @@ inline constexpr function_doc function_docs[] = {
      "infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf)."},
     {"log",
      "Natural logarithm of x.\n\n"
-     "Accuracy: median 0.28, at most 535 units of 2^-106 for 0.01 <= x <= 100, the largest next to x = 1,\n"
-     "where the error is about 2^-106 in absolute terms; at most 1.3 units toward both ends of the range.\n"
+     "Accuracy: at most 2.0 units of 2^-106 for 1/2 <= x <= 2, however near x = 1, and at most 4.6 units\n"
+     "elsewhere in 0.01 <= x <= 100 (measured); at most 2 units toward both ends of the range.\n"
      "Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.",
      "Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].\n\n"
      "Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);\n"
@@ -47,8 +47,8 @@ inline constexpr function_doc function_docs[] = {
      "infinite real part; a nan part gives nan parts."},
     {"pow",
      "base raised to the power exponent, exp(exponent * log(base)); base first.\n\n"
-     "Accuracy: median 4.5, at most 132 units of 2^-106 for base in [0.1, 10] and exponent in [-20, 20];\n"
-     "the error grows with |exponent * log(base)| as exp's grows with its argument.\n"
+     "Accuracy: within 8 * (1 + |exponent * log(base)|) units of 2^-106 where that product is at most 700,\n"
+     "bases near 1 included (measured: at most 3.3 per unit); the error of log(base) is multiplied by it.\n"
      "Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign\n"
      "of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.",
      "Complex power z^w on the principal branch, exp(w log(z)); z first.\n\n"

@@ -4,12 +4,19 @@
 # target finds anything (crash, sanitizer report, broken invariant) or when a
 # saved regression input fails again.
 #
-#   scripts/fuzz.sh                      # CI: 60 s per target, 8 targets: about 10 minutes
+#   scripts/fuzz.sh                      # open-ended: 60 s per target, 8 targets: about 10 minutes
 #   FUZZ_SECONDS=600 scripts/fuzz.sh     # long local run: 10 minutes per target
 #   FUZZ_TARGETS="fuzz_arith" scripts/fuzz.sh
+#   FUZZ_RUNS=20000 scripts/fuzz.sh      # deterministic (scripts/test.sh): a fixed
+#                                        # number of inputs from a fixed seed
 #
 # Environment:
 #   FUZZ_SECONDS   fuzzing time per target (default 60)
+#   FUZZ_RUNS      when set: instead of fuzzing for a time, replay the seed
+#                  corpus and then run exactly this many inputs per target from
+#                  FUZZ_SEED, starting from the seeds alone (no corpus of earlier
+#                  runs), so that a commit gets the same verdict every time
+#   FUZZ_SEED      libFuzzer's -seed for FUZZ_RUNS (default 21)
 #   FUZZ_TARGETS   targets to run (default: all eight; fuzz_calc where apps/ has the calculator)
 #   FUZZ_BUILD     build directory (default build/fuzz)
 #   FUZZ_JOBS      build parallelism (default 2)
@@ -23,6 +30,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
+RUNS=${FUZZ_RUNS:-}
+SEED=${FUZZ_SEED:-21}
 TARGETS=${FUZZ_TARGETS:-"fuzz_from_string fuzz_to_string fuzz_arith fuzz_math fuzz_calc fuzz_from_string_exact fuzz_to_string_exact fuzz_array"}
 BUILD=${FUZZ_BUILD:-build/fuzz}
 JOBS=${FUZZ_JOBS:-2}
@@ -67,15 +76,27 @@ for t in $TARGETS; do
         done
     fi
 
-    # 2. fuzzing from the seeds and the corpus of earlier runs
-    work=$BUILD/work/$t
-    mkdir -p "$work"
     log=$BUILD/artifacts/$t.log
-    printf '==== %s: %s s ====\n' "$t" "$SECONDS_PER_TARGET"
-    "$exe" -max_total_time="$SECONDS_PER_TARGET" -max_len="$(max_len "$t")" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" \
-        "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1
-    rc=$?
+    common=(-max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+            -artifact_prefix="$BUILD/artifacts/$t-")
+    if [ -n "$RUNS" ]; then
+        # 2. deterministic: the seeds replayed, then RUNS inputs from SEED
+        # grown from the seeds alone in a fresh directory
+        work=$BUILD/work-fixed/$t
+        rm -rf "$work"
+        mkdir -p "$work"
+        printf '==== %s: seeds, then %s inputs from seed %s ====\n' "$t" "$RUNS" "$SEED"
+        { "$exe" -runs=0 "${common[@]}" "tests/fuzz/corpus/$t" &&
+          "$exe" -seed="$SEED" -runs="$RUNS" "${common[@]}" "$work" "tests/fuzz/corpus/$t"; } >"$log" 2>&1
+        rc=$?
+    else
+        # 2. fuzzing from the seeds and the corpus of earlier runs
+        work=$BUILD/work/$t
+        mkdir -p "$work"
+        printf '==== %s: %s s ====\n' "$t" "$SECONDS_PER_TARGET"
+        "$exe" -max_total_time="$SECONDS_PER_TARGET" "${common[@]}" "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1
+        rc=$?
+    fi
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1)
     summary+=("$t: ${execs:-?} executions, ${cov:-no coverage line}, exit $rc")

@@ -4,11 +4,13 @@
 # -march=native without the -ffp-contract=off flag, AddressSanitizer +
 # UndefinedBehaviorSanitizer) and runs them under CTest, compares the result
 # digest of GCC and clang builds with -O3 -march=native -ffp-contract=fast
-# with the default one, runs the thread test under ThreadSanitizer and each
-# fuzz target for 30 s, runs the benchmark programs once briefly, then
-# builds the Python module into .venv with pip and runs pytest.
-# FUZZ_SECONDS sets the fuzzing time per target (30 s here: eight targets
-# keep the whole run within its time budget on 2 cores).
+# with the default one, runs the thread test under ThreadSanitizer, replays
+# each fuzz target's regression inputs and seeds and runs it for a fixed
+# number of inputs from a fixed seed (the same verdict on every run of a
+# commit; open-ended fuzzing is scripts/fuzz.sh), runs the benchmark
+# programs once briefly, then builds the Python module into .venv with pip
+# and runs pytest.  FUZZ_RUNS (inputs per target, default 20000, a few to 30
+# seconds per target on 2 cores) and FUZZ_SEED override the fuzz stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -69,8 +71,8 @@ tail -n 3 build/asan-ctest.log
 stage "ThreadSanitizer: every function from several threads"
 TSAN_JOBS=$JOBS ./scripts/tsan.sh
 
-export FUZZ_SECONDS=${FUZZ_SECONDS:-30}
-stage "fuzzing (libFuzzer, ASan + UBSan), ${FUZZ_SECONDS} s per target"
+export FUZZ_RUNS=${FUZZ_RUNS:-20000} FUZZ_SEED=${FUZZ_SEED:-21}
+stage "fuzzing (libFuzzer, ASan + UBSan): regressions, seeds, ${FUZZ_RUNS} inputs per target from seed ${FUZZ_SEED}"
 FUZZ_JOBS=$JOBS ./scripts/fuzz.sh
 
 stage "benchmarks, once briefly (no timing is checked)"

@@ -116,6 +116,30 @@ void accuracy_lin(const char *name, tandra (*f)(tandra), MpFn ref, double a, dou
     EXPECT_LE(mx, bound) << name << " worst at " << worst_x;
 }
 
+// The Halley step of the logarithm as specified: from the double log of hi,
+// one step on e^y, a second where the first correction exceeds 0.001.
+tandra log_halley(tandra x)
+{
+    tandra y = d(std::log(tt::hi_of(x)));
+    for (int step = 0; step < 2; ++step) {
+        tandra ey = tandra_exp(y);
+        tandra delta = tandra_mul(d(2.0), tandra_div(tandra_sub(x, ey), tandra_add(x, ey)));
+        y = tandra_add(y, delta);
+        if (!(std::fabs(tt::hi_of(delta)) > 0.001))
+            break;
+    }
+    return y;
+}
+
+// Error against a reference given as the nearest pair (MPFR's value, rounded):
+// within half a unit of 2^-106 of the exact value.
+double err_vs_pair(tandra got, uint64_t hi, uint64_t lo)
+{
+    tt::Mp ref(2200);
+    tt::set_dd(ref.v, dd_bits(hi, lo));
+    return tt::rel_err_ulps106(got, ref.v);
+}
+
 tandra pow2(tandra x) { return tandra_pow(d(2.0), x); }
 
 } // namespace
@@ -251,6 +275,63 @@ TEST(Log, AccuracyAgainstMpfr)
     // which grows relative to the small result
     accuracy("log", tandra_log, mpfr_log, -4, 4, true, 8.0, 4000, MIXED);
     accuracy_lin("log", tandra_log, mpfr_log, 1.0 - 1.0 / 64, 1.0 + 1.0 / 64, 8.0, 4000, MIXED);
+}
+
+// Near 1 the Halley step's x - e^y carries an absolute error of a few
+// 2^-106, a relative error of up to 1e10 units in a result near 0 (2^-20
+// from 1: 5e5 units; 2^-50: 91).  On [1/2, 2] the logarithm is taken from
+// the exact x - 1 instead.  References: MPFR's log, nearest pair.
+TEST(Log, AccurateNearOne)
+{
+    const UnCase cases[] = {
+        {"log(1 + 3.8e-11, -0x1.9bc47169600f4p-54)", tandra_log, d(0x1.0000000029d07p+0, -0x1.9bc47169600f4p-54),
+         0x3dc4e834c8756812, 0x3a68363645dcc13e},
+        {"log(1 + 2^-20, 1.5 2^-54)", tandra_log, d(0x1.00001p+0, 0x1.8p-54), 0x3eafffff000c0aaa, 0xbb25d5494f13af40},
+        {"log(1 - 2^-30, -0x1.3p-55)", tandra_log, d(0x1.fffffff8p-1, -0x1.3p-55), 0xbe10000009a00000,
+         0xbaa32aaab09b2aab},
+        {"log(1 + 2^-40, -0x1.7p-54)", tandra_log, d(0x1.0000000001p+0, -0x1.7p-54), 0x3d6fff47fffff001,
+         0xba0200843d558354},
+        {"log(1 + 2^-50, 0x1.cp-54)", tandra_log, d(0x1.0000000000004p+0, 0x1.cp-54), 0x3cd1bffffffffffe,
+         0xb97d87ffffffffe3},
+        {"log(0.5625, 0x1.5p-56)", tandra_log, d(0x1.2p-1, 0x1.5p-56), 0xbfe269621134db92, 0xbc76c8a065e60b00},
+        {"log(1.9375, -0x1.9p-53)", tandra_log, d(0x1.fp+0, -0x1.9p-53), 0x3fe52a2d265bc5aa, 0x3c700215e3edf240},
+    };
+    for (const UnCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LE(err_vs_pair(c.f(c.x), c.hi, c.lo), 2.0);
+    }
+    // the band over distances 2^-60 ... 2^-1 from 1, either side, and all of
+    // [1/2, 2]: at most 1.96 units measured over 100,000 arguments each
+    // (bench/accuracy_regions.cpp)
+    std::mt19937_64 rng(8);
+    std::uniform_real_distribution<double> u(-60.0, -1.0), v(0.5, 2.0), l(-0.5, 0.5);
+    Stats st;
+    for (int i = 0; i < 8000; ++i) {
+        double t = std::exp2(u(rng));
+        double hi = i % 2 ? v(rng) : (i % 4 ? 1.0 + t : 1.0 - t);
+        volatile double lo_v = l(rng) * std::ldexp(1.0, std::ilogb(hi) - 52);
+        double lo = lo_v, s = hi + lo;
+        st.add(err_of(tandra_log, mpfr_log, d(s, lo - (s - hi))));
+    }
+    std::printf("[accuracy] log    [1/2, 2], 2^-60 .. 2^-1 from 1: max %.3g  median %.3g\n", st.max(), st.median());
+    EXPECT_LE(st.max(), 4.0);
+}
+
+// Outside [1/2, 2], and for pairs far out of normal form within it (such
+// as (1, 0.5) above), the result is the Halley step's, bit for bit.
+TEST(Log, SameBitsOutsideTheBand)
+{
+    std::mt19937_64 rng(9);
+    for (int i = 0; i < 6000; ++i) {
+        tandra x = tt::random_dd(rng, -960, 1022);
+        if (tt::hi_of(x) < 0)
+            x = tandra_neg(x);
+        if (tt::hi_of(x) >= 0.5 && tt::hi_of(x) <= 2.0)
+            x = tandra_mul(x, d(4.0));
+        ASSERT_EQ(tt::bits_str(tandra_log(x)), tt::bits_str(log_halley(x))) << tt::bits_str(x);
+    }
+    for (tandra x : {d(1.0, 0.5), d(1.5, -0x1p-40), d(0.5, 0x1p-20)})
+        EXPECT_EQ(tt::bits_str(tandra_log(x)), tt::bits_str(log_halley(x))) << tt::bits_str(x);
 }
 
 // ---- power ------------------------------------------------------------------------
@@ -422,6 +503,45 @@ TEST(Pow, AccuracyAgainstMpfr)
     // 2^y up to the top of the range; from 2^-969 down the low word of the
     // result is subnormal (as for exp)
     accuracy_lin("2^y", pow2, mpfr_exp2, -960.0, 1024.0, 2e-29 * 0x1p106, 2000);
+}
+
+// pow inherits the logarithm near 1: y ln x magnifies its relative error by
+// |y ln x|, so a base near 1 with a large exponent was off by up to 5e12
+// units.  Bound: 8 (1 + |y ln x|) units wherever |y ln x| <= 700 (below
+// 2^-969 relative to 2^-969).  Reference: MPFR's pow, nearest pair.
+TEST(Pow, BaseNearOne)
+{
+    tandra r = tandra_pow(d(-0x1.fffffffff6032p-1, -0x1.298707fcba56ep-55), d(0x1.12d6b6a959p+43));
+    EXPECT_LE(err_vs_pair(r, 0x3c11684437222dd0, 0xb88acccefc135eae), 8.0 * (1.0 + 42.9));
+    std::mt19937_64 rng(10);
+    std::uniform_real_distribution<double> u(-60.0, -1.0), w(-20.0, std::log2(700.0)), l(-0.5, 0.5);
+    Stats st;
+    for (int i = 0; i < 3000; ++i) {
+        double t = std::exp2(u(rng));
+        double hi = i % 2 ? 1.0 + t : 1.0 - t;
+        volatile double lo_v = l(rng) * std::ldexp(1.0, std::ilogb(hi) - 52);
+        double lo = lo_v, s = hi + lo;
+        tandra x = d(s, lo - (s - hi));
+        double ln_x = std::log1p((hi - 1.0) + lo);
+        double y_ln_x = std::exp2(w(rng)) * (i % 4 < 2 ? 1.0 : -1.0);
+        tandra y = d(y_ln_x / ln_x);
+        tt::Mp xx(2200), yy(2200), ref(320);
+        tt::set_dd(xx.v, x);
+        tt::set_dd(yy.v, y);
+        mpfr_pow(ref.v, xx.v, yy.v, MPFR_RNDN);
+        tandra got = tandra_pow(x, y);
+        double e;
+        if (mpfr_cmp_d(ref.v, 0x1p-969) >= 0) {
+            e = tt::rel_err_ulps106(got, ref.v);
+        } else { // relative to 2^-969
+            mpfr_mul_2si(ref.v, ref.v, 969, MPFR_RNDN);
+            e = tt::abs_err_ulps106(tandra_mul(got, d(0x1p969)), ref.v);
+        }
+        st.add(e / (1.0 + std::fabs(y_ln_x)));
+    }
+    std::printf("[accuracy] pow    base 1 +- 2^-60 .. 2^-1, |y ln x| <= 700: max %.3g  median %.3g per 1 + |y ln x|\n",
+                st.max(), st.median());
+    EXPECT_LE(st.max(), 8.0);
 }
 
 // ---- hyperbolic functions -------------------------------------------------------------
@@ -695,6 +815,10 @@ TEST(Fmod, ExactAtEveryQuotientSize)
         {"fmod((2^60, 1), 2^60)", d(0x1p60, 1.0), d(0x1p60), ONE, PZ},
         // 2^59 - 1 - 2^-60 needs 120 bits: the nearest pair
         {"fmod((2^60, -1), (2^59, 2^-60))", d(0x1p60, -1.0), d(0x1p59, 0x1p-60), 0x43a0000000000000, MONE},
+        // r - RN(r) rounds to half an ulp of RN(r): the pair in normal form
+        // is (0x1.9ced9e44cedd8p-59, -2^-112), not (...d7p-59, +2^-112)
+        {"fmod(tie of the low word)", d(0x1.4ce7f8b8dfc32p+88, -0x1.4ce7f8b8dfc32p-61),
+         d(0x1.36f1c89f1fc32p-58, 0x1.36f1c89f1fc32p-428), 0x3c49ced9e44cedd8, 0xb8f0000000000000},
     };
     for (const BinCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -730,6 +854,9 @@ TEST(Fmod, ExactForRandomPairs)
         double hi = mpfr_get_d(r.v, MPFR_RNDN);
         mpfr_sub_d(lo.v, r.v, hi, MPFR_RNDN);
         double l = mpfr_get_d(lo.v, MPFR_RNDN);
+        double sum = hi + l; // in normal form: hi = RN(hi + lo)
+        l = l - (sum - hi);
+        hi = sum;
         if (hi == 0.0)
             hi = l = 0.0; // a zero remainder is +0
         if (l == 0.0)

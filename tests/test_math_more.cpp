@@ -135,16 +135,76 @@ TEST(MathMore, ExactPowers)
         if (n >= -1022)
             EXPECT_BITS(tandra_exp2(d((double)n)), tt::to_bits(std::ldexp(1.0, n)), PZ);
     }
-    // the pairs nearest 10^n (exact up to 10^44) give n exactly
+    // the pairs nearest 10^n (exact up to 10^44) give n exactly down to
+    // 10^-291; below, their subnormal low words leave them up to 2^-1075
+    // from 10^n, and the general path answers (MPFR's log10 of the pair)
     for (int n = -308; n <= 308; ++n) {
         SCOPED_TRACE(n);
         const double *row = n >= 0 ? _tandra_pow10_pos_table[n] : _tandra_pow10_neg_table[-n];
-        EXPECT_BITS(tandra_log10(d(row[0], row[1])), tt::to_bits((double)n), PZ);
+        if (n >= -291) {
+            EXPECT_BITS(tandra_log10(d(row[0], row[1])), tt::to_bits((double)n), PZ);
+        } else {
+            tt::Mp x(2200), ref(320);
+            tt::set_dd(x.v, d(row[0], row[1]));
+            mpfr_log10(ref.v, x.v, MPFR_RNDN);
+            EXPECT_LE(tt::rel_err_ulps106(tandra_log10(d(row[0], row[1])), ref.v), 4.0);
+        }
     }
     for (double c : {2.0, 3.0, 10.0, 1e5, 0.5, 0x1p-300, 12345.0}) {
         SCOPED_TRACE(c);
         EXPECT_BITS(tandra_cbrt(d(c * c * c)), tt::to_bits(c), PZ);
     }
+}
+
+// Arguments next to the ends of the ranges where a step left the normal
+// range: acosh just above 1 (the root's correction 2 s0 R underflowed below
+// 1 + 2^-648: double precision), atanh at +-(1 - a subnormal) (2a/(1 - a)
+// overflowed: +-inf), log10 of the rows for 10^-300 and 10^-308 (the
+// exact-power answer -n was 1e13 units off).  References: MPFR, nearest
+// pair; bound 4 units.
+TEST(MathMore, EdgesOfTheNormalRange)
+{
+    const UnCase cases[] = {
+        {"acosh((1, 2^-700))", tandra_acosh, d(1.0, 0x1p-700), 0x2a16a09e667f3bcdull, 0xa6bbdd3413b26456ull},
+        {"acosh((1, 2^-1074))", tandra_acosh, d(1.0, tiny), 0x1e66a09e667f3bcdull, 0x9b0bdd3413b26456ull},
+        {"acosh((1, 2^-650))", tandra_acosh, d(1.0, 0x1p-650), 0x2ba6a09e667f3bcdull, 0xa84bdd3413b26456ull},
+        {"atanh((1, -2^-1074))", tandra_atanh, d(1.0, -tiny), 0x40774910d52d3052ull, 0xbd004e7ce353629eull},
+        {"atanh((-1, 0x0.01p-1022))", tandra_atanh, d(-1.0, 0x0.01p-1022), 0xc0765513f4386fd5ull,
+         0x3d19fa4bd7ef6d90ull},
+        {"log10 of the row for 10^-308", tandra_log10, d(0x0.730d67819e8d2p-1022), 0xc073400000000000ull,
+         0xbc86b34e872ce93cull},
+        {"log10 of the row for 10^-300", tandra_log10, d(0x1.56e1fc2f8f359p-997, -0x0.00000004d6491p-1022),
+         0xc072c00000000000ull, 0xbaecc7c54e3ccebfull},
+    };
+    for (const UnCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        tt::Mp ref(2200);
+        tt::set_dd(ref.v, tt::dd_bits(c.hi, c.lo));
+        EXPECT_LE(tt::rel_err_ulps106(c.f(c.x), ref.v), 4.0);
+    }
+    // 1 +- t for t log-uniform in [2^-1074, 1/2]: (1, t) below 2^-52
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(-1074.0, -1.0);
+    tt::ErrorStats sa, sb;
+    for (int i = 0; i < 4000; ++i) {
+        double t = std::exp2(u(rng));
+        tandra above = t < 0x1p-52 ? d(1.0, t) : d(1.0 + t);
+        tandra below = t < 0x1p-53 ? d(1.0, -t) : d(1.0 - t);
+        if (i & 1)
+            below = tandra_neg(below);
+        tt::Mp x(2200), ref(320);
+        tt::set_dd(x.v, above);
+        mpfr_acosh(ref.v, x.v, MPFR_RNDN);
+        sa.add(tt::rel_err_ulps106(tandra_acosh(above), ref.v));
+        tt::set_dd(x.v, below);
+        mpfr_atanh(ref.v, x.v, MPFR_RNDN);
+        sb.add(tt::rel_err_ulps106(tandra_atanh(below), ref.v));
+    }
+    std::printf("[accuracy] acosh 1 + 2^-1074 .. 3/2: max %.3g median %.3g; atanh +-(1 - 2^-1074 .. 1/2): max %.3g "
+                "median %.3g\n",
+                sa.max(), sa.median(), sb.max(), sb.median());
+    EXPECT_LE(sa.max(), 4.0);
+    EXPECT_LE(sb.max(), 4.0);
 }
 
 // ---- accuracy against MPFR ---------------------------------------------------------

@@ -457,6 +457,81 @@ TEST(AtanAccuracy, Atan2QuadrantsAgainstMpfr)
     }
 }
 
+// The quotient y/x loses digits once its remainder y - q x leaves the normal
+// range (|y| below 2^-916): 2.8e14 units at atan2(1e-306, 1e-200).  Both
+// arguments are scaled by one power of two first.  References: MPFR's
+// atan2, nearest pair.  Bound: 8 units (below 2^-969 relative to 2^-969).
+TEST(Atan2, TinyNumerator)
+{
+    struct Case {
+        const char *what;
+        tandra y, x;
+        uint64_t hi, lo;
+    } cases[] = {
+        {"atan2(1e-306, 1e-200)", d(0x1.6789e3750f791p-1017), d(0x1.87e92154ef7acp-665), 0x29ed5b561574765c,
+         0xa6713b860973bd4d},
+        {"atan2(1e-310, -1e-310)", d(0x0.012688b70e62bp-1022), d(-0x0.012688b70e62bp-1022), 0x4002d97c7f3321d2,
+         0x3c9a79394c9e8a0a},
+        {"atan2((-1.5 2^-1000, 1.25 2^-1060), 1.125 2^-1001)", d(-0x1.8p-1000, 0x1.4p-1060), d(0x1.2p-1001),
+         0xbff3647503caf55c, 0xbc815b1050dfca69},
+        {"atan2(2^-1074, 3 2^-1074)", d(0x1p-1074), d(0x1.8p-1073), 0x3fd4978fa3269ee1, 0x3c62419a87f2a458},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        tt::Mp ref(2200);
+        tt::set_dd(ref.v, dd_bits(c.hi, c.lo));
+        EXPECT_LE(tt::rel_err_ulps106(tandra_atan2(c.y, c.x), ref.v), 8.0);
+    }
+    // |y| log-uniform in [2^-1074, 2^-900], |y/x| in [2^-969, 2^60], all
+    // four quadrants
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> ey(-1074.0, -900.0), er(-969.0, 60.0), l(-0.5, 0.5);
+    Stats st;
+    for (int i = 0; i < 4000; ++i) {
+        double yv = std::exp2(ey(rng)), xv = yv / std::exp2(er(rng));
+        if (xv == 0.0 || !std::isfinite(xv))
+            continue;
+        volatile double ylo_v = l(rng) * std::ldexp(1.0, std::ilogb(yv) - 52);
+        double ylo = ylo_v, s = yv + ylo;
+        tandra y = d(s, ylo - (s - yv)), x = d(xv);
+        if (i & 1)
+            y = tandra_neg(y);
+        if (i & 2)
+            x = tandra_neg(x);
+        tt::Mp ya(2200), xa(2200), ref(256);
+        tt::set_dd(ya.v, y);
+        tt::set_dd(xa.v, x);
+        mpfr_atan2(ref.v, ya.v, xa.v, MPFR_RNDN);
+        double e;
+        if (std::fabs(mpfr_get_d(ref.v, MPFR_RNDN)) >= 0x1p-969) {
+            e = tt::rel_err_ulps106(tandra_atan2(y, x), ref.v);
+        } else {
+            mpfr_mul_2si(ref.v, ref.v, 969, MPFR_RNDN);
+            e = abs_err_ulps106(tandra_mul(tandra_atan2(y, x), d(0x1p969)), ref.v);
+        }
+        st.add(e);
+        ASSERT_LE(e, 8.0) << tt::bits_str(y) << " / " << tt::bits_str(x);
+    }
+    st.print("atan2 |y| < 2^-900");
+}
+
+// Where |y| >= 2^-916 the specified formula runs unscaled; from |y| =
+// 2^-960 up its remainder's words still carry every bit the quotient keeps,
+// and the scaled formula gives the same bits.  Both shown on random pairs
+// against the formula itself.
+TEST(Atan2, SameBitsWhereTheQuotientWasExact)
+{
+    const tandra pi = _tandra_from_raw(_tandra_pi_raw);
+    std::mt19937_64 rng(22);
+    for (int i = 0; i < 6000; ++i) {
+        tandra y = i % 3 == 0 ? tt::random_dd(rng, -960, -900) : tt::random_dd(rng, -900, 1000);
+        tandra x = tt::random_dd(rng, -1000, 1000);
+        tandra q = tandra_atan(tandra_div(y, x));
+        tandra old = tt::hi_of(x) > 0 ? q : tt::hi_of(y) >= 0 ? tandra_add(q, pi) : tandra_sub(q, pi);
+        ASSERT_EQ(tt::bits_str(tandra_atan2(y, x)), tt::bits_str(old)) << tt::bits_str(y) << " / " << tt::bits_str(x);
+    }
+}
+
 // ---- arcsine, arccosine ---------------------------------------------------
 
 TEST(AsinAcos, SpecialValueTable)

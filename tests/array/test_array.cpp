@@ -59,6 +59,8 @@ const std::vector<tandra> &specials()
         d(3.141592653589793, 1.2246467991473532e-16), d(1.5707963267948966, 6.123233995736766e-17),
         d(1e-310, 1e-320), d(0x1p-960, 0x1p-1020), d(0x1p1022, 0x1p968), d(7.0, 0.0),
         d(1e-4, 1e-21), d(-1e-4, 0.0), d(0.9999999999999999, 5e-17), d(1e17, -1.0),
+        d(0.5, -0x1p-60), d(0.5, 0x1p-60), d(2.0, -0x1p-55), d(2.0, 0x1p-52), d(1.0, 0x1p-53),
+        d(1.0, -0x1.0000000000001p-53),
     };
     return v;
 }
@@ -190,6 +192,9 @@ const UnaryOp unary_ops[] = {
     UNARY(log2, (Domain{-1074, 1024, true, true})), UNARY(log10, (Domain{-1074, 1024, true, true})),
     UNARY(cbrt, wide), UNARY(asinh, moderate), UNARY(acosh, (Domain{0, 30, true})),
     UNARY(atanh, (Domain{-40, 1, false})),
+    // the logarithm's band around 1 ([1/2, 2], taken by the scalar function)
+    // and its edges
+    UNARY(log, (Domain{-2, 2, true})),
 };
 #undef UNARY
 
@@ -199,7 +204,9 @@ const BinaryOp binary_ops[] = {
     BINARY(div, wide, wide), BINARY(add, moderate, moderate), BINARY(sub, moderate, moderate),
     BINARY(mul, moderate, moderate), BINARY(div, moderate, moderate),
     BINARY(pow, (Domain{-20, 20, true}), (Domain{-10, 5, false})),
+    BINARY(pow, (Domain{-2, 2, true}), (Domain{-10, 40, false})),
     BINARY(atan2, moderate, moderate), BINARY(fmod, moderate, moderate),
+    BINARY(atan2, (Domain{-1074, -900, false}), (Domain{-1074, 60, false})),
     BINARY(hypot, wide, wide),
 };
 #undef BINARY

@@ -156,10 +156,11 @@ void check_real(Case &c)
         ok = within(c.r, f.v, 90, 1060);
         break;
     case LOG:
+        // relative everywhere, near 1 too
         if (!(ah > 0.0) || ah < 0x1p-1000)
             return;
         mpfr_log(f.v, A.v, N);
-        ok = within(c.r, f.v, 90, 100);
+        ok = within(c.r, f.v, 96, 1074);
         break;
     case POW: {
         if (std::fabs(ah) < 0x1p-1000 || std::fabs(ah) > 0x1p1000 || ah == 0.0)
@@ -222,6 +223,9 @@ void check_real(Case &c)
         Big rest;
         mpfr_sub_d(rest.v, f.v, hi, N);
         double lo = mpfr_get_d(rest.v, N);
+        double sum = hi + lo; // normal form
+        lo = lo - (sum - hi);
+        hi = sum;
         if (hi == 0.0 || lo == 0.0)
             lo = 0.0;
         if (hi == 0.0)
@@ -256,9 +260,6 @@ void check_real(Case &c)
         ok = within(c.r, f.v, 90, 1060);
         break;
     case ATAN2:
-        // the quotient y/x loses digits once a remainder underflows
-        if ((ah != 0.0 && std::fabs(ah) < 0x1p-900) || (bh != 0.0 && std::fabs(bh) < 0x1p-900))
-            return;
         mpfr_atan2(f.v, A.v, B.v, N);
         ok = within(c.r, f.v, 88, 1060);
         break;
