@@ -18,10 +18,6 @@ def exact(v):
     return Fraction(*v.as_integer_ratio())
 
 
-def exact_matrix(x):
-    return [[exact(v) for v in row] for row in x]
-
-
 def exact_inverse(m):
     """Gauss-Jordan over the rationals."""
     n = len(m)
