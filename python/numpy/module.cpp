@@ -9,6 +9,8 @@
 //   real(z), imag(z)                     views of a Complex128 array's parts
 //   sum_accurate(x), dot_accurate(a, b)  compensated reductions of vectors
 //   pandas_dtype()                       the pandas column type (tandra_pandas.py)
+//   linalg                               matrix functions as np.linalg's
+//                                        (tandra_numpy_linalg.py, on linalg.cpp)
 //
 // Importing it imports numpy and tandra, registers the dtypes, their casts
 // and their ufunc loops.
@@ -183,6 +185,28 @@ PyMethodDef methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+// The submodule linalg: the C entry points first, then the Python part,
+// which reads them from this module (already in sys.modules while it runs)
+// and is made importable as tandra_numpy.linalg.
+int init_linalg(PyObject *m)
+{
+    if (PyModule_AddFunctions(m, linalg_methods) < 0)
+        return -1;
+    PyObject *linalg = PyImport_ImportModule("tandra_numpy_linalg");
+    if (linalg == nullptr)
+        return -1;
+    PyObject *name = PyUnicode_FromString("tandra_numpy.linalg");
+    int rc = name == nullptr ? -1 : PyObject_SetAttrString(linalg, "__name__", name);
+    Py_XDECREF(name);
+    if (rc < 0 || PyDict_SetItemString(PyImport_GetModuleDict(), "tandra_numpy.linalg", linalg) < 0
+        || PyModule_AddObjectRef(m, "linalg", linalg) < 0) {
+        Py_DECREF(linalg);
+        return -1;
+    }
+    Py_DECREF(linalg);
+    return 0;
+}
+
 int exec_module(PyObject *m)
 {
     if (PyArray_ImportNumPyAPI() < 0)
@@ -196,7 +220,9 @@ int exec_module(PyObject *m)
         return -1;
     int rc = init_scalars(m, numpy) < 0 || init_dtypes(m) < 0 || init_ufuncs(numpy) < 0 ? -1 : 0;
     Py_DECREF(numpy);
-    return rc;
+    if (rc < 0)
+        return rc;
+    return init_linalg(m);
 }
 
 PyModuleDef_Slot slots[] = {

@@ -3,7 +3,8 @@
 // tandra module's C table, and each part's setup function.
 //
 // Parts: dtype.cpp (the DTypes, item access, dot), casts.cpp (every cast),
-// umath.cpp (ufunc loops and promoters), module.cpp (the module).
+// umath.cpp (ufunc loops and promoters), linalg.cpp (the matrix routines),
+// module.cpp (the module).
 #ifndef TANDRA_NUMPY_HPP
 #define TANDRA_NUMPY_HPP
 
@@ -135,6 +136,10 @@ int init_scalars(PyObject *module, PyObject *numpy); // before the DTypes, whose
 int init_dtypes(PyObject *module);   // the two DTypes, before their casts
 int init_casts();                    // registered through the DType specs
 int init_ufuncs(PyObject *numpy);    // loops, promoters, reductions
+
+// The C entry points of tandra_numpy.linalg (linalg.cpp), added to the
+// module before its Python part (tandra_numpy_linalg.py) is imported.
+extern PyMethodDef linalg_methods[];
 
 // The DType specs' cast lists (filled by casts.cpp).
 PyArrayMethod_Spec **float128_casts();

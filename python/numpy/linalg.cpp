@@ -1,0 +1,195 @@
+// linalg.cpp -- the C entry points under tandra_numpy.linalg: one matrix per
+// call, on libtandra_ext's dense linear algebra (tandra_linalg.h).  The
+// Python layer (tandra_numpy_linalg.py) checks shapes, broadcasts stacks and
+// allocates results; these functions take 2-D Float128 arrays as they come,
+// with NumPy's byte strides turned into the element strides tandra_linalg.h
+// counts in, so views (transposed, sliced, reversed) need no copy.
+//
+//   _gemm(a, b, c)        c <- a b (tandra_gemm, alpha 1, beta 0)
+//   _getrf(a) -> (info, ipiv)   LU in place; ipiv a list of 0-based rows
+//   _getrs(lu, ipiv, b)   b <- A^-1 b from _getrf's factors
+//   _potrf(a) -> info     lower Cholesky factor in place
+//
+// info is the factorization's LAPACK-style status (0 or a 1-based index);
+// scratch memory exhaustion raises MemoryError.  The GIL is released while
+// the routines run.
+#include "tandra_numpy.hpp"
+
+#include <vector>
+
+#include "tandra_linalg.h"
+
+namespace tandra_numpy {
+
+namespace {
+
+// A 2-D Float128 array whose element strides tandra_linalg.h can take: the
+// data at least 8-byte aligned and both byte strides multiples of the
+// element size.  writable: the routine writes into it.
+struct Matrix {
+    tandra *data;
+    size_t rows, cols;
+    ptrdiff_t rs, cs;
+};
+
+int as_matrix(PyObject *obj, bool writable, const char *what, Matrix *out)
+{
+    if (!PyArray_Check(obj) || Py_TYPE(PyArray_DESCR((PyArrayObject *)obj)) != (PyTypeObject *)&Float128DType
+        || PyArray_NDIM((PyArrayObject *)obj) != 2) {
+        PyErr_Format(PyExc_TypeError, "%s: expected a 2-D array of Float128DType", what);
+        return -1;
+    }
+    PyArrayObject *a = (PyArrayObject *)obj;
+    const npy_intp elsize = (npy_intp)sizeof(tandra);
+    if ((uintptr_t)PyArray_BYTES(a) % alignof(double) != 0 || PyArray_STRIDE(a, 0) % elsize != 0
+        || PyArray_STRIDE(a, 1) % elsize != 0) {
+        PyErr_Format(PyExc_ValueError, "%s: the array's strides are not whole elements (copy it first)", what);
+        return -1;
+    }
+    if (writable && PyArray_FailUnlessWriteable(a, what) < 0)
+        return -1;
+    out->data = (tandra *)PyArray_BYTES(a);
+    out->rows = (size_t)PyArray_DIM(a, 0);
+    out->cols = (size_t)PyArray_DIM(a, 1);
+    out->rs = PyArray_STRIDE(a, 0) / elsize;
+    out->cs = PyArray_STRIDE(a, 1) / elsize;
+    return 0;
+}
+
+// Negative codes of tandra_linalg.h as Python exceptions; info >= 0 passes.
+int check_status(int info, const char *what)
+{
+    if (info == TANDRA_LINALG_ENOMEM) {
+        PyErr_NoMemory();
+        return -1;
+    }
+    if (info < 0) {
+        PyErr_Format(PyExc_SystemError, "%s: status %d", what, info);
+        return -1;
+    }
+    return 0;
+}
+
+PyObject *gemm(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj, *c_obj;
+    if (!PyArg_ParseTuple(args, "OOO:_gemm", &a_obj, &b_obj, &c_obj))
+        return nullptr;
+    Matrix a, b, c;
+    if (as_matrix(a_obj, false, "_gemm", &a) < 0 || as_matrix(b_obj, false, "_gemm", &b) < 0
+        || as_matrix(c_obj, true, "_gemm", &c) < 0)
+        return nullptr;
+    if (a.cols != b.rows || c.rows != a.rows || c.cols != b.cols) {
+        PyErr_SetString(PyExc_ValueError, "_gemm: the shapes do not match");
+        return nullptr;
+    }
+    const tandra one = tandra_from_hi_lo(1.0, 0.0), zero = tandra_from_hi_lo(0.0, 0.0);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_gemm(a.rows, b.cols, a.cols, one, a.data, a.rs, a.cs, b.data, b.rs, b.cs, zero, c.data, c.rs,
+                       c.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_gemm") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *getrf(PyObject *, PyObject *arg)
+{
+    Matrix a;
+    if (as_matrix(arg, true, "_getrf", &a) < 0)
+        return nullptr;
+    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_getrf") < 0)
+        return nullptr;
+    PyObject *pivots = PyList_New((Py_ssize_t)ipiv.size());
+    if (pivots == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < ipiv.size(); ++i) {
+        PyObject *p = PyLong_FromSize_t(ipiv[i]);
+        if (p == nullptr) {
+            Py_DECREF(pivots);
+            return nullptr;
+        }
+        PyList_SET_ITEM(pivots, (Py_ssize_t)i, p);
+    }
+    return Py_BuildValue("(iN)", info, pivots);
+}
+
+PyObject *getrs(PyObject *, PyObject *args)
+{
+    PyObject *lu_obj, *ipiv_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OOO:_getrs", &lu_obj, &ipiv_obj, &b_obj))
+        return nullptr;
+    Matrix lu, b;
+    if (as_matrix(lu_obj, false, "_getrs", &lu) < 0 || as_matrix(b_obj, true, "_getrs", &b) < 0)
+        return nullptr;
+    if (lu.rows != lu.cols || b.rows != lu.rows) {
+        PyErr_SetString(PyExc_ValueError, "_getrs: the shapes do not match");
+        return nullptr;
+    }
+    // The pivots index rows of A: each is checked, as getrs would read and
+    // write b out of bounds with a wrong one.
+    PyObject *seq = PySequence_Fast(ipiv_obj, "_getrs: ipiv must be a sequence");
+    if (seq == nullptr)
+        return nullptr;
+    const size_t n = lu.rows;
+    std::vector<size_t> ipiv((size_t)PySequence_Fast_GET_SIZE(seq));
+    bool bad = ipiv.size() != n;
+    for (size_t i = 0; i < ipiv.size() && !bad; ++i) {
+        size_t p = PyLong_AsSize_t(PySequence_Fast_GET_ITEM(seq, (Py_ssize_t)i));
+        if (p == (size_t)-1 && PyErr_Occurred()) {
+            Py_DECREF(seq);
+            return nullptr;
+        }
+        bad = p < i || p >= n;
+        ipiv[i] = p;
+    }
+    Py_DECREF(seq);
+    if (bad) {
+        PyErr_SetString(PyExc_ValueError, "_getrs: ipiv is not a pivot sequence of this matrix");
+        return nullptr;
+    }
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_getrs(n, b.cols, lu.data, lu.rs, lu.cs, ipiv.data(), b.data, b.rs, b.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_getrs") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *potrf(PyObject *, PyObject *arg)
+{
+    Matrix a;
+    if (as_matrix(arg, true, "_potrf", &a) < 0)
+        return nullptr;
+    if (a.rows != a.cols) {
+        PyErr_SetString(PyExc_ValueError, "_potrf: the matrix is not square");
+        return nullptr;
+    }
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_potrf(a.rows, a.data, a.rs, a.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_potrf") < 0)
+        return nullptr;
+    return PyLong_FromLong(info);
+}
+
+} // namespace
+
+PyMethodDef linalg_methods[] = {
+    {"_gemm", gemm, METH_VARARGS, "_gemm(a, b, c): c <- a b for 2-D Float128 arrays (tandra_gemm)."},
+    {"_getrf", getrf, METH_O,
+     "_getrf(a) -> (info, ipiv): LU with partial pivoting in place (tandra_getrf); ipiv 0-based."},
+    {"_getrs", getrs, METH_VARARGS, "_getrs(lu, ipiv, b): b <- A^-1 b from _getrf's factors (tandra_getrs)."},
+    {"_potrf", potrf, METH_O, "_potrf(a) -> info: the lower Cholesky factor in place (tandra_potrf)."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+} // namespace tandra_numpy

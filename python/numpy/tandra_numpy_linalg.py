@@ -1,0 +1,179 @@
+"""tandra_numpy.linalg -- np.linalg's names and semantics for Float128 arrays, computed in
+double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
+
+    matmul(a, b)                      np.matmul on tandra_gemm
+    solve(a, b)                       LU with partial pivoting (tandra_getrf, tandra_getrs)
+    inv(a)                            solve(a, I)
+    det(a), slogdet(a)                from the LU factors
+    cholesky(a, upper=False)          tandra_potrf
+
+Inputs are stacks of matrices (..., M, M) as in np.linalg, broadcast against each other; real
+inputs of other dtypes are converted to Float128 (exactly for integers and doubles), and the
+results are Float128 arrays.  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
+singular matrix, a failed Cholesky or a matrix that is not square, ValueError for shapes that do
+not match.  A zero or NaN pivot counts as singular: solve and inv raise LinAlgError where
+np.linalg's LAPACK would return NaN.
+
+matmul's bits: each element is sum_k a_ik b_kj in increasing k from zero, one tandra_mul and one
+tandra_add per term (tandra_gemm's contract), the same on every instruction-set level and
+thread count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
+layer's eight-accumulator dot product over k), so for k >= 8 their last bits may differ from
+this function's.
+"""
+
+from collections import namedtuple
+
+import numpy as np
+
+import tandra_numpy as _tn
+
+__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "SlogdetResult"]
+
+LinAlgError = np.linalg.LinAlgError
+SlogdetResult = namedtuple("SlogdetResult", ["sign", "logabsdet"])
+
+_F = _tn.Float128DType()
+_ELEMENT = 16  # bytes of a Float128 element
+
+
+def _asarray(a):
+    """a as a Float128 array: Float128 arrays as they are, other real numbers converted."""
+    a = np.asarray(a)
+    if a.dtype == _F:
+        return a
+    if a.dtype.kind not in "biuf":
+        raise TypeError(f"tandra_numpy.linalg: expected real numbers, got an array of {a.dtype}")
+    return a.astype(_F)
+
+
+def _whole_elements(a):
+    """a, or a copy of it when its strides or address are not whole elements (a view of a
+    structured array), since tandra_linalg.h counts strides in elements."""
+    if a.ctypes.data % 8 == 0 and all(s % _ELEMENT == 0 for s in a.strides):
+        return a
+    return a.copy()
+
+
+def _stack_of_squares(a):
+    if a.ndim < 2:
+        raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be at least two-dimensional")
+    if a.shape[-1] != a.shape[-2]:
+        raise LinAlgError("Last 2 dimensions of the array must be square")
+
+
+def _identity(n):
+    eye = np.zeros((n, n), dtype=_F)
+    eye[np.arange(n), np.arange(n)] = 1
+    return eye
+
+
+def matmul(a, b):
+    """np.matmul(a, b) for Float128 arrays on tandra_gemm: 1-D operands promoted as np.matmul
+    does, stacks broadcast.  Bits: see the module's text."""
+    a, b = _asarray(a), _asarray(b)
+    if a.ndim == 0 or b.ndim == 0:
+        raise ValueError("matmul: Input operand does not have enough dimensions")
+    row, column = a.ndim == 1, b.ndim == 1
+    if row:
+        a = a[np.newaxis, :]
+    if column:
+        b = b[:, np.newaxis]
+    if a.shape[-1] != b.shape[-2]:
+        raise ValueError(f"matmul: the shared dimension differs ({a.shape[-1]} and {b.shape[-2]})")
+    batch = np.broadcast_shapes(a.shape[:-2], b.shape[:-2])
+    a = _whole_elements(np.broadcast_to(a, batch + a.shape[-2:]))
+    b = _whole_elements(np.broadcast_to(b, batch + b.shape[-2:]))
+    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=_F)
+    for index in np.ndindex(batch):
+        _tn._gemm(a[index], b[index], out[index])
+    if row:
+        out = out[..., 0, :]
+    if column:
+        out = out[..., 0]
+    return out[()] if out.ndim == 0 else out
+
+
+def _lu(a):
+    """The LU factors of the square matrix a (a copy) and its pivots."""
+    lu = a.copy()
+    info, pivots = _tn._getrf(lu)
+    return lu, pivots, info
+
+
+def solve(a, b):
+    """np.linalg.solve(a, b): x with a x = b, for a of shape (..., M, M) and b of shape (M,) or
+    (..., M, K).  LinAlgError "Singular matrix" when a pivot is zero (or NaN)."""
+    a, b = _asarray(a), _asarray(b)
+    _stack_of_squares(a)
+    vector = b.ndim == 1
+    if vector:
+        b = b[:, np.newaxis]
+    if b.shape[-2] != a.shape[-1]:
+        raise ValueError(f"solve: b has {b.shape[-2]} rows, a is {a.shape[-1]} x {a.shape[-1]}")
+    batch = np.broadcast_shapes(a.shape[:-2], b.shape[:-2])
+    a = np.broadcast_to(a, batch + a.shape[-2:])
+    x = np.broadcast_to(b, batch + b.shape[-2:]).copy()
+    for index in np.ndindex(batch):
+        lu, pivots, info = _lu(a[index])
+        if info > 0:
+            raise LinAlgError("Singular matrix")
+        _tn._getrs(lu, pivots, x[index])
+    return x[..., 0] if vector else x
+
+
+def inv(a):
+    """np.linalg.inv(a): the inverses of a stack of square matrices, solve(a, I)."""
+    a = _asarray(a)
+    _stack_of_squares(a)
+    return solve(a, np.broadcast_to(_identity(a.shape[-1]), a.shape))
+
+
+def _det_parts(a):
+    """Per matrix of the stack a: the sign of its row exchanges (+1 or -1) and the diagonal of
+    U, as arrays of shapes a.shape[:-2] and a.shape[:-1]."""
+    a = _asarray(a)
+    _stack_of_squares(a)
+    batch = a.shape[:-2]
+    exchanges = np.empty(batch, dtype=np.int64)
+    diagonal = np.empty(a.shape[:-1], dtype=_F)
+    for index in np.ndindex(batch):
+        lu, pivots, _ = _lu(a[index])
+        exchanges[index] = sum(p != i for i, p in enumerate(pivots))
+        diagonal[index] = lu.diagonal()
+    return np.where(exchanges % 2 == 0, 1, -1), diagonal
+
+
+def det(a):
+    """np.linalg.det(a): the product of U's diagonal in index order (tandra_array_prod's fixed
+    order for more than seven elements), negated for an odd number of row exchanges.  A singular
+    matrix gives 0 (not an error), as in NumPy."""
+    sign, diagonal = _det_parts(a)
+    product = np.prod(diagonal, axis=-1)
+    return np.where(sign < 0, np.negative(product), product)[()]
+
+
+def slogdet(a):
+    """np.linalg.slogdet(a): (sign, logabsdet) with det = sign * exp(logabsdet); for a singular
+    matrix sign 0 and logabsdet -inf, as in NumPy.  Both are Float128."""
+    sign, diagonal = _det_parts(a)
+    signs = np.prod(np.sign(diagonal), axis=-1)
+    signs = np.where(sign < 0, np.negative(signs), signs)
+    logabsdet = np.sum(np.log(np.abs(diagonal)), axis=-1)
+    return SlogdetResult(signs[()], logabsdet[()])
+
+
+def cholesky(a, /, *, upper=False):
+    """np.linalg.cholesky(a): L lower triangular with a = L L^T, read from a's lower triangle
+    (upper=True: U = L^T read from the upper triangle, a = U^T U).  The other triangle of the
+    result is zero.  LinAlgError "Matrix is not positive definite" when a leading minor is not."""
+    a = _asarray(a)
+    _stack_of_squares(a)
+    n = a.shape[-1]
+    factor = a.copy()
+    for index in np.ndindex(a.shape[:-2]):
+        m = factor[index]
+        # the upper form is the lower form of the transposed view, as tandra_potrf documents
+        if _tn._potrf(m.T if upper else m) > 0:
+            raise LinAlgError("Matrix is not positive definite")
+    keep = np.triu(np.ones((n, n), dtype=bool)) if upper else np.tril(np.ones((n, n), dtype=bool))
+    return np.where(keep, factor, np.zeros((), dtype=_F))

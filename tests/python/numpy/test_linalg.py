@@ -1,0 +1,245 @@
+"""tandra_numpy.linalg: matmul on tandra_gemm (bits of the scalar loop), solve, inv, det,
+slogdet and cholesky against exact rationals, stacked inputs and NumPy's errors."""
+
+from fractions import Fraction
+from math import lcm
+
+import numpy as np
+import pytest
+
+import tandra
+from npyutil import F128, as_tandra, normal_pairs, pairs, tn
+
+la = tn.linalg
+
+
+def exact(v):
+    """A float128 scalar (or a tandra.Float128) as an exact rational."""
+    return Fraction(*v.as_integer_ratio())
+
+
+def exact_inverse(m):
+    """Gauss-Jordan over the rationals."""
+    n = len(m)
+    work = [list(row) + [Fraction(int(i == j)) for j in range(n)] for i, row in enumerate(m)]
+    for c in range(n):
+        p = next(r for r in range(c, n) if work[r][c] != 0)
+        work[c], work[p] = work[p], work[c]
+        pivot = work[c][c]
+        work[c] = [v / pivot for v in work[c]]
+        for r in range(n):
+            if r != c and work[r][c] != 0:
+                f = work[r][c]
+                work[r] = [v - f * w for v, w in zip(work[r], work[c])]
+    return [row[n:] for row in work]
+
+
+def exact_det(m):
+    m = [list(row) for row in m]
+    n, d = len(m), Fraction(1)
+    for c in range(n):
+        p = next((r for r in range(c, n) if m[r][c] != 0), None)
+        if p is None:
+            return Fraction(0)
+        if p != c:
+            m[c], m[p], d = m[p], m[c], -d
+        d *= m[c][c]
+        for r in range(c + 1, n):
+            f = m[r][c] / m[c][c]
+            m[r] = [v - f * w for v, w in zip(m[r], m[c])]
+    return d
+
+
+def scaled_hilbert(n):
+    """lcm(1 .. 2n-1) / (i + j + 1): the Hilbert matrix times an integer that makes every
+    element an integer below 2^53, so the matrix is exact in float64 and in Float128."""
+    scale = lcm(*range(1, 2 * n))
+    return [[Fraction(scale, i + j + 1) for j in range(n)] for i in range(n)]
+
+
+def max_rel_error(x, want):
+    """max |x_ij - want_ij| / max |want_ij| for a Float128 matrix and a matrix of rationals."""
+    n, m = x.shape
+    err = max(abs(exact(x[i, j]) - want[i][j]) for i in range(n) for j in range(m))
+    return err / max(abs(w) for row in want for w in row)
+
+
+@pytest.fixture
+def rng():
+    return np.random.default_rng(24)
+
+
+def random_f128(rng, shape):
+    return normal_pairs(rng.uniform(-1, 1, shape), rng)
+
+
+# ---- matmul ----------------------------------------------------------------------------
+
+def scalar_product(a, b):
+    """sum_k a_ik b_kj in increasing k from zero with the scalar module's + and *: the loop
+    tandra_gemm's bits are specified by."""
+    ta = [as_tandra(row) for row in a]
+    tb = [as_tandra(row) for row in b]
+    out = []
+    for i in range(a.shape[0]):
+        row = []
+        for j in range(b.shape[1]):
+            s = tandra.Float128(0)
+            for p in range(a.shape[1]):
+                s = s + ta[i][p] * tb[p][j]
+            row.append(s.extract())
+        out.append(row)
+    return np.array(out, dtype=np.float64).reshape(a.shape[0], b.shape[1], 2).view(np.uint64)
+
+
+@pytest.mark.parametrize("m,k,n", [(1, 1, 1), (3, 7, 5), (5, 9, 4), (8, 17, 6), (13, 3, 11), (2, 0, 3)])
+def test_matmul_bits_of_the_scalar_loop(rng, m, k, n):
+    a, b = random_f128(rng, (m, k)), random_f128(rng, (k, n))
+    want = scalar_product(a, b)
+    # C order, the transposes' views and reversed/sliced views give the same bits
+    np.testing.assert_array_equal(pairs(la.matmul(a, b)), want)
+    np.testing.assert_array_equal(pairs(la.matmul(np.asfortranarray(a), b.T.copy().T)), want)
+    big = np.zeros((2 * m + 1, 3 * k + 1), dtype=F128)
+    big[::-2, ::3][:m, :k] = a
+    np.testing.assert_array_equal(pairs(la.matmul(big[::-2, ::3][:m, :k], b)), want)
+
+
+def test_matmul_shapes_and_broadcasting(rng):
+    a, b = random_f128(rng, (2, 1, 3, 4)), random_f128(rng, (5, 4, 2))
+    c = la.matmul(a, b)
+    assert c.dtype == F128 and c.shape == (2, 5, 3, 2)
+    np.testing.assert_array_equal(pairs(c[1, 3]), pairs(la.matmul(a[1, 0], b[3])))
+    v = random_f128(rng, 4)
+    assert la.matmul(a[0, 0], v).shape == (3,)
+    assert la.matmul(v, b).shape == (5, 2)
+    s = la.matmul(v, v)
+    assert isinstance(s, tn.float128)
+    np.testing.assert_array_equal(pairs(np.array([s], dtype=F128))[0],
+                                  scalar_product(v[np.newaxis], v[:, np.newaxis])[0, 0])
+    # other real dtypes are converted; the result is Float128
+    assert la.matmul(np.eye(2), [[1, 2], [3, 4]]).dtype == F128
+    with pytest.raises(ValueError):
+        la.matmul(a, a)
+    with pytest.raises(ValueError):
+        la.matmul(v, tn.float128(1))
+
+
+def test_matmul_short_sums_agree_with_np_matmul(rng):
+    # for k < 8 the array layer's dot product is the plain increasing-k sum too
+    a, b = random_f128(rng, (4, 7)), random_f128(rng, (7, 3))
+    np.testing.assert_array_equal(pairs(la.matmul(a, b)), pairs(a @ b))
+
+
+# ---- solve, inv, det, slogdet ----------------------------------------------------------
+
+def test_hilbert_solve_far_beyond_float64():
+    n = 10
+    h = scaled_hilbert(n)
+    x_true = [Fraction((-1) ** i * (i + 1)) for i in range(n)]
+    b = [sum(h[i][j] * x_true[j] for j in range(n)) for i in range(n)]  # integers, exact
+    h128 = np.array([[int(v) for v in row] for row in h], dtype=np.float64).astype(F128)
+    b128 = np.array([str(int(v)) for v in b], dtype=F128)
+    x = la.solve(h128, b128)
+    assert x.dtype == F128 and x.shape == (n,)
+    err = max(abs(exact(x[i]) - x_true[i]) for i in range(n)) / n
+    # cond(H10) is about 1.6e13: float64 loses about 4 digits of 16, Float128 keeps 17 of 32
+    x64 = np.linalg.solve(np.array(h, dtype=np.float64), np.array(b, dtype=np.float64))
+    err64 = max(abs(Fraction(float(x64[i])) - x_true[i]) for i in range(n)) / n
+    assert err < 1e-16 and err64 > 1e-8
+
+
+def test_inv_and_det_of_hilbert_against_rationals():
+    n = 6
+    h = scaled_hilbert(n)
+    h128 = np.array([[int(v) for v in row] for row in h], dtype=np.float64).astype(F128)
+    # cond(H6) is about 1.5e7: relative errors about 1e7 * 2^-104
+    assert max_rel_error(la.inv(h128), exact_inverse(h)) < 1e-22
+    d = la.det(h128)
+    assert isinstance(d, tn.float128)
+    assert abs(exact(d) / exact_det(h) - 1) < 1e-22
+    sign, logdet = la.slogdet(h128)
+    assert sign == 1 and abs(float(logdet) - float(np.log(float(exact_det(h))))) < 1e-12
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_det_sign_and_stacks(seed):
+    rng = np.random.default_rng(seed)
+    m = rng.integers(-9, 10, (4, 5, 5)).astype(np.float64)
+    d = la.det(m.astype(F128))
+    s, logd = la.slogdet(m.astype(F128))
+    assert d.shape == (4,) and s.shape == (4,) and logd.shape == (4,)
+    for i in range(4):
+        want = exact_det([[Fraction(int(v)) for v in row] for row in m[i]])
+        assert abs(exact(d[i]) - want) <= abs(want) * 1e-28
+        assert float(s[i]) == np.sign(float(want))
+
+
+def test_solve_stacks_and_broadcasting(rng):
+    a = random_f128(rng, (3, 4, 4)) + np.eye(4).astype(F128) * 4
+    b = random_f128(rng, (4, 2))
+    x = la.solve(a, b)  # b broadcast against the stack
+    assert x.shape == (3, 4, 2) and x.dtype == F128
+    for i in range(3):
+        r = la.matmul(a[i], x[i]) - b
+        assert float(np.max(np.abs(r))) < 1e-29
+    assert la.solve(a, b[:, 0]).shape == (3, 4)
+    ai = la.inv(a)
+    assert ai.shape == a.shape
+    assert float(np.max(np.abs(la.matmul(ai, a) - np.eye(4).astype(F128)))) < 1e-29
+    assert la.solve(np.zeros((0, 0)), np.zeros(0)).shape == (0,)
+
+
+# ---- cholesky ---------------------------------------------------------------------------
+
+def test_cholesky_of_spd_matrix(rng):
+    g = random_f128(rng, (6, 6))
+    a = la.matmul(g, g.T) + np.eye(6).astype(F128)
+    low = la.cholesky(a)
+    assert low.dtype == F128
+    assert all(exact(low[i, j]) == 0 for i in range(6) for j in range(i + 1, 6))
+    assert float(np.max(np.abs(la.matmul(low, low.T) - a))) < 1e-28
+    up = la.cholesky(a, upper=True)
+    np.testing.assert_array_equal(pairs(up), pairs(low.T))
+    # only the lower triangle is read
+    junk = a.copy()
+    junk[np.triu_indices(6, 1)] = np.nan
+    np.testing.assert_array_equal(pairs(la.cholesky(junk)), pairs(low))
+    stack = la.cholesky(np.stack([a, a * 4]))
+    assert stack.shape == (2, 6, 6)
+    np.testing.assert_array_equal(pairs(stack[1]), pairs(low * 2))
+
+
+# ---- errors -----------------------------------------------------------------------------
+
+SINGULAR = [[1.0, 2.0], [2.0, 4.0]]
+
+
+@pytest.mark.parametrize("call,arg,message", [
+    (la.solve, (SINGULAR, [1.0, 1.0]), "Singular matrix"),
+    (la.inv, (SINGULAR,), "Singular matrix"),
+    (la.inv, ([[1.0, np.nan], [0.0, 1.0]],), "Singular matrix"),
+    (la.inv, (np.stack([np.eye(2), SINGULAR]),), "Singular matrix"),
+    (la.cholesky, ([[1.0, 2.0], [2.0, 1.0]],), "not positive definite"),
+    (la.cholesky, ([[0.0]],), "not positive definite"),
+    (la.inv, (np.ones((2, 3)),), "must be square"),
+    (la.det, (np.ones(3),), "at least two-dimensional"),
+])
+def test_linalg_errors(call, arg, message):
+    with pytest.raises(np.linalg.LinAlgError, match=message):
+        call(*[np.asarray(x, dtype=np.float64).astype(F128) for x in arg])
+
+
+def test_shape_errors_and_singular_determinants():
+    with pytest.raises(ValueError):
+        la.solve(np.eye(3).astype(F128), np.ones(2).astype(F128))
+    with pytest.raises(TypeError):
+        la.solve(np.eye(2, dtype=complex), np.ones(2))
+    s = np.asarray(SINGULAR).astype(F128)
+    assert exact(la.det(s)) == 0
+    sign, logdet = la.slogdet(s)
+    assert float(sign) == 0 and float(logdet) == -np.inf
+
+
+def test_import_as_submodule():
+    import importlib
+    assert importlib.import_module("tandra_numpy.linalg") is la
