@@ -277,6 +277,22 @@ int float128_argext(void *data, npy_intp n, npy_intp *index, void *)
     return 0;
 }
 
+// np.arange's filler: NumPy stores start and start + step in the first two
+// elements; element i is start + i * (x1 - x0), one multiply and one add of
+// the class layer (i is exact as a double below 2^53), so each element errs by
+// a few units of 2^-106 relative to that step, and errors do not accumulate
+// along the range as repeated additions would.
+int float128_fill(void *data, npy_intp length, void *)
+{
+    char *p = (char *)data;
+    if (length < 2)
+        return 0;
+    tandra start = load(p), step = tandra_sub(load(p + 16), start);
+    for (npy_intp i = 2; i < length; ++i)
+        store(p + 16 * i, tandra_add(start, tandra_mul(tandra_from_double((double)i), step)));
+    return 0;
+}
+
 // ---- constants (np.finfo and NumPy's reductions) ------------------------------
 
 // The values of std::numeric_limits<tnd::float128> (include/tandra.hpp):
@@ -411,6 +427,27 @@ PyMethodDef dtype_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+// NumPy's ufuncs accept a descriptor as `dtype=`/`signature=` (np.add.reduce(x,
+// dtype=x.dtype), which np.sum, np.average(weights=) and Dask's reductions
+// pass) only when its DType carries the legacy flag and the descriptor is the
+// DType's singleton; for any other new-style DType they raise "Cannot pass a
+// new user DType instance".  Our DTypes have one instance and no parameters,
+// which is what that check guards, so they take the flag (bit 0 of the
+// public `flags`, NumPy's NPY_DT_LEGACY) and name their singleton.  What
+// else the flag touches: when no loop matches, NumPy also tries its legacy
+// type resolver, which looks loops up by type number; ours (2100/2101) is in
+// none of its tables and casts from the dtypes to NumPy's types are not safe,
+// so that search finds nothing and the ufunc raises as before
+// (tests/python/numpy/test_numpy_functions.py covers ufuncs without loops).
+void mark_as_ufunc_dtype_argument(PyArray_DTypeMeta *dt, PyArray_Descr *d)
+{
+    const npy_uint64 legacy_flag = 1; // NPY_DT_LEGACY (not in the public headers)
+    Py_INCREF(d);
+    dt->singleton = d;
+    dt->type_num = d->type_num;
+    dt->flags |= legacy_flag;
+}
+
 int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const char *qualname,
              PyTypeObject *scalar, PyType_Slot *slots, PyArrayMethod_Spec **casts,
              PyArray_Descr **singleton, npy_intp elsize, int type_num)
@@ -454,6 +491,7 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     // would index before those tables.
     d->type_num = type_num;
     *singleton = d;
+    mark_as_ufunc_dtype_argument(dt, d);
     Py_INCREF(t);
     return PyModule_AddObject(module, qualname, (PyObject *)t);
 }
@@ -479,6 +517,7 @@ int init_dtypes(PyObject *module)
         {NPY_DT_PyArray_ArrFuncs_compare, (void *)&float128_compare},
         {NPY_DT_PyArray_ArrFuncs_argmax, (void *)&float128_argext<true>},
         {NPY_DT_PyArray_ArrFuncs_argmin, (void *)&float128_argext<false>},
+        {NPY_DT_PyArray_ArrFuncs_fill, (void *)&float128_fill},
         {0, nullptr}, // NPY_DT_get_constant where NumPy has it (2.4 on)
         {0, nullptr},
     };
