@@ -422,6 +422,21 @@ PyObject *dtype_reduce(PyObject *self, PyObject *)
     return Py_BuildValue("(O())", (PyObject *)Py_TYPE(self));
 }
 
+// dtype.name: the DType's name with the bit size (what NumPy names a
+// new-style DType).  NumPy's own getter would read the legacy flag the
+// DTypes carry (mark_as_ufunc_dtype_argument) and name them by their kind,
+// "void128"; array reprs show this name too.
+PyObject *dtype_name(PyObject *self, void *)
+{
+    bool complex = Py_TYPE(self) == (PyTypeObject *)&Complex128DType;
+    return PyUnicode_FromString(complex ? "Complex128DType256" : "Float128DType128");
+}
+
+PyGetSetDef dtype_getset[] = {
+    {"name", dtype_name, nullptr, "The DType's name and its size in bits.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 PyMethodDef dtype_methods[] = {
     {"__reduce__", dtype_reduce, METH_NOARGS, "Pickles as DType()."},
     {nullptr, nullptr, 0, nullptr},
@@ -464,6 +479,7 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     t->tp_repr = dtype_repr;
     t->tp_str = dtype_repr;
     t->tp_methods = dtype_methods;
+    t->tp_getset = dtype_getset;
     t->tp_base = &PyArrayDescr_Type;
     if (PyType_Ready(t) < 0)
         return -1;
@@ -494,6 +510,26 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     mark_as_ufunc_dtype_argument(dt, d);
     Py_INCREF(t);
     return PyModule_AddObject(module, qualname, (PyObject *)t);
+}
+
+// np.save writes a legacy-flagged dtype's `str` ("Float128DType()") into the
+// file header and np.load reads it back with np.dtype(text), which looks the
+// text up in NumPy's table of type names: entered there, saved arrays load
+// with their bits and without pickling.
+int register_type_strings()
+{
+    PyObject *nt = PyImport_ImportModule("numpy._core.numerictypes");
+    if (nt == nullptr)
+        return -1;
+    PyObject *names = PyObject_GetAttrString(nt, "sctypeDict");
+    Py_DECREF(nt);
+    if (names == nullptr)
+        return -1;
+    int rc = PyDict_SetItemString(names, "Float128DType()", (PyObject *)float128_scalar_type()) < 0 ||
+                     PyDict_SetItemString(names, "Complex128DType()", (PyObject *)complex128_scalar_type()) < 0
+                 ? -1 : 0;
+    Py_DECREF(names);
+    return rc;
 }
 
 } // namespace
@@ -540,9 +576,11 @@ int init_dtypes(PyObject *module)
                  float128_scalar_type(), float128_slots, float128_casts(), &float128_singleton, 16,
                  float128_type_num) < 0)
         return -1;
-    return init_one(module, &Complex128DType, "tandra_numpy.Complex128DType", "Complex128DType",
-                    complex128_scalar_type(), complex128_slots, complex128_casts(), &complex128_singleton,
-                    32, complex128_type_num);
+    if (init_one(module, &Complex128DType, "tandra_numpy.Complex128DType", "Complex128DType",
+                 complex128_scalar_type(), complex128_slots, complex128_casts(), &complex128_singleton,
+                 32, complex128_type_num) < 0)
+        return -1;
+    return register_type_strings();
 }
 
 } // namespace tandra_numpy
