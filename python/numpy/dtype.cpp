@@ -2,7 +2,8 @@
 // instance each (the types have no parameters), their scalar types
 // tandra_numpy.float128 and complex128 (scalar.cpp), item access, promotion, pickling,
 // and the legacy element functions NumPy still reaches through the
-// descriptor (dot, nonzero, compare for sorting, argmax/argmin).
+// descriptor (dot, nonzero, compare for sorting, argmax/argmin, the fill of
+// np.arange).
 #include "tandra_numpy.hpp"
 
 #include <climits>
@@ -453,7 +454,7 @@ PyMethodDef dtype_methods[] = {
 // type resolver, which looks loops up by type number; ours (2100/2101) is in
 // none of its tables and casts from the dtypes to NumPy's types are not safe,
 // so that search finds nothing and the ufunc raises as before
-// (tests/python/numpy/test_numpy_functions.py covers ufuncs without loops).
+// (test_wrong_dtype_raises in tests/python/numpy/test_ufuncs.py).
 void mark_as_ufunc_dtype_argument(PyArray_DTypeMeta *dt, PyArray_Descr *d)
 {
     const npy_uint64 legacy_flag = 1; // NPY_DT_LEGACY (not in the public headers)
