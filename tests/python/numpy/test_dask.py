@@ -119,6 +119,15 @@ def test_dask_cumulative_numpy_refuses(name, vectors):
         getattr(dx, name)(axis=0).compute(scheduler="threads")
 
 
+# NumPy's var of a Complex128 array stays complex (ndarray.real cannot split it); Dask then
+# compares its complex count with 0, for which there is no loop.
+@pytest.mark.parametrize("name", ["std", "var"])
+def test_dask_complex_moments_raise(name, vectors):
+    dz = da.from_array(vectors[0].astype(C128), chunks=CHUNK)
+    with pytest.raises(TypeError):
+        getattr(dz, name)().compute(scheduler="threads")
+
+
 def test_dask_moments():
     x = np.array([str(k / 8) for k in range(-500, 500)], dtype=F128)  # exact eighths
     dx = da.from_array(x, chunks=CHUNK // 2)
