@@ -2,7 +2,8 @@
 // instance each (the types have no parameters), their scalar types
 // tandra_numpy.float128 and complex128 (scalar.cpp), item access, promotion, pickling,
 // and the legacy element functions NumPy still reaches through the
-// descriptor (dot, nonzero, compare for sorting, argmax/argmin).
+// descriptor (dot, nonzero, compare for sorting, argmax/argmin, the fill of
+// np.arange).
 #include "tandra_numpy.hpp"
 
 #include <climits>
@@ -277,6 +278,22 @@ int float128_argext(void *data, npy_intp n, npy_intp *index, void *)
     return 0;
 }
 
+// np.arange's filler: NumPy stores start and start + step in the first two
+// elements; element i is start + i * (x1 - x0), one multiply and one add of
+// the class layer (i is exact as a double below 2^53), so each element errs by
+// a few units of 2^-106 relative to that step, and errors do not accumulate
+// along the range as repeated additions would.
+int float128_fill(void *data, npy_intp length, void *)
+{
+    char *p = (char *)data;
+    if (length < 2)
+        return 0;
+    tandra start = load(p), step = tandra_sub(load(p + 16), start);
+    for (npy_intp i = 2; i < length; ++i)
+        store(p + 16 * i, tandra_add(start, tandra_mul(tandra_from_double((double)i), step)));
+    return 0;
+}
+
 // ---- constants (np.finfo and NumPy's reductions) ------------------------------
 
 // The values of std::numeric_limits<tnd::float128> (include/tandra.hpp):
@@ -406,10 +423,46 @@ PyObject *dtype_reduce(PyObject *self, PyObject *)
     return Py_BuildValue("(O())", (PyObject *)Py_TYPE(self));
 }
 
+// dtype.name: the DType's name with the bit size (what NumPy names a
+// new-style DType).  NumPy's own getter would read the legacy flag the
+// DTypes carry (mark_as_ufunc_dtype_argument) and name them by their kind,
+// "void128"; array reprs show this name too.
+PyObject *dtype_name(PyObject *self, void *)
+{
+    bool complex = Py_TYPE(self) == (PyTypeObject *)&Complex128DType;
+    return PyUnicode_FromString(complex ? "Complex128DType256" : "Float128DType128");
+}
+
+PyGetSetDef dtype_getset[] = {
+    {"name", dtype_name, nullptr, "The DType's name and its size in bits.", nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 PyMethodDef dtype_methods[] = {
     {"__reduce__", dtype_reduce, METH_NOARGS, "Pickles as DType()."},
     {nullptr, nullptr, 0, nullptr},
 };
+
+// NumPy's ufuncs accept a descriptor as `dtype=`/`signature=` (np.add.reduce(x,
+// dtype=x.dtype), which np.sum, np.average(weights=) and Dask's reductions
+// pass) only when its DType carries the legacy flag and the descriptor is the
+// DType's singleton; for any other new-style DType they raise "Cannot pass a
+// new user DType instance".  Our DTypes have one instance and no parameters,
+// which is what that check guards, so they take the flag (bit 0 of the
+// public `flags`, NumPy's NPY_DT_LEGACY) and name their singleton.  What
+// else the flag touches: when no loop matches, NumPy also tries its legacy
+// type resolver, which looks loops up by type number; ours (2100/2101) is in
+// none of its tables and casts from the dtypes to NumPy's types are not safe,
+// so that search finds nothing and the ufunc raises as before
+// (test_wrong_dtype_raises in tests/python/numpy/test_ufuncs.py).
+void mark_as_ufunc_dtype_argument(PyArray_DTypeMeta *dt, PyArray_Descr *d)
+{
+    const npy_uint64 legacy_flag = 1; // NPY_DT_LEGACY (not in the public headers)
+    Py_INCREF(d);
+    dt->singleton = d;
+    dt->type_num = d->type_num;
+    dt->flags |= legacy_flag;
+}
 
 int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const char *qualname,
              PyTypeObject *scalar, PyType_Slot *slots, PyArrayMethod_Spec **casts,
@@ -427,6 +480,7 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     t->tp_repr = dtype_repr;
     t->tp_str = dtype_repr;
     t->tp_methods = dtype_methods;
+    t->tp_getset = dtype_getset;
     t->tp_base = &PyArrayDescr_Type;
     if (PyType_Ready(t) < 0)
         return -1;
@@ -454,8 +508,29 @@ int init_one(PyObject *module, PyArray_DTypeMeta *dt, const char *name, const ch
     // would index before those tables.
     d->type_num = type_num;
     *singleton = d;
+    mark_as_ufunc_dtype_argument(dt, d);
     Py_INCREF(t);
     return PyModule_AddObject(module, qualname, (PyObject *)t);
+}
+
+// np.save writes a legacy-flagged dtype's `str` ("Float128DType()") into the
+// file header and np.load reads it back with np.dtype(text), which looks the
+// text up in NumPy's table of type names: entered there, saved arrays load
+// with their bits and without pickling.
+int register_type_strings()
+{
+    PyObject *nt = PyImport_ImportModule("numpy._core.numerictypes");
+    if (nt == nullptr)
+        return -1;
+    PyObject *names = PyObject_GetAttrString(nt, "sctypeDict");
+    Py_DECREF(nt);
+    if (names == nullptr)
+        return -1;
+    int rc = PyDict_SetItemString(names, "Float128DType()", (PyObject *)float128_scalar_type()) < 0 ||
+                     PyDict_SetItemString(names, "Complex128DType()", (PyObject *)complex128_scalar_type()) < 0
+                 ? -1 : 0;
+    Py_DECREF(names);
+    return rc;
 }
 
 } // namespace
@@ -479,6 +554,7 @@ int init_dtypes(PyObject *module)
         {NPY_DT_PyArray_ArrFuncs_compare, (void *)&float128_compare},
         {NPY_DT_PyArray_ArrFuncs_argmax, (void *)&float128_argext<true>},
         {NPY_DT_PyArray_ArrFuncs_argmin, (void *)&float128_argext<false>},
+        {NPY_DT_PyArray_ArrFuncs_fill, (void *)&float128_fill},
         {0, nullptr}, // NPY_DT_get_constant where NumPy has it (2.4 on)
         {0, nullptr},
     };
@@ -501,9 +577,11 @@ int init_dtypes(PyObject *module)
                  float128_scalar_type(), float128_slots, float128_casts(), &float128_singleton, 16,
                  float128_type_num) < 0)
         return -1;
-    return init_one(module, &Complex128DType, "tandra_numpy.Complex128DType", "Complex128DType",
-                    complex128_scalar_type(), complex128_slots, complex128_casts(), &complex128_singleton,
-                    32, complex128_type_num);
+    if (init_one(module, &Complex128DType, "tandra_numpy.Complex128DType", "Complex128DType",
+                 complex128_scalar_type(), complex128_slots, complex128_casts(), &complex128_singleton,
+                 32, complex128_type_num) < 0)
+        return -1;
+    return register_type_strings();
 }
 
 } // namespace tandra_numpy

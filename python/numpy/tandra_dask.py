@@ -1,12 +1,11 @@
 """Dask helpers for arrays of tandra_numpy's dtypes.
 
-Elementwise ufuncs, ``map_blocks`` and Dask's own min/max/argmin/argmax work
-on Dask arrays of ``Float128DType`` / ``Complex128DType`` as they are, and its
-sum/mean/std/var/prod with ``dtype=tandra_numpy.Float128DType`` (the class:
-NumPy refuses a user DType instance as a ufunc's dtype, which Dask passes
-otherwise).  ``da.dot``, ``a @ b`` and ``tensordot`` cannot be given the
-class and raise.  The functions here build the missing computations, and the
-compensated ones, with the chunk functions given explicitly:
+Elementwise ufuncs, ``map_blocks`` and Dask's own sum/mean/std/var/prod,
+min/max/argmin/argmax, ``da.dot``, ``a @ b`` and ``tensordot`` work on Dask
+arrays of ``Float128DType`` / ``Complex128DType`` as they are; ``cumsum`` and
+``cumprod`` raise (NumPy's ndarray.cumsum takes dtype= as a legacy type
+number).  The functions here build sums and products with the chunk
+functions given explicitly, and the compensated forms Dask lacks:
 
     sum(x)           sum of all elements: each chunk reduced by np.sum (the
                      array layer's fixed-order sum), the partial sums added

@@ -42,6 +42,11 @@ def chunked_numpy(x, y):
         "dot_accurate": tn.sum_accurate(acc),
         "matmul": m @ m.T,
         "complex": np.sin(x.astype(C128)),
+        "dask_dot": np.sum(dots),
+        "dask_tensordot": np.sum(dots),
+        "dask_prod": np.prod(np.array([np.prod(x[p] + 1) for p in parts])),
+        # Dask's @ on (10, 20) by (20, 10) blocks: per block pair a matmul, summed over the shared axis.
+        "dask_matmul": np.sum(np.stack([m[:, k:k + 20] @ m.T[k:k + 20] for k in (0, 20)]), axis=0),
     }
 
 
@@ -49,7 +54,7 @@ def graphs(x, y):
     dx, dy = da.from_array(x, chunks=CHUNK), da.from_array(y, chunks=CHUNK)
     dm = da.from_array(x[:1600].reshape(40, 40), chunks=(10, 20))
     n = dx.numblocks[0]  # one aggregation step, as chunked_numpy
-    return {
+    out = {
         "max": dx.max(split_every=n),
         "min": dx.min(split_every=n),
         "argmax": dx.argmax(split_every=n),
@@ -65,10 +70,22 @@ def graphs(x, y):
         "dot_accurate": td.dot(dx, dy, split_every=n, accurate=True),
         "matmul": td.matmul(dm, dm.T),
         "complex": da.sin(dx.astype(C128)),
+        # Dask's own reductions, dtype taken from the array (the dtype instance reaches np.sum).
+        "dask_sum_plain": dx.sum(split_every=n),
+        "dask_mean_plain": dx.mean(split_every=n),
+        "dask_prod": (dx + 1).prod(split_every=n),
+        "dask_matmul": dm @ dm.T,
+        "dask_tensordot2": da.tensordot(dm, dm.T, axes=1),
     }
+    with dask.config.set(split_every=n):  # da.dot takes no split_every: one aggregation step here too
+        out["dask_dot"] = da.dot(dx, dy)
+        out["dask_tensordot"] = da.tensordot(dx, dy, axes=1)
+    return out
 
 
 def check(results, want):
+    want = dict(want, dask_sum_plain=want["dask_sum"], dask_mean_plain=want["dask_mean"],
+                dask_tensordot2=want["dask_matmul"])
     for key, w in want.items():
         got, w = np.asarray(results[key]), np.asarray(w)
         assert got.dtype == w.dtype and got.shape == w.shape, key
@@ -92,32 +109,31 @@ def test_distributed_local_cluster(vectors):
     check(results, chunked_numpy(x, y))
 
 
-# Dask's own sum, mean, std, var, prod, cumsum, dot, @ and tensordot pass the result dtype to
-# NumPy (np.sum(chunk, dtype=...)), and NumPy refuses an instance of a user DType there: they
-# raise NumPy's error (never a wrong value).  The reductions work with dtype=Float128DType (the
-# class); for dot, @ and tensordot tandra_dask's dot and matmul are the way.
-DASK_NEEDS_DTYPE_ARGUMENT = {
-    "sum": lambda d, m: d.sum(), "mean": lambda d, m: d.mean(), "std": lambda d, m: d.std(),
-    "var": lambda d, m: d.var(), "prod": lambda d, m: d.prod(), "dot": lambda d, m: da.dot(d, d),
-    "cumsum": lambda d, m: d.cumsum(axis=0), "matmul": lambda d, m: m @ m, "tensordot": lambda d, m: da.tensordot(m, m, axes=1),
-}
+# Dask's cumsum and cumprod pass the result dtype to np.cumsum per chunk; ndarray.cumsum
+# converts it to a type number (NumPy's PyArray_CumSum takes an int), which names no user
+# DType: NumPy raises ValueError "Invalid data-type for array" (never a wrong value).
+@pytest.mark.parametrize("name", ["cumsum", "cumprod"])
+def test_dask_cumulative_numpy_refuses(name, vectors):
+    dx = da.from_array(vectors[0], chunks=CHUNK)
+    with pytest.raises(ValueError):
+        getattr(dx, name)(axis=0).compute(scheduler="threads")
 
 
-@pytest.mark.parametrize("name", list(DASK_NEEDS_DTYPE_ARGUMENT))
-def test_dask_reductions_numpy_refuses(name, vectors):
-    x, _ = vectors
-    dx = da.from_array(x, chunks=CHUNK)
-    dm = da.from_array(x[:1600].reshape(40, 40), chunks=(10, 20))
-    with pytest.raises((TypeError, ValueError, IndexError)):
-        DASK_NEEDS_DTYPE_ARGUMENT[name](dx, dm).compute(scheduler="threads")
+# NumPy's var of a Complex128 array stays complex (ndarray.real cannot split it); Dask then
+# compares its complex count with 0, for which there is no loop.
+@pytest.mark.parametrize("name", ["std", "var"])
+def test_dask_complex_moments_raise(name, vectors):
+    dz = da.from_array(vectors[0].astype(C128), chunks=CHUNK)
+    with pytest.raises(TypeError):
+        getattr(dz, name)().compute(scheduler="threads")
 
 
-def test_dask_moments_with_the_dtype_class():
+def test_dask_moments():
     x = np.array([str(k / 8) for k in range(-500, 500)], dtype=F128)  # exact eighths
     dx = da.from_array(x, chunks=CHUNK // 2)
     mean, n = sum(range(-500, 500)) / 8 / 1000, 1000
     var = sum((k / 8 - mean) ** 2 for k in range(-500, 500)) / n
-    got = dask.compute(dx.var(dtype=tn.Float128DType), dx.std(dtype=tn.Float128DType, ddof=1),
-                       scheduler="threads")
-    assert type(got[0]) is tn.float128 and float(got[0]) == var
-    assert abs(float(got[1]) ** 2 - var * n / (n - 1)) <= 1e-12 * var
+    for kw in ({}, {"dtype": tn.Float128DType}):
+        got = dask.compute(dx.var(**kw), dx.std(ddof=1, **kw), scheduler="threads")
+        assert type(got[0]) is tn.float128 and float(got[0]) == var
+        assert abs(float(got[1]) ** 2 - var * n / (n - 1)) <= 1e-12 * var

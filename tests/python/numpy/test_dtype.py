@@ -149,7 +149,7 @@ def test_promotion():
 
 def test_printing():
     x = np.array(["1", "-0.5", "0.1"], dtype=F128)
-    assert repr(x) == "array([1.0, -0.5, 0.1], dtype=Float128DType())"
+    assert repr(x) == "array([1.0, -0.5, 0.1], dtype=Float128DType128)"  # NumPy shows dtype.name
     assert np.array2string(x) == "[1.0 -0.5 0.1]"
     z = np.array([1 + 2j], dtype=C128)
     assert str(z) == "[(1+2j)]"
@@ -164,10 +164,11 @@ def test_pickle_save_load_and_view(values):
                                       np.ascontiguousarray(a).view(np.uint8))
         buf = io.BytesIO()
         with warnings.catch_warnings():
-            warnings.simplefilter("ignore", UserWarning)  # NumPy: a user dtype is pickled
-            np.save(buf, a, allow_pickle=True)
+            warnings.simplefilter("error")  # the raw bytes and the dtype's name: no pickling
+            np.save(buf, a, allow_pickle=False)
         buf.seek(0)
-        c = np.load(buf, allow_pickle=True)
+        c = np.load(buf, allow_pickle=False)
+        assert c.dtype == a.dtype
         np.testing.assert_array_equal(np.ascontiguousarray(c).view(np.uint8),
                                       np.ascontiguousarray(a).view(np.uint8))
     assert pickle.loads(pickle.dumps(F128)) is F128

@@ -157,6 +157,15 @@ def test_wrong_dtype_raises():
         np.bitwise_and(x, x)
     with pytest.raises(TypeError):
         np.arctan2(np.ones(3, dtype=C128), np.ones(3, dtype=C128))
+    # With a ufunc's dtype= (accepted for these DTypes) NumPy's fallback search over its legacy
+    # loops finds none either: an error, never a float64 or object loop.
+    z = np.array([1j, 0, 2], dtype=C128)
+    for call in (lambda: np.gcd(x, x), lambda: np.float_power(x, x), lambda: np.logical_xor(z, z[::-1]),
+                 lambda: np.maximum.reduce(z, dtype=C128),
+                 lambda: np.sin(x, dtype=C128)):
+        with pytest.raises(TypeError):
+            call()
+    assert np.add(x, x, dtype=F128).dtype == F128 and np.sin(x, dtype=x.dtype).dtype == F128
 
 
 def test_levels_give_the_same_bits(values):
