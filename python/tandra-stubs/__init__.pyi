@@ -167,7 +167,8 @@ def exp(x: Float128, /) -> Float128:
 def exp(z: Complex128, /) -> Complex128:
     """Complex exponential, e^re (cos(im) + i sin(im)).
 
-    Accuracy: median 0.65, at most 3.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.65, at most 4.1 units of 2^-106 relative to |result| for |re|, |im| <= 2
+    (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: a zero im gives exactly e^re + im i; re = -inf gives 0 for a finite im, re = +inf
     infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf).
     """
@@ -215,8 +216,9 @@ def pow(z: Complex128, w: Complex128, /) -> Complex128:
 def sin(x: Float128, /) -> Float128:
     """Sine of x (radians).
 
-    Accuracy: at most 2.5 units of 2^-106 for |x| <= pi/4; up to 2^53 the reduction by a double-double
-    pi/2 leaves an absolute error of about 2^-106 |x| (1e-26 at 1e6); beyond 2^53 it is exact.
+    Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22 (measured: bench/accuracy, 100,000 arguments);
+    up to 2^53 the reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x| (1e-26
+    at 1e6), which is large relative to the result next to its zeros; beyond 2^53 the reduction is exact.
     Special values: +-inf and nan give nan; sin(-0) = +0.
     """
 
@@ -224,7 +226,8 @@ def sin(x: Float128, /) -> Float128:
 def sin(z: Complex128, /) -> Complex128:
     """Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).
 
-    Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.73, at most 108 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
     parts (a zero factor times an infinite one gives a zero).
     """
@@ -242,7 +245,8 @@ def cos(x: Float128, /) -> Float128:
 def cos(z: Complex128, /) -> Complex128:
     """Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).
 
-    Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.81, at most 136 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to the zeros +-pi/2 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
     parts (a zero factor times an infinite one gives a zero).
     """
@@ -259,7 +263,8 @@ def tan(x: Float128, /) -> Float128:
 def tan(z: Complex128, /) -> Complex128:
     """Complex tangent, sin(z) / cos(z).
 
-    Accuracy: median 0.91, at most 21 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.90, at most 312 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: from |im| = 400 on, and where the real part underflows, its limit +-0 +- 1i (the
     sign of im); an infinite or nan real part gives nan parts.
     """
@@ -277,7 +282,8 @@ def sinh(x: Float128, /) -> Float128:
 def sinh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).
 
-    Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.73, at most 161 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
     infinite parts (a zero factor times an infinite one gives a zero).
     """
@@ -294,7 +300,8 @@ def cosh(x: Float128, /) -> Float128:
 def cosh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).
 
-    Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.82, at most 99 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to the zeros +-pi/2 i (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
     infinite parts (a zero factor times an infinite one gives a zero).
     """
@@ -312,7 +319,8 @@ def tanh(x: Float128, /) -> Float128:
 def tanh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic tangent, sinh(z) / cosh(z).
 
-    Accuracy: median 0.93, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.91, at most 497 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 and the poles +-pi/2 i (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: from |re| = 400 on, and where the imaginary part underflows, its limit +-1 +- 0i (the
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
@@ -347,7 +355,7 @@ def abs(x: Float128, /) -> Float128:
 def abs(z: Complex128, /) -> Float128:
     """Magnitude of z, sqrt(re^2 + im^2), as a Float128; scaled so that no finite z overflows.
 
-    Accuracy: median 0.53, at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Accuracy: median 0.53, at most 7.9 units of 2^-106 for |re|, |im| <= 10 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite part gives inf, a nan part (with no infinite one) gives nan.
     """
 
@@ -398,7 +406,7 @@ def fmod(a: Float128, b: Float128, /) -> Float128:
 def atan(x: Float128, /) -> Float128:
     """Arctangent of x, in [-pi/2, pi/2].
 
-    Accuracy: at most 2.7 units of 2^-106 for |x| <= 1, 2.1 for 1 <= |x| <= 1e10.
+    Accuracy: at most 3.2 units of 2^-106 for |x| <= 1, 2.6 for 1 <= |x| <= 1e10 (measured: bench/accuracy, 100,000 arguments).
     Special values: atan(+-inf) = +-pi/2, atan(-0) = +0; nan gives nan.
     """
 
@@ -441,7 +449,7 @@ def isinf(x: Float128, /) -> bool:
 def abs_sqr(z: Complex128, /) -> Float128:
     """Squared magnitude of z, re^2 + im^2, as a Float128.
 
-    Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Accuracy: median 0.32, at most 4.3 units of 2^-106 for |re|, |im| <= 10 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
     a nan part gives nan.
     """
@@ -449,15 +457,17 @@ def abs_sqr(z: Complex128, /) -> Float128:
 def log1p(x: Float128, /) -> Float128:
     """Natural logarithm of 1 + x, accurate for x near 0.
 
-    Accuracy: at most 1.6 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),
-    1.7 for 0.41 <= x <= 100 (measured).
+    Accuracy: at most 2.2 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),
+    1.8 over the rest of -1 + 1e-30 <= x <= 1e300, 1.2 for 1e-300 <= |x| <= 1e-5
+    (measured: bench/accuracy, 100,000 arguments).
     Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.
     """
 
 def expm1(x: Float128, /) -> Float128:
     """e raised to the power x, minus 1, accurate for x near 0.
 
-    Accuracy: at most 1.5 units of 2^-106 for |x| <= 0.35, 0.9 for |x| <= 30 (measured).
+    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.35, 1.5 for |x| <= 30 and for -80 <= x <= 709.78
+    (measured: bench/accuracy, 100,000 arguments).
     Special values: expm1(+-0) = +-0, expm1(+inf) = inf, expm1(-inf) = -1, nan gives nan; inf only where
     e^x - 1 passes the largest double (x near 709.78).
     """
@@ -465,8 +475,8 @@ def expm1(x: Float128, /) -> Float128:
 def log2(x: Float128, /) -> Float128:
     """Base-2 logarithm of x.
 
-    Accuracy: at most 1.6 units of 2^-106 for 0.01 <= x <= 100 (measured); powers of two give their
-    exponent exactly.
+    Accuracy: at most 2.9 units of 2^-106 for 1e-300 <= x <= 1e300, the largest within 2^-10 of x = 1
+    (measured: bench/accuracy, 100,000 arguments); powers of two give their exponent exactly.
     Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.
     """
 
@@ -481,8 +491,8 @@ def log10(x: Float128, /) -> Float128:
 def exp2(x: Float128, /) -> Float128:
     """2 raised to the power x.
 
-    Accuracy: at most 1.0 units of 2^-106 for |x| <= 30 (measured); an integral x gives the power of two
-    exactly.
+    Accuracy: at most 1.2 units of 2^-106 for |x| <= 30 and for -968 <= x <= 1023.9
+    (measured: bench/accuracy, 100,000 arguments); an integral x gives the power of two exactly.
     Special values: exp2(+-0) = 1, exp2(+inf) = inf, exp2(-inf) = 0, nan gives nan; x above 1024 gives
     inf, below -1080 gives 0.
     """
@@ -490,15 +500,16 @@ def exp2(x: Float128, /) -> Float128:
 def cbrt(x: Float128, /) -> Float128:
     """Cube root of x, with the sign of x.
 
-    Accuracy: at most 0.49 units of 2^-106 for 0.001 <= |x| <= 1000 (measured); exact cubes give their
-    root exactly.
+    Accuracy: at most 0.5 units of 2^-106 for 0.001 <= |x| <= 1000 and for 1e-300 <= |x| <= 1e300
+    (measured: bench/accuracy, 100,000 arguments); exact cubes give their root exactly.
     Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, nan gives nan.
     """
 
 def hypot(a: Float128, b: Float128, /) -> Float128:
     """sqrt(a^2 + b^2) without overflow or underflow on the way.
 
-    Accuracy: at most 1.5 units of 2^-106 for a, b in [-10, 10] (measured).
+    Accuracy: at most 2.5 units of 2^-106 for a, b in [-10, 10], and for a, b of any size from 1e-290 to
+    1e300 (measured: bench/accuracy, 100,000 arguments).
     Special values: an infinite a or b gives inf, even with a nan; otherwise a nan gives nan;
     hypot(+-0, +-0) = +0.
     """
