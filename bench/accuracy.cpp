@@ -12,7 +12,7 @@
 // With --more, the same for log1p, expm1, log2, log10, exp2, cbrt, hypot,
 // asinh, acosh and atanh, with __float128 (libquadmath) beside them and QD
 // where it has the function; the rows gain "f128_max" and "f128_median".
-// Usage: tandra_accuracy [count per range, default 2000] [--more]
+// Usage: tandra_accuracy [count per range, default 2000] [--more | --only FUNCTION]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -261,6 +261,8 @@ void run_more(int count)
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
+    // --only NAME: the rows of one function (each row keeps its seed)
+    const std::string only = argc > 3 && std::string(argv[2]) == "--only" ? argv[3] : "";
     if (argc > 2 && std::string(argv[2]) == "--more") {
         run_more(count);
         return 0;
@@ -356,6 +358,13 @@ int main(int argc, char **argv)
         {"tanh", {"5 .. 40 (both signs)", 5.0, 40.0, false, true}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
         {"atan", {"1e-300 .. 1 (log-uniform, both signs)", 1e-300, 1.0, true, true}, none, false, un(tatan), qun(qatan), mun(mpfr_atan)},
         {"atan", {"1e10 .. 1e300 (log-uniform, both signs)", 1e10, 1e300, true, true}, none, false, un(tatan), qun(qatan), mun(mpfr_atan)},
+        {"sinh", {"5 .. 690 (both signs)", 5.0, 690.0, false, true}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"5 .. 690 (both signs)", 5.0, 690.0, false, true}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"sinh", {"690 .. 709.78", 690.0, 709.78, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"690 .. 709.78", 690.0, 709.78, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"sinh", {"709.78 .. 710.47", 709.78, 710.47, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"709.78 .. 710.47", 709.78, 710.47, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"tanh", {"1e-4 .. 5 (both signs)", 1e-4, 5.0, false, true}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
     };
 
     mpfr_t x, y, ref;
@@ -368,6 +377,8 @@ int main(int argc, char **argv)
     for (size_t ci = 0; ci < cases.size(); ++ci) {
         const Case &c = cases[ci];
         std::mt19937_64 rng(seed++);
+        if (!only.empty() && only != c.function)
+            continue;
         tt::ErrorStats et, eq;
         for (int i = 0; i < count; ++i) {
             Pair a = draw(rng, c.range);

@@ -30,8 +30,9 @@ struct function_doc {
 inline constexpr function_doc function_docs[] = {
     {"exp",
      "e raised to the power x.\n\n"
-     "Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;\n"
-     "below about -670 the low word of the result is subnormal and the relative error grows.\n"
+     "Accuracy: at most 3.5 units of 2^-106 for |x| <= 1, 38 for |x| <= 20, 942 for 690 <= x <= 709.7\n"
+     "(measured: bench/accuracy, 100,000 arguments); below about -670 the low word of the result is\n"
+     "subnormal and the relative error grows (4.1e16 units between -709.7 and -690).\n"
      "Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.",
      "Complex exponential, e^re (cos(im) + i sin(im)).\n\n"
      "Accuracy: median 0.65, at most 4.1 units of 2^-106 relative to |result| for |re|, |im| <= 2\n"
@@ -72,8 +73,9 @@ inline constexpr function_doc function_docs[] = {
      "parts (a zero factor times an infinite one gives a zero)."},
     {"cos",
      "Cosine of x (radians).\n\n"
-     "Accuracy: at most 1.2 units of 2^-106 for |x| <= pi/4 (measured); up to 2^53 the reduction by a\n"
-     "double-double pi/2 leaves an absolute error of about 2^-106 |x|; beyond 2^53 it is exact.\n"
+     "Accuracy: at most 1.6 units of 2^-106 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments); up to 2^53 the\n"
+     "reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x|, which is large relative\n"
+     "to the result next to its zeros; beyond 2^53 it is exact.\n"
      "Special values: +-inf and nan give nan; cos(+-0) = 1.",
      "Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).\n\n"
      "Accuracy: median 0.81, at most 136 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
@@ -82,7 +84,8 @@ inline constexpr function_doc function_docs[] = {
      "parts (a zero factor times an infinite one gives a zero)."},
     {"tan",
      "Tangent of x (radians), sin(x) / cos(x).\n\n"
-     "Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).\n"
+     "Accuracy: at most 19 units of 2^-106 for |x| <= 1.5, 5.3 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments);\n"
+     "nearer the poles it grows as the absolute error of the reduction over cos(x) (1.2e4 at 1.5707).\n"
      "Special values: +-inf and nan give nan; tan(-0) = +0.",
      "Complex tangent, sin(z) / cos(z).\n\n"
      "Accuracy: median 0.90, at most 312 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
@@ -101,7 +104,7 @@ inline constexpr function_doc function_docs[] = {
      "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"cosh",
      "Hyperbolic cosine of x.\n\n"
-     "Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).\n"
+     "Accuracy: at most 10.2 units of 2^-106 for |x| <= 5 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.",
      "Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).\n\n"
      "Accuracy: median 0.82, at most 99 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
@@ -251,7 +254,7 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"asinh",
      "Inverse hyperbolic sine of x.\n\n"
-     "Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).\n"
+     "Accuracy: at most 2.8 units of 2^-106 for 1e-300 <= |x| <= 1e300, 2.3 for |x| <= 10 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.",
      nullptr},
     {"acosh",

@@ -158,8 +158,9 @@ ln2: Final[Float128]
 def exp(x: Float128, /) -> Float128:
     """e raised to the power x.
 
-    Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;
-    below about -670 the low word of the result is subnormal and the relative error grows.
+    Accuracy: at most 3.5 units of 2^-106 for |x| <= 1, 38 for |x| <= 20, 942 for 690 <= x <= 709.7
+    (measured: bench/accuracy, 100,000 arguments); below about -670 the low word of the result is
+    subnormal and the relative error grows (4.1e16 units between -709.7 and -690).
     Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.
     """
 
@@ -236,8 +237,9 @@ def sin(z: Complex128, /) -> Complex128:
 def cos(x: Float128, /) -> Float128:
     """Cosine of x (radians).
 
-    Accuracy: at most 1.2 units of 2^-106 for |x| <= pi/4 (measured); up to 2^53 the reduction by a
-    double-double pi/2 leaves an absolute error of about 2^-106 |x|; beyond 2^53 it is exact.
+    Accuracy: at most 1.6 units of 2^-106 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments); up to 2^53 the
+    reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x|, which is large relative
+    to the result next to its zeros; beyond 2^53 it is exact.
     Special values: +-inf and nan give nan; cos(+-0) = 1.
     """
 
@@ -255,7 +257,8 @@ def cos(z: Complex128, /) -> Complex128:
 def tan(x: Float128, /) -> Float128:
     """Tangent of x (radians), sin(x) / cos(x).
 
-    Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).
+    Accuracy: at most 19 units of 2^-106 for |x| <= 1.5, 5.3 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments);
+    nearer the poles it grows as the absolute error of the reduction over cos(x) (1.2e4 at 1.5707).
     Special values: +-inf and nan give nan; tan(-0) = +0.
     """
 
@@ -292,7 +295,7 @@ def sinh(z: Complex128, /) -> Complex128:
 def cosh(x: Float128, /) -> Float128:
     """Hyperbolic cosine of x.
 
-    Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).
+    Accuracy: at most 10.2 units of 2^-106 for |x| <= 5 (measured: bench/accuracy, 100,000 arguments).
     Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.
     """
 
@@ -517,7 +520,7 @@ def hypot(a: Float128, b: Float128, /) -> Float128:
 def asinh(x: Float128, /) -> Float128:
     """Inverse hyperbolic sine of x.
 
-    Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).
+    Accuracy: at most 2.8 units of 2^-106 for 1e-300 <= |x| <= 1e300, 2.3 for |x| <= 10 (measured: bench/accuracy, 100,000 arguments).
     Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.
     """
 
