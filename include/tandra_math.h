@@ -89,10 +89,11 @@ TANDRA_INLINE tandra _tandra_exp_reduced(tandra x, double hi, int shift)
     return tandra_from_hi_lo(res_hi, ldexp(res_lo, (int)m + shift));
 }
 
-/* e^x.  Relative error about 1e-32 near 0, growing to about 1e-29 for
- * arguments in the hundreds (k * ln2/16 carries the constant's own error).
- * Below about -670 the low word of the result is subnormal and precision
- * falls with it (about 1e-20 at -700).  hi > 709.782712893384 gives
+/* e^x.  Relative error, in units of 2^-106, at most 3.5 on |x| <= 1, 38 on
+ * |x| <= 20 and 942 on [690, 709.78] (k * ln2/16 carries the constant's own
+ * error; bench/accuracy.cpp, 100,000 arguments per range).  Below about -670
+ * the low word of the result is subnormal and precision falls with it (about
+ * 1e-20 at -700, 4.1e16 units at worst on [-709.7, -690]).  hi > 709.782712893384 gives
  * (+inf, 0), hi < -745.1332191019411 gives (0, 0), a NaN hi the canonical
  * quiet NaN; the low word is not examined for these. */
 TANDRA_INLINE tandra tandra_exp(tandra x)
