@@ -45,8 +45,8 @@ inline constexpr function_doc function_docs[] = {
      "where the error is about 2^-106 in absolute terms; at most 1.3 units toward both ends of the range.\n"
      "Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.",
      "Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].\n\n"
-     "Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);\n"
-     "about 2 units in absolute terms where |z| is near 1.\n"
+     "Accuracy: median 0.35, at most 103 units of 2^-106 relative to |result| for |re|, |im| <= 2, the largest\n"
+     "next to z = 1 (measured: tools/complex_accuracy --norm, 100,000 arguments); about 2 units in absolute terms where |z| is near 1.\n"
      "Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an\n"
      "infinite real part; a nan part gives nan parts."},
     {"pow",
@@ -56,8 +56,9 @@ inline constexpr function_doc function_docs[] = {
      "Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign\n"
      "of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.",
      "Complex power z^w on the principal branch, exp(w log(z)); z first.\n\n"
-     "Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in\n"
-     "[-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with\n"
+     "Accuracy: median 1.5, at most 19 units of 2^-106 relative to |result| for the parts of z and w in\n"
+     "[-2, 2] (measured: tools/complex_accuracy --norm, 100,000 arguments); the error of log(z) is multiplied by\n"
+     "|w log(z)|.  A real integral w with\n"
      "|w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).\n"
      "Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0."},
     {"sin",

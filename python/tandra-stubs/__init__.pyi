@@ -187,8 +187,8 @@ def log(x: Float128, /) -> Float128:
 def log(z: Complex128, /) -> Complex128:
     """Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].
 
-    Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);
-    about 2 units in absolute terms where |z| is near 1.
+    Accuracy: median 0.35, at most 103 units of 2^-106 relative to |result| for |re|, |im| <= 2, the largest
+    next to z = 1 (measured: tools/complex_accuracy --norm, 100,000 arguments); about 2 units in absolute terms where |z| is near 1.
     Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an
     infinite real part; a nan part gives nan parts.
     """
@@ -207,8 +207,9 @@ def pow(base: Float128, exponent: Float128, /) -> Float128:
 def pow(z: Complex128, w: Complex128, /) -> Complex128:
     """Complex power z^w on the principal branch, exp(w log(z)); z first.
 
-    Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in
-    [-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with
+    Accuracy: median 1.5, at most 19 units of 2^-106 relative to |result| for the parts of z and w in
+    [-2, 2] (measured: tools/complex_accuracy --norm, 100,000 arguments); the error of log(z) is multiplied by
+    |w log(z)|.  A real integral w with
     |w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).
     Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0.
     """
