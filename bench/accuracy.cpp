@@ -365,6 +365,10 @@ int main(int argc, char **argv)
         {"sinh", {"709.78 .. 710.47", 709.78, 710.47, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
         {"cosh", {"709.78 .. 710.47", 709.78, 710.47, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
         {"tanh", {"1e-4 .. 5 (both signs)", 1e-4, 5.0, false, true}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
+        {"sinh", {"5 .. 690", 5.0, 690.0, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"5 .. 690", 5.0, 690.0, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"sinh", {"-670 .. -5", -670.0, -5.0, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"-670 .. -5", -670.0, -5.0, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
     };
 
     mpfr_t x, y, ref;
