@@ -320,8 +320,9 @@ TANDRA_NOINLINE tandra _tandra_sinhcosh_big(tandra x, double hi, int odd)
 }
 
 /* tanh x.  Below |hi| = 1e-4 the series x - x^3/3 + (2/15) x^5 (about 1e-32,
- * up to 5e-26 just below the threshold); above, (e^x - 1/e^x)/(e^x + 1/e^x),
- * about 1e-31.  Saturates to +-1 where an exponential is infinite and for
+ * up to 5e-26, 4.4e6 units of 2^-106, just below the threshold); above,
+ * (e^x - 1/e^x)/(e^x + 1/e^x), within 2,300 units on [1e-4, 5] and 5.8 on
+ * [5, 40] (bench/accuracy.cpp, 100,000 arguments per range).  Saturates to +-1 where an exponential is infinite and for
  * infinite arguments.  NaN comes back unchanged. */
 TANDRA_INLINE tandra tandra_tanh(tandra x)
 {

@@ -114,7 +114,9 @@ inline constexpr function_doc function_docs[] = {
      "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"tanh",
      "Hyperbolic tangent of x.\n\n"
-     "Accuracy: median 0.49, at most 81 units of 2^-106 for |x| <= 5, the largest near 0 (measured).\n"
+     "Accuracy: median 0.51, at most 2,300 units of 2^-106 for 1e-4 <= |x| <= 5 and 5.8 for 5 <= |x| <= 40\n"
+     "(measured: bench/accuracy, 100,000 arguments); below |x| = 1e-4 the series\n"
+     "x - x^3/3 + (2/15) x^5 is within 4.4e6 units (5e-26 relative just below the threshold).\n"
      "Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from\n"
      "|x| of about 39 on; tanh(-0) = +0.",
      "Complex hyperbolic tangent, sinh(z) / cosh(z).\n\n"

@@ -314,7 +314,9 @@ def cosh(z: Complex128, /) -> Complex128:
 def tanh(x: Float128, /) -> Float128:
     """Hyperbolic tangent of x.
 
-    Accuracy: median 0.49, at most 81 units of 2^-106 for |x| <= 5, the largest near 0 (measured).
+    Accuracy: median 0.51, at most 2,300 units of 2^-106 for 1e-4 <= |x| <= 5 and 5.8 for 5 <= |x| <= 40
+    (measured: bench/accuracy, 100,000 arguments); below |x| = 1e-4 the series
+    x - x^3/3 + (2/15) x^5 is within 4.4e6 units (5e-26 relative just below the threshold).
     Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from
     |x| of about 39 on; tanh(-0) = +0.
     """
