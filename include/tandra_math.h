@@ -248,9 +248,12 @@ TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
 TANDRA_NOINLINE tandra _tandra_sinhcosh_big(tandra x, double hi, int odd);
 
 /* sinh x.  Below |hi| = 1e-4 the series x + x^3/6 + x^5/120 (about 1e-32, at
- * worst 2e-28 just below the threshold); above, (e^x - 1/e^x)/2 with the
- * accuracy of e^x (about 1e-29 up to +-680; for large negative arguments the
- * subnormal low word of e^x costs precision, 1e-20 at -700).  Finite up to
+ * worst 2e-28, 16,100 units of 2^-106, just below the threshold); above,
+ * (e^x - 1/e^x)/2, which cancels up to |x| = 0.1 (1,497 units there), then
+ * with the accuracy of e^x: 22 units on 0.1 <= |x| <= 5, 942 on [690,
+ * 710.47].  For x below about -670 the subnormal low word of e^x costs
+ * precision: 7.6e7 units on [-690, -5], 4.5e16 on [-710.47, -690]
+ * (bench/accuracy.cpp, 100,000 arguments per range).  Finite up to
  * the true overflow near |x| = 710.4758.  NaN comes back unchanged. */
 TANDRA_INLINE tandra tandra_sinh(tandra x)
 {
@@ -278,8 +281,10 @@ TANDRA_INLINE tandra tandra_sinh(tandra x)
     return tandra_mul(tandra_sub(ex, emx), half);
 }
 
-/* cosh x = (e^x + 1/e^x)/2, with the accuracy of e^x (see sinh); no series
- * branch.  Finite up to |x| near 710.4758.  NaN comes back unchanged,
+/* cosh x = (e^x + 1/e^x)/2, with the accuracy of e^x; no series branch.
+ * 10.2 units of 2^-106 on |x| <= 5, 942 on [690, 710.47]; for x below about
+ * -670 as sinh (8.9e7 units on [-690, -5], 4.5e16 on [-710.47, -690];
+ * bench/accuracy.cpp, 100,000 arguments per range).  Finite up to |x| near 710.4758.  NaN comes back unchanged,
  * +-inf gives (+inf, 0). */
 TANDRA_INLINE tandra tandra_cosh(tandra x)
 {
