@@ -250,9 +250,9 @@ TANDRA_NOINLINE tandra _tandra_sinhcosh_big(tandra x, double hi, int odd);
 /* sinh x.  Below |hi| = 1e-4 the series x + x^3/6 + x^5/120 (about 1e-32, at
  * worst 2e-28, 16,100 units of 2^-106, just below the threshold); above,
  * (e^x - 1/e^x)/2, which cancels up to |x| = 0.1 (1,497 units there), then
- * with the accuracy of e^x: 22 units on 0.1 <= |x| <= 5, 942 on [690,
- * 710.47].  For x below about -670 the subnormal low word of e^x costs
- * precision: 7.6e7 units on [-690, -5], 4.5e16 on [-710.47, -690]
+ * with the accuracy of e^x: 22 units on 0.1 <= |x| <= 5, 942 on [5,
+ * 710.47], 1,192 on [-670, -5].  Below x = -670 the subnormal low word of
+ * e^x costs precision: 7.6e7 units on [-690, -670], 4.5e16 on [-710.47, -690]
  * (bench/accuracy.cpp, 100,000 arguments per range).  Finite up to
  * the true overflow near |x| = 710.4758.  NaN comes back unchanged. */
 TANDRA_INLINE tandra tandra_sinh(tandra x)
@@ -282,8 +282,8 @@ TANDRA_INLINE tandra tandra_sinh(tandra x)
 }
 
 /* cosh x = (e^x + 1/e^x)/2, with the accuracy of e^x; no series branch.
- * 10.2 units of 2^-106 on |x| <= 5, 942 on [690, 710.47]; for x below about
- * -670 as sinh (8.9e7 units on [-690, -5], 4.5e16 on [-710.47, -690];
+ * 10.2 units of 2^-106 on |x| <= 5, 942 on [5, 710.47], 1,192 on [-670, -5];
+ * below -670 as sinh (8.9e7 units on [-690, -670], 4.5e16 on [-710.47, -690];
  * bench/accuracy.cpp, 100,000 arguments per range).  Finite up to |x| near 710.4758.  NaN comes back unchanged,
  * +-inf gives (+inf, 0). */
 TANDRA_INLINE tandra tandra_cosh(tandra x)

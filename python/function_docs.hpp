@@ -97,9 +97,9 @@ inline constexpr function_doc function_docs[] = {
      "Hyperbolic sine of x.\n\n"
      "Accuracy: at most 22 units of 2^-106 for 0.1 <= |x| <= 5, 1,497 over |x| <= 5: the series used\n"
      "below |x| = 1e-4 is within 16,100 units, and (e^x - e^-x) / 2 loses up to 1,497 below 0.1; 942 for\n"
-     "690 <= x <= 710.47 (measured: bench/accuracy, 100,000 arguments).  For x below about -670\n"
-     "e^x has a subnormal low word and the error grows: up to 7.6e7 units on [-690, -5], 4.5e16 on\n"
-     "[-710.47, -690].\n"
+     "5 <= x <= 710.47, 1,192 for -670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).\n"
+     "Below x = -670 e^x has a subnormal low word and the error grows: up to 7.6e7 units on [-690, -670],\n"
+     "4.5e16 on [-710.47, -690].\n"
      "Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +-inf.",
      "Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).\n\n"
      "Accuracy: median 0.73, at most 161 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
@@ -108,9 +108,9 @@ inline constexpr function_doc function_docs[] = {
      "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"cosh",
      "Hyperbolic cosine of x.\n\n"
-     "Accuracy: at most 10.2 units of 2^-106 for |x| <= 5 and 942 for 690 <= x <= 710.47\n"
-     "(measured: bench/accuracy, 100,000 arguments).  For x below about -670 e^x has a subnormal low\n"
-     "word and the error grows: up to 8.9e7 units on [-690, -5], 4.5e16 on [-710.47, -690].\n"
+     "Accuracy: at most 10.2 units of 2^-106 for |x| <= 5, 942 for 5 <= x <= 710.47, 1,192 for\n"
+     "-670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).  Below x = -670 e^x has a\n"
+     "subnormal low word and the error grows: up to 8.9e7 units on [-690, -670], 4.5e16 on [-710.47, -690].\n"
      "Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +inf; cosh(+-0) = 1.",
      "Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).\n\n"
      "Accuracy: median 0.82, at most 99 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"

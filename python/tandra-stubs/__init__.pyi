@@ -279,9 +279,9 @@ def sinh(x: Float128, /) -> Float128:
 
     Accuracy: at most 22 units of 2^-106 for 0.1 <= |x| <= 5, 1,497 over |x| <= 5: the series used
     below |x| = 1e-4 is within 16,100 units, and (e^x - e^-x) / 2 loses up to 1,497 below 0.1; 942 for
-    690 <= x <= 710.47 (measured: bench/accuracy, 100,000 arguments).  For x below about -670
-    e^x has a subnormal low word and the error grows: up to 7.6e7 units on [-690, -5], 4.5e16 on
-    [-710.47, -690].
+    5 <= x <= 710.47, 1,192 for -670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).
+    Below x = -670 e^x has a subnormal low word and the error grows: up to 7.6e7 units on [-690, -670],
+    4.5e16 on [-710.47, -690].
     Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +-inf.
     """
 
@@ -299,9 +299,9 @@ def sinh(z: Complex128, /) -> Complex128:
 def cosh(x: Float128, /) -> Float128:
     """Hyperbolic cosine of x.
 
-    Accuracy: at most 10.2 units of 2^-106 for |x| <= 5 and 942 for 690 <= x <= 710.47
-    (measured: bench/accuracy, 100,000 arguments).  For x below about -670 e^x has a subnormal low
-    word and the error grows: up to 8.9e7 units on [-690, -5], 4.5e16 on [-710.47, -690].
+    Accuracy: at most 10.2 units of 2^-106 for |x| <= 5, 942 for 5 <= x <= 710.47, 1,192 for
+    -670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).  Below x = -670 e^x has a
+    subnormal low word and the error grows: up to 8.9e7 units on [-690, -670], 4.5e16 on [-710.47, -690].
     Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +inf; cosh(+-0) = 1.
     """
 
