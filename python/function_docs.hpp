@@ -63,8 +63,9 @@ inline constexpr function_doc function_docs[] = {
      "Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0."},
     {"sin",
      "Sine of x (radians).\n\n"
-     "Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22 (measured: bench/accuracy, 100,000 arguments);\n"
-     "up to 2^53 the reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x| (1e-26\n"
+     "Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22\n"
+     "(measured: bench/accuracy, 100,000 arguments); up to 2^53 the reduction by a double-double\n"
+     "pi/2 leaves an absolute error of about 2^-106 |x| (1e-26\n"
      "at 1e6), which is large relative to the result next to its zeros; beyond 2^53 the reduction is exact.\n"
      "Special values: +-inf and nan give nan; sin(-0) = +0.",
      "Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).\n\n"

@@ -218,8 +218,9 @@ def pow(z: Complex128, w: Complex128, /) -> Complex128:
 def sin(x: Float128, /) -> Float128:
     """Sine of x (radians).
 
-    Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22 (measured: bench/accuracy, 100,000 arguments);
-    up to 2^53 the reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x| (1e-26
+    Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22
+    (measured: bench/accuracy, 100,000 arguments); up to 2^53 the reduction by a double-double
+    pi/2 leaves an absolute error of about 2^-106 |x| (1e-26
     at 1e6), which is large relative to the result next to its zeros; beyond 2^53 the reduction is exact.
     Special values: +-inf and nan give nan; sin(-0) = +0.
     """
