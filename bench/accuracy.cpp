@@ -12,7 +12,7 @@
 // With --more, the same for log1p, expm1, log2, log10, exp2, cbrt, hypot,
 // asinh, acosh and atanh, with __float128 (libquadmath) beside them and QD
 // where it has the function; the rows gain "f128_max" and "f128_median".
-// Usage: tandra_accuracy [count per range, default 2000] [--more]
+// Usage: tandra_accuracy [count per range, default 2000] [--more | --only FUNCTION]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +191,15 @@ void run_more(int count)
         {"atanh", "-0.5 .. 0.5", uniform(-0.5, 0.5, false), unary, t1(tatanh), q1(qatanh), f1(atanhq), m1(mpfr_atanh)},
         {"atanh", "1e-300 .. 1e-5 (log-uniform, both signs)", logu(1e-300, 1e-5, true), unary, t1(tatanh), q1(qatanh), f1(atanhq), m1(mpfr_atanh)},
         {"atanh", "1 - (1e-30 .. 0.5) (log-uniform)", offset(1.0, 1e-30, 0.5, true), unary, t1(tatanh), q1(qatanh), f1(atanhq), m1(mpfr_atanh)},
+        // the ranges of the docstrings' bounds that the rows above do not cover
+        {"log1p", "0.41 .. 100", uniform(0.41, 100.0), unary, t1(tlog1p), none, f1(log1pq), m1(mpfr_log1p)},
+        {"expm1", "-30 .. 30", uniform(-30.0, 30.0), unary, t1(texpm1), none, f1(expm1q), m1(mpfr_expm1)},
+        {"log2", "0.01 .. 100 (log-uniform)", logu(0.01, 100.0), unary, t1(tlog2), none, f1(log2q), m1(mpfr_log2)},
+        {"exp2", "-30 .. 30", uniform(-30.0, 30.0), unary, t1(texp2), none, f1(exp2q), m1(mpfr_exp2)},
+        {"cbrt", "0.001 .. 1000 (log-uniform, both signs)", logu(0.001, 1000.0, true), unary, t1(tcbrt), qcbrt, f1(cbrtq), m1(mpfr_cbrt)},
+        {"hypot", "-10 .. 10, -10 .. 10", uniform(-10.0, 10.0), uniform(-10.0, 10.0), thypot, none, fhypot, mhypot},
+        {"asinh", "-10 .. 10", uniform(-10.0, 10.0), unary, t1(tasinh), q1(qasinh), f1(asinhq), m1(mpfr_asinh)},
+        {"asinh", "1e-300 .. 1e-5 (log-uniform, both signs)", logu(1e-300, 1e-5, true), unary, t1(tasinh), q1(qasinh), f1(asinhq), m1(mpfr_asinh)},
     };
 
     mpfr_t x, y, ref;
@@ -252,6 +261,8 @@ void run_more(int count)
 int main(int argc, char **argv)
 {
     const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
+    // --only NAME: the rows of one function (each row keeps its seed)
+    const std::string only = argc > 3 && std::string(argv[2]) == "--only" ? argv[3] : "";
     if (argc > 2 && std::string(argv[2]) == "--more") {
         run_more(count);
         return 0;
@@ -273,6 +284,8 @@ int main(int argc, char **argv)
     auto tasin = [](tandra x) { return tandra_asin(x); };
     auto tacos = [](tandra x) { return tandra_acos(x); };
     auto tsinh = [](tandra x) { return tandra_sinh(x); };
+    auto tcosh = [](tandra x) { return tandra_cosh(x); };
+    auto ttanh = [](tandra x) { return tandra_tanh(x); };
     dd_real (*qsqrt)(const dd_real &) = sqrt;
     dd_real (*qexp)(const dd_real &) = exp;
     dd_real (*qlog)(const dd_real &) = log;
@@ -283,6 +296,8 @@ int main(int argc, char **argv)
     dd_real (*qasin)(const dd_real &) = asin;
     dd_real (*qacos)(const dd_real &) = acos;
     dd_real (*qsinh)(const dd_real &) = sinh;
+    dd_real (*qcosh)(const dd_real &) = cosh;
+    dd_real (*qtanh)(const dd_real &) = tanh;
 
     const std::vector<Case> cases = {
         {"sqrt", {"1e-280 .. 1e280 (log-uniform)", 1e-280, 1e280, true, false}, none, false, un(tsqrt), qun(qsqrt), mun(mpfr_sqrt)},
@@ -325,6 +340,35 @@ int main(int argc, char **argv)
         {"asin", {"-0.5 .. 0.5 (both signs, log-uniform from 1e-5)", 1e-5, 0.5, true, true}, none, false, un(tasin), qun(qasin), mun(mpfr_asin)},
         {"acos", {"-1 .. -0.5", -1.0, -0.5, false, false}, none, false, un(tacos), qun(qacos), mun(mpfr_acos)},
         {"sqrt", {"1e-320 .. 1e308 (log-uniform)", 1e-320, 1e308, true, false}, none, false, un(tsqrt), qun(qsqrt), mun(mpfr_sqrt)},
+        {"exp", {"-709.7 .. 709.7", -709.7, 709.7, false, false}, none, false, un(texp), qun(qexp), mun(mpfr_exp)},
+        {"exp", {"709 .. 709.78", 709.0, 709.78, false, false}, none, false, un(texp), qun(qexp), mun(mpfr_exp)},
+        {"sin", {"1e6 .. 2^53 (log-uniform, both signs)", 1e6, 0x1p53, true, true}, none, false, un(tsin), qun(qsin), mun(mpfr_sin)},
+        {"cos", {"-pi/4 .. pi/4", -0.785, 0.785, false, false}, none, false, un(tcos), qun(qcos), mun(mpfr_cos)},
+        {"tan", {"-pi/4 .. pi/4", -0.785, 0.785, false, false}, none, false, un(ttan), qun(qtan), mun(mpfr_tan)},
+        {"tan", {"1.5 .. 1.5707 (both signs)", 1.5, 1.5707, false, true}, none, false, un(ttan), qun(qtan), mun(mpfr_tan)},
+        {"sinh", {"0.1 .. 5 (both signs)", 0.1, 5.0, false, true}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"sinh", {"1e-300 .. 0.1 (log-uniform, both signs)", 1e-300, 0.1, true, true}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"sinh", {"5 .. 709 (both signs)", 5.0, 709.0, false, true}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"sinh", {"709 .. 710.4 (both signs)", 709.0, 710.4, false, true}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"-5 .. 5", -5.0, 5.0, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"cosh", {"5 .. 709 (both signs)", 5.0, 709.0, false, true}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"cosh", {"709 .. 710.4 (both signs)", 709.0, 710.4, false, true}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"tanh", {"-5 .. 5", -5.0, 5.0, false, false}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
+        {"tanh", {"1e-300 .. 0.1 (log-uniform, both signs)", 1e-300, 0.1, true, true}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
+        {"tanh", {"5 .. 40 (both signs)", 5.0, 40.0, false, true}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
+        {"atan", {"1e-300 .. 1 (log-uniform, both signs)", 1e-300, 1.0, true, true}, none, false, un(tatan), qun(qatan), mun(mpfr_atan)},
+        {"atan", {"1e10 .. 1e300 (log-uniform, both signs)", 1e10, 1e300, true, true}, none, false, un(tatan), qun(qatan), mun(mpfr_atan)},
+        {"sinh", {"5 .. 690 (both signs)", 5.0, 690.0, false, true}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"5 .. 690 (both signs)", 5.0, 690.0, false, true}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"sinh", {"690 .. 709.78", 690.0, 709.78, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"690 .. 709.78", 690.0, 709.78, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"sinh", {"709.78 .. 710.47", 709.78, 710.47, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"709.78 .. 710.47", 709.78, 710.47, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"tanh", {"1e-4 .. 5 (both signs)", 1e-4, 5.0, false, true}, none, false, un(ttanh), qun(qtanh), mun(mpfr_tanh)},
+        {"sinh", {"5 .. 690", 5.0, 690.0, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"5 .. 690", 5.0, 690.0, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
+        {"sinh", {"-670 .. -5", -670.0, -5.0, false, false}, none, false, un(tsinh), qun(qsinh), mun(mpfr_sinh)},
+        {"cosh", {"-670 .. -5", -670.0, -5.0, false, false}, none, false, un(tcosh), qun(qcosh), mun(mpfr_cosh)},
     };
 
     mpfr_t x, y, ref;
@@ -337,6 +381,8 @@ int main(int argc, char **argv)
     for (size_t ci = 0; ci < cases.size(); ++ci) {
         const Case &c = cases[ci];
         std::mt19937_64 rng(seed++);
+        if (!only.empty() && only != c.function)
+            continue;
         tt::ErrorStats et, eq;
         for (int i = 0; i < count; ++i) {
             Pair a = draw(rng, c.range);

@@ -90,10 +90,11 @@ TANDRA_INLINE tandra _tandra_exp_reduced(tandra x, double hi, int shift)
     return tandra_from_hi_lo(res_hi, ldexp(res_lo, (int)m + shift));
 }
 
-/* e^x.  Relative error about 1e-32 near 0, growing to about 1e-29 for
- * arguments in the hundreds (k * ln2/16 carries the constant's own error).
- * Below about -670 the low word of the result is subnormal and precision
- * falls with it (about 1e-20 at -700).  hi > 709.782712893384 gives
+/* e^x.  Relative error, in units of 2^-106, at most 3.5 on |x| <= 1, 38 on
+ * |x| <= 20 and 942 on [690, 709.78] (k * ln2/16 carries the constant's own
+ * error; bench/accuracy.cpp, 100,000 arguments per range).  Below about -670
+ * the low word of the result is subnormal and precision falls with it (about
+ * 1e-20 at -700, 4.1e16 units at worst on [-709.7, -690]).  hi > 709.782712893384 gives
  * (+inf, 0), hi < -745.1332191019411 gives (0, 0), a NaN hi the canonical
  * quiet NaN; the low word is not examined for these. */
 TANDRA_INLINE tandra tandra_exp(tandra x)
@@ -261,9 +262,12 @@ TANDRA_INLINE tandra tandra_pow(tandra base, tandra exp)
 TANDRA_NOINLINE tandra _tandra_sinhcosh_big(tandra x, double hi, int odd);
 
 /* sinh x.  Below |hi| = 1e-4 the series x + x^3/6 + x^5/120 (about 1e-32, at
- * worst 2e-28 just below the threshold); above, (e^x - 1/e^x)/2 with the
- * accuracy of e^x (about 1e-29 up to +-680; for large negative arguments the
- * subnormal low word of e^x costs precision, 1e-20 at -700).  Finite up to
+ * worst 2e-28, 16,100 units of 2^-106, just below the threshold); above,
+ * (e^x - 1/e^x)/2, which cancels up to |x| = 0.1 (1,497 units there), then
+ * with the accuracy of e^x: 22 units on 0.1 <= |x| <= 5, 942 on [5,
+ * 710.47], 1,192 on [-670, -5].  Below x = -670 the subnormal low word of
+ * e^x costs precision: 7.6e7 units on [-690, -670], 4.5e16 on [-710.47, -690]
+ * (bench/accuracy.cpp, 100,000 arguments per range).  Finite up to
  * the true overflow near |x| = 710.4758.  NaN comes back unchanged. */
 TANDRA_INLINE tandra tandra_sinh(tandra x)
 {
@@ -291,8 +295,10 @@ TANDRA_INLINE tandra tandra_sinh(tandra x)
     return tandra_mul(tandra_sub(ex, emx), half);
 }
 
-/* cosh x = (e^x + 1/e^x)/2, with the accuracy of e^x (see sinh); no series
- * branch.  Finite up to |x| near 710.4758.  NaN comes back unchanged,
+/* cosh x = (e^x + 1/e^x)/2, with the accuracy of e^x; no series branch.
+ * 10.2 units of 2^-106 on |x| <= 5, 942 on [5, 710.47], 1,192 on [-670, -5];
+ * below -670 as sinh (8.9e7 units on [-690, -670], 4.5e16 on [-710.47, -690];
+ * bench/accuracy.cpp, 100,000 arguments per range).  Finite up to |x| near 710.4758.  NaN comes back unchanged,
  * +-inf gives (+inf, 0). */
 TANDRA_INLINE tandra tandra_cosh(tandra x)
 {
@@ -333,8 +339,9 @@ TANDRA_NOINLINE tandra _tandra_sinhcosh_big(tandra x, double hi, int odd)
 }
 
 /* tanh x.  Below |hi| = 1e-4 the series x - x^3/3 + (2/15) x^5 (about 1e-32,
- * up to 5e-26 just below the threshold); above, (e^x - 1/e^x)/(e^x + 1/e^x),
- * about 1e-31.  Saturates to +-1 where an exponential is infinite and for
+ * up to 5e-26, 4.4e6 units of 2^-106, just below the threshold); above,
+ * (e^x - 1/e^x)/(e^x + 1/e^x), within 2,300 units on [1e-4, 5] and 5.8 on
+ * [5, 40] (bench/accuracy.cpp, 100,000 arguments per range).  Saturates to +-1 where an exponential is infinite and for
  * infinite arguments.  NaN comes back unchanged. */
 TANDRA_INLINE tandra tandra_tanh(tandra x)
 {

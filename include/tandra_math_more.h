@@ -277,7 +277,7 @@ TANDRA_INLINE tandra _tandra_expm1_finite(tandra x)
 
 /* ---- expm1, exp2 ------------------------------------------------------------ */
 
-/* e^x - 1.  Max error 1.8u on [-0.35, 0.35], 1.4u elsewhere (measured);
+/* e^x - 1.  Max error 1.8u on [-0.35, 0.35], 1.5u elsewhere (measured);
  * no cancellation near 0: the result is formed as E, never as e^x - 1.
  * |hi| < 2^-54: x + x^2/2 (the next term is below 2^-108 relative).
  * hi < -80: (-1, e^hi), e^x - 1 to far below u.  Overflow only when the
@@ -304,7 +304,7 @@ TANDRA_INLINE tandra tandra_expm1(tandra x)
 
 /* 2^x.  x = k/64 + s exactly (s = hi - k/64 by Sterbenz, then a two-sum
  * with lo), r = s ln2 (one product, 1u of a number below 0.0055), then the
- * exponential step and 2^m (1 + E) by ldexp.  Max error 1.1u wherever the
+ * exponential step and 2^m (1 + E) by ldexp.  Max error 1.2u wherever the
  * result's low word is normal (results above 2^-969); integral x gives the
  * power of two exactly.  Finite up to the true overflow: exp2(1023.9) is
  * finite.  exp2(+-0) = 1, exp2(+inf) = +inf, exp2(-inf) = +0, hi > 1024
@@ -338,7 +338,7 @@ TANDRA_INLINE tandra tandra_exp2(tandra x)
  * with f - em (two words that agree to 52 bits) summed exactly enough by
  * the two-sum addition, and log1p(u) = u - u^2/2 (|u| < 2^-51).  An error
  * of em moves the result by that error times em/(1+em)/log1p(f) <= 1.2
- * times, relative.  Max error 2.1u (measured). */
+ * times, relative.  Max error 2.2u (measured). */
 TANDRA_INLINE tandra _tandra_log1p_small(tandra f)
 {
     double fh = _mm_cvtsd_f64(f);
@@ -443,7 +443,7 @@ TANDRA_NOINLINE tandra _tandra_log_near_one(tandra x)
 
 /* ---- log1p, log2, log10 ---------------------------------------------------- */
 
-/* ln(1 + x).  On [-0.29, 0.41] the logarithm step directly (max 2.1u,
+/* ln(1 + x).  On [-0.29, 0.41] the logarithm step directly (max 2.2u,
  * relative to log1p(x) however small x is); elsewhere e ln2 + log1p(f) with
  * 1 + x = 2^e (1 + f) formed without rounding 1 + x.  Near -1, 1 + x is
  * exact and the result is ln of it.  log1p(+-0) = +-0, log1p(-1) = -inf,

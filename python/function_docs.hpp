@@ -6,14 +6,16 @@
 //
 // Each text: what the function computes; its accuracy as the relative error
 // in units of 2^-106 (about 1.2e-32) over its main range; its special values.
-// The accuracy figures of sqrt, asin and acos are the largest errors of the
-// accuracy program's sweeps, 100,000 random double-double arguments per range
-// against MPFR at 256 bits (bench/accuracy.cpp, `tandra_accuracy 100000`),
-// and of their hard cases (tests/test_math_trig.cpp); those of the complex
-// sqrt come from tools/complex_accuracy.cpp (MPC, 100,000 per range).  The
-// other rows are from the accuracy report in docs/benchmarks.md (4,000
-// arguments per range) or, marked "measured", against mpmath at 300 bits on
-// 1,500 random arguments by tools/doc_accuracy.py.
+// Each figure is the largest error of a sweep of at least 100,000 random
+// double-double arguments per stated range, named in the text:
+// "bench/accuracy" is the accuracy program (bench/accuracy.cpp,
+// `tandra_accuracy 100000` and `tandra_accuracy 100000 --more`, against MPFR
+// at 256 bits; its rows include the ranges' ends, the thresholds and
+// log-uniform spreads down to 1e-300); "tools/complex_accuracy" is
+// tools/complex_accuracy.cpp against MPC (per part, or normwise with --norm).
+// Figures not so marked (log, pow, atan2, acosh, atanh, log10) are from the
+// accuracy report in docs/benchmarks.md or, marked "measured", against mpmath
+// at 300 bits on 1,500 random arguments by tools/doc_accuracy.py.
 #ifndef TANDRA_PYTHON_FUNCTION_DOCS_HPP
 #define TANDRA_PYTHON_FUNCTION_DOCS_HPP
 
@@ -28,11 +30,13 @@ struct function_doc {
 inline constexpr function_doc function_docs[] = {
     {"exp",
      "e raised to the power x.\n\n"
-     "Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;\n"
-     "below about -670 the low word of the result is subnormal and the relative error grows.\n"
+     "Accuracy: at most 3.5 units of 2^-106 for |x| <= 1, 38 for |x| <= 20, 942 for 690 <= x <= 709.7\n"
+     "(measured: bench/accuracy, 100,000 arguments); below about -670 the low word of the result is\n"
+     "subnormal and the relative error grows (4.1e16 units between -709.7 and -690).\n"
      "Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.",
      "Complex exponential, e^re (cos(im) + i sin(im)).\n\n"
-     "Accuracy: median 0.65, at most 3.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.65, at most 4.1 units of 2^-106 relative to |result| for |re|, |im| <= 2\n"
+     "(measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: a zero im gives exactly e^re + im i; re = -inf gives 0 for a finite im, re = +inf\n"
      "infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf)."},
     {"log",
@@ -41,8 +45,8 @@ inline constexpr function_doc function_docs[] = {
      "elsewhere in 0.01 <= x <= 100 (measured); at most 2 units toward both ends of the range.\n"
      "Special values: log(+-0) = -inf, log(+inf) = inf; a negative x and nan give nan.",
      "Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].\n\n"
-     "Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);\n"
-     "about 2 units in absolute terms where |z| is near 1.\n"
+     "Accuracy: median 0.35, at most 103 units of 2^-106 relative to |result| for |re|, |im| <= 2, the largest\n"
+     "next to z = 1 (measured: tools/complex_accuracy --norm, 100,000 arguments); about 2 units in absolute terms where |z| is near 1.\n"
      "Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an\n"
      "infinite real part; a nan part gives nan parts."},
     {"pow",
@@ -52,60 +56,78 @@ inline constexpr function_doc function_docs[] = {
      "Special values: pow(x, 0) = 1 for every x, nan included; a zero base gives 0 or inf (with the sign\n"
      "of a negative zero for odd integral exponents); a negative base needs an integral exponent, else nan.",
      "Complex power z^w on the principal branch, exp(w log(z)); z first.\n\n"
-     "Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in\n"
-     "[-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with\n"
+     "Accuracy: median 1.5, at most 19 units of 2^-106 relative to |result| for the parts of z and w in\n"
+     "[-2, 2] (measured: tools/complex_accuracy --norm, 100,000 arguments); the error of log(z) is multiplied by\n"
+     "|w log(z)|.  A real integral w with\n"
      "|w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).\n"
      "Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0."},
     {"sin",
      "Sine of x (radians).\n\n"
-     "Accuracy: at most 2.5 units of 2^-106 for |x| <= pi/4; up to 2^53 the reduction by a double-double\n"
-     "pi/2 leaves an absolute error of about 2^-106 |x| (1e-26 at 1e6); beyond 2^53 it is exact.\n"
+     "Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22\n"
+     "(measured: bench/accuracy, 100,000 arguments); up to 2^53 the reduction by a double-double\n"
+     "pi/2 leaves an absolute error of about 2^-106 |x| (1e-26\n"
+     "at 1e6), which is large relative to the result next to its zeros; beyond 2^53 the reduction is exact.\n"
      "Special values: +-inf and nan give nan; sin(-0) = +0.",
      "Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).\n\n"
-     "Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.73, at most 108 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
+     "largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite\n"
      "parts (a zero factor times an infinite one gives a zero)."},
     {"cos",
      "Cosine of x (radians).\n\n"
-     "Accuracy: at most 1.2 units of 2^-106 for |x| <= pi/4 (measured); up to 2^53 the reduction by a\n"
-     "double-double pi/2 leaves an absolute error of about 2^-106 |x|; beyond 2^53 it is exact.\n"
+     "Accuracy: at most 1.6 units of 2^-106 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments); up to 2^53 the\n"
+     "reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x|, which is large relative\n"
+     "to the result next to its zeros; beyond 2^53 it is exact.\n"
      "Special values: +-inf and nan give nan; cos(+-0) = 1.",
      "Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).\n\n"
-     "Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.81, at most 136 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
+     "largest next to the zeros +-pi/2 (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite\n"
      "parts (a zero factor times an infinite one gives a zero)."},
     {"tan",
      "Tangent of x (radians), sin(x) / cos(x).\n\n"
-     "Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).\n"
+     "Accuracy: at most 19 units of 2^-106 for |x| <= 1.5, 5.3 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments);\n"
+     "nearer the poles it grows as the absolute error of the reduction over cos(x) (1.2e4 at 1.5707).\n"
      "Special values: +-inf and nan give nan; tan(-0) = +0.",
      "Complex tangent, sin(z) / cos(z).\n\n"
-     "Accuracy: median 0.91, at most 21 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.90, at most 312 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
+     "largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: from |im| = 400 on, and where the real part underflows, its limit +-0 +- 1i (the\n"
      "sign of im); an infinite or nan real part gives nan parts."},
     {"sinh",
      "Hyperbolic sine of x.\n\n"
-     "Accuracy: at most 12 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series\n"
-     "used below |x| = 1e-4 is within 16,070 units, and (e^x - e^-x) / 2 loses up to 800 below 1e-2.\n"
-     "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +-inf.",
+     "Accuracy: at most 22 units of 2^-106 for 0.1 <= |x| <= 5, 1,497 over |x| <= 5: the series used\n"
+     "below |x| = 1e-4 is within 16,100 units, and (e^x - e^-x) / 2 loses up to 1,497 below 0.1; 942 for\n"
+     "5 <= x <= 710.47, 1,192 for -670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).\n"
+     "Below x = -670 e^x has a subnormal low word and the error grows: up to 7.6e7 units on [-690, -670],\n"
+     "4.5e16 on [-710.47, -690].\n"
+     "Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +-inf.",
      "Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).\n\n"
-     "Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.73, at most 161 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
+     "largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to\n"
      "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"cosh",
      "Hyperbolic cosine of x.\n\n"
-     "Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).\n"
-     "Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.",
+     "Accuracy: at most 10.2 units of 2^-106 for |x| <= 5, 942 for 5 <= x <= 710.47, 1,192 for\n"
+     "-670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).  Below x = -670 e^x has a\n"
+     "subnormal low word and the error grows: up to 8.9e7 units on [-690, -670], 4.5e16 on [-710.47, -690].\n"
+     "Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +inf; cosh(+-0) = 1.",
      "Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).\n\n"
-     "Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.82, at most 99 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
+     "largest next to the zeros +-pi/2 i (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to\n"
      "infinite parts (a zero factor times an infinite one gives a zero)."},
     {"tanh",
      "Hyperbolic tangent of x.\n\n"
-     "Accuracy: median 0.49, at most 81 units of 2^-106 for |x| <= 5, the largest near 0 (measured).\n"
+     "Accuracy: median 0.51, at most 2,300 units of 2^-106 for 1e-4 <= |x| <= 5 and 5.8 for 5 <= |x| <= 40\n"
+     "(measured: bench/accuracy, 100,000 arguments); below |x| = 1e-4 the series\n"
+     "x - x^3/3 + (2/15) x^5 is within 4.4e6 units (5e-26 relative just below the threshold).\n"
      "Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from\n"
      "|x| of about 39 on; tanh(-0) = +0.",
      "Complex hyperbolic tangent, sinh(z) / cosh(z).\n\n"
-     "Accuracy: median 0.93, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).\n"
+     "Accuracy: median 0.91, at most 497 units of 2^-106 relative to |result| for |re|, |im| <= 2, the\n"
+     "largest next to z = 0 and the poles +-pi/2 i (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: from |re| = 400 on, and where the imaginary part underflows, its limit +-1 +- 0i (the\n"
      "sign of re); an infinite or nan imaginary part gives nan parts."},
     {"sqrt",
@@ -122,7 +144,7 @@ inline constexpr function_doc function_docs[] = {
      "Accuracy: exact (0 units of 2^-106).\n"
      "Special values: abs(+-inf) = inf, abs(-0) = +0, nan gives nan.",
      "Magnitude of z, sqrt(re^2 + im^2), as a Float128; scaled so that no finite z overflows.\n\n"
-     "Accuracy: median 0.53, at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
+     "Accuracy: median 0.53, at most 7.9 units of 2^-106 for |re|, |im| <= 10 (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: an infinite part gives inf, a nan part (with no infinite one) gives nan."},
     {"floor",
      "Largest integer not above x, exact.\n\n"
@@ -158,7 +180,7 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"atan",
      "Arctangent of x, in [-pi/2, pi/2].\n\n"
-     "Accuracy: at most 2.7 units of 2^-106 for |x| <= 1, 2.1 for 1 <= |x| <= 1e10.\n"
+     "Accuracy: at most 3.2 units of 2^-106 for |x| <= 1, 2.6 for 1 <= |x| <= 1e10 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: atan(+-inf) = +-pi/2, atan(-0) = +0; nan gives nan.",
      nullptr},
     {"atan2",
@@ -190,25 +212,27 @@ inline constexpr function_doc function_docs[] = {
     {"abs_sqr",
      nullptr,
      "Squared magnitude of z, re^2 + im^2, as a Float128.\n\n"
-     "Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).\n"
+     "Accuracy: median 0.32, at most 4.3 units of 2^-106 for |re|, |im| <= 10 (measured: tools/complex_accuracy --norm, 100,000 arguments).\n"
      "Special values: inf once the square passes the largest double (parts from about 1.34e154 on);\n"
      "a nan part gives nan."},
     {"log1p",
      "Natural logarithm of 1 + x, accurate for x near 0.\n\n"
-     "Accuracy: at most 1.6 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),\n"
-     "1.7 for 0.41 <= x <= 100 (measured).\n"
+     "Accuracy: at most 2.2 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),\n"
+     "1.8 over the rest of -1 + 1e-30 <= x <= 1e300, 1.2 for 1e-300 <= |x| <= 1e-5\n"
+     "(measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.",
      nullptr},
     {"expm1",
      "e raised to the power x, minus 1, accurate for x near 0.\n\n"
-     "Accuracy: at most 1.5 units of 2^-106 for |x| <= 0.35, 0.9 for |x| <= 30 (measured).\n"
+     "Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.35, 1.5 for |x| <= 30 and for -80 <= x <= 709.78\n"
+     "(measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: expm1(+-0) = +-0, expm1(+inf) = inf, expm1(-inf) = -1, nan gives nan; inf only where\n"
      "e^x - 1 passes the largest double (x near 709.78).",
      nullptr},
     {"log2",
      "Base-2 logarithm of x.\n\n"
-     "Accuracy: at most 1.6 units of 2^-106 for 0.01 <= x <= 100 (measured); powers of two give their\n"
-     "exponent exactly.\n"
+     "Accuracy: at most 2.9 units of 2^-106 for 1e-300 <= x <= 1e300, the largest within 2^-10 of x = 1\n"
+     "(measured: bench/accuracy, 100,000 arguments); powers of two give their exponent exactly.\n"
      "Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.",
      nullptr},
     {"log10",
@@ -219,26 +243,27 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"exp2",
      "2 raised to the power x.\n\n"
-     "Accuracy: at most 1.0 units of 2^-106 for |x| <= 30 (measured); an integral x gives the power of two\n"
-     "exactly.\n"
+     "Accuracy: at most 1.2 units of 2^-106 for |x| <= 30 and for -968 <= x <= 1023.9\n"
+     "(measured: bench/accuracy, 100,000 arguments); an integral x gives the power of two exactly.\n"
      "Special values: exp2(+-0) = 1, exp2(+inf) = inf, exp2(-inf) = 0, nan gives nan; x above 1024 gives\n"
      "inf, below -1080 gives 0.",
      nullptr},
     {"cbrt",
      "Cube root of x, with the sign of x.\n\n"
-     "Accuracy: at most 0.49 units of 2^-106 for 0.001 <= |x| <= 1000 (measured); exact cubes give their\n"
-     "root exactly.\n"
+     "Accuracy: at most 0.5 units of 2^-106 for 0.001 <= |x| <= 1000 and for 1e-300 <= |x| <= 1e300\n"
+     "(measured: bench/accuracy, 100,000 arguments); exact cubes give their root exactly.\n"
      "Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, nan gives nan.",
      nullptr},
     {"hypot",
      "sqrt(a^2 + b^2) without overflow or underflow on the way.\n\n"
-     "Accuracy: at most 1.5 units of 2^-106 for a, b in [-10, 10] (measured).\n"
+     "Accuracy: at most 2.5 units of 2^-106 for a, b in [-10, 10], and for a, b of any size from 1e-290 to\n"
+     "1e300 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: an infinite a or b gives inf, even with a nan; otherwise a nan gives nan;\n"
      "hypot(+-0, +-0) = +0.",
      nullptr},
     {"asinh",
      "Inverse hyperbolic sine of x.\n\n"
-     "Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).\n"
+     "Accuracy: at most 2.8 units of 2^-106 for 1e-300 <= |x| <= 1e300, 2.3 for |x| <= 10 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.",
      nullptr},
     {"acosh",

@@ -8,12 +8,18 @@
 // argument where it occurred.
 //
 //   g++ -O2 -std=c++17 -Iinclude tools/complex_accuracy.cpp -o complex_accuracy -lmpc -lmpfr -lgmp
-//   ./complex_accuracy [count per range, default 100000]
+//   ./complex_accuracy [count per range, default 100000] [--norm [function]]
+// With --norm: instead, the normwise error |got - ref| / |ref| of exp, log,
+// pow, sin, cos, tan, sinh, cosh, tanh (parts in [-2, 2]) and of abs and
+// abs_sqr (parts in [-10, 10]), the ranges of the docstrings' figures.
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include <mpc.h>
 
@@ -122,6 +128,104 @@ void run(const Range &r, int count, uint64_t seed)
     mpc_clear(ref);
 }
 
+// ---- normwise: |got - ref| / |ref| for parts uniform in [-r, r] ----------
+
+enum NormFn { N_EXP, N_LOG, N_POW, N_SIN, N_COS, N_TAN, N_SINH, N_COSH, N_TANH, N_ABS, N_ABS_SQR };
+const char *const norm_names[] = {"exp", "log", "pow", "sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "abs_sqr"};
+
+// hi uniform in [-r, r], the low word within half an ulp of hi.
+tandra uniform_part(std::mt19937_64 &rng, double r)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const double hi = r * u(rng);
+    if (hi == 0.0)
+        return tandra_from_hi_lo(0.0, 0.0);
+    const double lo = std::ldexp(u(rng) * 0.5, std::ilogb(hi) - 52);
+    const double s = hi + lo;
+    return tandra_from_hi_lo(s, lo - (s - hi));
+}
+
+void set_part(mpfr_t m, tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    mpfr_set_d(m, hi, MPFR_RNDN);
+    mpfr_add_d(m, m, lo, MPFR_RNDN);
+}
+
+// Largest and median of |got - ref| / |ref| in units of 2^-106 (complex
+// modulus; real for abs and abs_sqr) over count arguments.
+void run_norm(NormFn f, double r, int count, uint64_t seed)
+{
+    std::mt19937_64 rng(seed);
+    mpc_t z, w, ref, got_m;
+    mpc_init2(z, 2300);
+    mpc_init2(w, 2300);
+    mpc_init2(ref, 320);
+    mpc_init2(got_m, 320);
+    mpfr_t num, den;
+    mpfr_init2(num, 320);
+    mpfr_init2(den, 320);
+    std::vector<double> errs;
+    errs.reserve(count);
+    double worst = 0, at[4] = {0, 0, 0, 0};
+    for (int i = 0; i < count; ++i) {
+        const tandra zr = uniform_part(rng, r), zi = uniform_part(rng, r);
+        const tandra wr = uniform_part(rng, r), wi = uniform_part(rng, r);
+        set_part(mpc_realref(z), zr);
+        set_part(mpc_imagref(z), zi);
+        set_part(mpc_realref(w), wr);
+        set_part(mpc_imagref(w), wi);
+        const complex128 c(tandra_complex{zr, zi}), d(tandra_complex{wr, wi});
+        complex128 got;
+        switch (f) {
+        case N_EXP: got = tnd::exp(c); mpc_exp(ref, z, MPC_RNDNN); break;
+        case N_LOG: got = tnd::log(c); mpc_log(ref, z, MPC_RNDNN); break;
+        case N_POW: got = tnd::pow(c, d); mpc_pow(ref, z, w, MPC_RNDNN); break;
+        case N_SIN: got = tnd::sin(c); mpc_sin(ref, z, MPC_RNDNN); break;
+        case N_COS: got = tnd::cos(c); mpc_cos(ref, z, MPC_RNDNN); break;
+        case N_TAN: got = tnd::tan(c); mpc_tan(ref, z, MPC_RNDNN); break;
+        case N_SINH: got = tnd::sinh(c); mpc_sinh(ref, z, MPC_RNDNN); break;
+        case N_COSH: got = tnd::cosh(c); mpc_cosh(ref, z, MPC_RNDNN); break;
+        case N_TANH: got = tnd::tanh(c); mpc_tanh(ref, z, MPC_RNDNN); break;
+        case N_ABS: got = complex128(tandra_complex{tnd::abs(c).data, tandra_from_double(0.0)}); mpc_abs(mpc_realref(ref), z, MPFR_RNDN); mpfr_set_zero(mpc_imagref(ref), 1); break;
+        case N_ABS_SQR: got = complex128(tandra_complex{tnd::abs_sqr(c).data, tandra_from_double(0.0)}); mpc_norm(mpc_realref(ref), z, MPFR_RNDN); mpfr_set_zero(mpc_imagref(ref), 1); break;
+        }
+        set_part(mpc_realref(got_m), got.data.real);
+        set_part(mpc_imagref(got_m), got.data.imag);
+        mpc_sub(got_m, got_m, ref, MPC_RNDNN);
+        mpc_abs(num, got_m, MPFR_RNDN);
+        mpc_abs(den, ref, MPFR_RNDN);
+        mpfr_div(num, num, den, MPFR_RNDN);
+        mpfr_mul_2si(num, num, 106, MPFR_RNDN);
+        double e = mpfr_get_d(num, MPFR_RNDN);
+        if (std::isnan(e))
+            e = INFINITY;
+        errs.push_back(e);
+        if (e > worst) {
+            worst = e;
+            double t;
+            tandra_extract(zr, &at[0], &t);
+            tandra_extract(zi, &at[1], &t);
+            tandra_extract(wr, &at[2], &t);
+            tandra_extract(wi, &at[3], &t);
+        }
+    }
+    std::sort(errs.begin(), errs.end());
+    std::printf("%-7s normwise, parts in [-%g, %g]%s n=%d  median %.3g  max %.3g at (%a, %a)", norm_names[f], r, r,
+                f == N_POW ? " (z and w)" : "", count, errs[errs.size() / 2], worst, at[0], at[1]);
+    if (f == N_POW)
+        std::printf(" w (%a, %a)", at[2], at[3]);
+    std::printf("\n");
+    std::fflush(stdout);
+    mpc_clear(z);
+    mpc_clear(w);
+    mpc_clear(ref);
+    mpc_clear(got_m);
+    mpfr_clear(num);
+    mpfr_clear(den);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,6 +243,12 @@ int main(int argc, char **argv)
         {COSH, "|re| 710.48 .. 1500, |im| 2^-1074 .. 1", 0, 1, -1074, 0, 710.48, 789.52},
     };
     uint64_t seed = 2101;
+    if (argc > 2 && std::string(argv[2]) == "--norm") {
+        for (int f = N_EXP; f <= N_ABS_SQR; ++f)
+            if (argc <= 3 || std::string(argv[3]) == norm_names[f])
+                run_norm((NormFn)f, f >= N_ABS ? 10.0 : 2.0, count, 3101 + f);
+        return 0;
+    }
     for (const Range &r : ranges)
         run(r, count, seed++);
     return 0;

@@ -158,8 +158,9 @@ ln2: Final[Float128]
 def exp(x: Float128, /) -> Float128:
     """e raised to the power x.
 
-    Accuracy: at most 3.1 units of 2^-106 for |x| <= 1, 30 for |x| <= 20, 921 for 690 <= x <= 709.7;
-    below about -670 the low word of the result is subnormal and the relative error grows.
+    Accuracy: at most 3.5 units of 2^-106 for |x| <= 1, 38 for |x| <= 20, 942 for 690 <= x <= 709.7
+    (measured: bench/accuracy, 100,000 arguments); below about -670 the low word of the result is
+    subnormal and the relative error grows (4.1e16 units between -709.7 and -690).
     Special values: nan gives nan; +inf, and x above 709.78, give inf; -inf, and x below -745.13, give 0.
     """
 
@@ -167,7 +168,8 @@ def exp(x: Float128, /) -> Float128:
 def exp(z: Complex128, /) -> Complex128:
     """Complex exponential, e^re (cos(im) + i sin(im)).
 
-    Accuracy: median 0.65, at most 3.1 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.65, at most 4.1 units of 2^-106 relative to |result| for |re|, |im| <= 2
+    (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: a zero im gives exactly e^re + im i; re = -inf gives 0 for a finite im, re = +inf
     infinite parts; an infinite or nan im gives nan parts (the real part of an infinite re stays inf).
     """
@@ -185,8 +187,8 @@ def log(x: Float128, /) -> Float128:
 def log(z: Complex128, /) -> Complex128:
     """Principal logarithm, log|z| + i atan2(im, re), the imaginary part in [-pi, pi].
 
-    Accuracy: median 0.35, at most 17 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured);
-    about 2 units in absolute terms where |z| is near 1.
+    Accuracy: median 0.35, at most 103 units of 2^-106 relative to |result| for |re|, |im| <= 2, the largest
+    next to z = 1 (measured: tools/complex_accuracy --norm, 100,000 arguments); about 2 units in absolute terms where |z| is near 1.
     Special values: log(0) = -inf + (0 or +-pi by the signs of the zeros) i; an infinite part gives an
     infinite real part; a nan part gives nan parts.
     """
@@ -205,8 +207,9 @@ def pow(base: Float128, exponent: Float128, /) -> Float128:
 def pow(z: Complex128, w: Complex128, /) -> Complex128:
     """Complex power z^w on the principal branch, exp(w log(z)); z first.
 
-    Accuracy: median 1.6, at most 14 units of 2^-106 relative to |result| for the parts of z and w in
-    [-2, 2] (measured); the error of log(z) is multiplied by |w log(z)|.  A real integral w with
+    Accuracy: median 1.5, at most 19 units of 2^-106 relative to |result| for the parts of z and w in
+    [-2, 2] (measured: tools/complex_accuracy --norm, 100,000 arguments); the error of log(z) is multiplied by
+    |w log(z)|.  A real integral w with
     |w| <= 64 is done by repeated multiplication (small powers of Gaussian integers are exact).
     Special values: pow(z, 0) = 1 for every z; pow(0, w) = 0 for Re w > 0.
     """
@@ -215,8 +218,10 @@ def pow(z: Complex128, w: Complex128, /) -> Complex128:
 def sin(x: Float128, /) -> Float128:
     """Sine of x (radians).
 
-    Accuracy: at most 2.5 units of 2^-106 for |x| <= pi/4; up to 2^53 the reduction by a double-double
-    pi/2 leaves an absolute error of about 2^-106 |x| (1e-26 at 1e6); beyond 2^53 it is exact.
+    Accuracy: at most 3.7 units of 2^-106 for |x| <= pi/4, 3.6 for 1e16 <= |x| <= 1e22
+    (measured: bench/accuracy, 100,000 arguments); up to 2^53 the reduction by a double-double
+    pi/2 leaves an absolute error of about 2^-106 |x| (1e-26
+    at 1e6), which is large relative to the result next to its zeros; beyond 2^53 the reduction is exact.
     Special values: +-inf and nan give nan; sin(-0) = +0.
     """
 
@@ -224,7 +229,8 @@ def sin(x: Float128, /) -> Float128:
 def sin(z: Complex128, /) -> Complex128:
     """Complex sine, sin(re) cosh(im) + i cos(re) sinh(im).
 
-    Accuracy: median 0.72, at most 9.3 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.73, at most 108 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
     parts (a zero factor times an infinite one gives a zero).
     """
@@ -233,8 +239,9 @@ def sin(z: Complex128, /) -> Complex128:
 def cos(x: Float128, /) -> Float128:
     """Cosine of x (radians).
 
-    Accuracy: at most 1.2 units of 2^-106 for |x| <= pi/4 (measured); up to 2^53 the reduction by a
-    double-double pi/2 leaves an absolute error of about 2^-106 |x|; beyond 2^53 it is exact.
+    Accuracy: at most 1.6 units of 2^-106 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments); up to 2^53 the
+    reduction by a double-double pi/2 leaves an absolute error of about 2^-106 |x|, which is large relative
+    to the result next to its zeros; beyond 2^53 it is exact.
     Special values: +-inf and nan give nan; cos(+-0) = 1.
     """
 
@@ -242,7 +249,8 @@ def cos(x: Float128, /) -> Float128:
 def cos(z: Complex128, /) -> Complex128:
     """Complex cosine, cos(re) cosh(im) - i sin(re) sinh(im).
 
-    Accuracy: median 0.84, at most 79 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.81, at most 136 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to the zeros +-pi/2 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan real part gives nan parts; a large |im| overflows to infinite
     parts (a zero factor times an infinite one gives a zero).
     """
@@ -251,7 +259,8 @@ def cos(z: Complex128, /) -> Complex128:
 def tan(x: Float128, /) -> Float128:
     """Tangent of x (radians), sin(x) / cos(x).
 
-    Accuracy: at most 16.1 units of 2^-106 for |x| <= 1.5 (3.7 for |x| <= pi/4, measured).
+    Accuracy: at most 19 units of 2^-106 for |x| <= 1.5, 5.3 for |x| <= pi/4 (measured: bench/accuracy, 100,000 arguments);
+    nearer the poles it grows as the absolute error of the reduction over cos(x) (1.2e4 at 1.5707).
     Special values: +-inf and nan give nan; tan(-0) = +0.
     """
 
@@ -259,7 +268,8 @@ def tan(x: Float128, /) -> Float128:
 def tan(z: Complex128, /) -> Complex128:
     """Complex tangent, sin(z) / cos(z).
 
-    Accuracy: median 0.91, at most 21 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.90, at most 312 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: from |im| = 400 on, and where the real part underflows, its limit +-0 +- 1i (the
     sign of im); an infinite or nan real part gives nan parts.
     """
@@ -268,16 +278,20 @@ def tan(z: Complex128, /) -> Complex128:
 def sinh(x: Float128, /) -> Float128:
     """Hyperbolic sine of x.
 
-    Accuracy: at most 12 units of 2^-106 for 0.1 <= |x| <= 5 (measured), 819 over |x| <= 5: the series
-    used below |x| = 1e-4 is within 16,070 units, and (e^x - e^-x) / 2 loses up to 800 below 1e-2.
-    Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +-inf.
+    Accuracy: at most 22 units of 2^-106 for 0.1 <= |x| <= 5, 1,497 over |x| <= 5: the series used
+    below |x| = 1e-4 is within 16,100 units, and (e^x - e^-x) / 2 loses up to 1,497 below 0.1; 942 for
+    5 <= x <= 710.47, 1,192 for -670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).
+    Below x = -670 e^x has a subnormal low word and the error grows: up to 7.6e7 units on [-690, -670],
+    4.5e16 on [-710.47, -690].
+    Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +-inf.
     """
 
 @overload
 def sinh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic sine, sinh(re) cos(im) + i cosh(re) sin(im).
 
-    Accuracy: median 0.75, at most 16 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.73, at most 161 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
     infinite parts (a zero factor times an infinite one gives a zero).
     """
@@ -286,15 +300,18 @@ def sinh(z: Complex128, /) -> Complex128:
 def cosh(x: Float128, /) -> Float128:
     """Hyperbolic cosine of x.
 
-    Accuracy: at most 5.6 units of 2^-106 for |x| <= 5 (measured).
-    Special values: nan is returned unchanged; +-inf, and |x| above about 709.78, give +inf; cosh(+-0) = 1.
+    Accuracy: at most 10.2 units of 2^-106 for |x| <= 5, 942 for 5 <= x <= 710.47, 1,192 for
+    -670 <= x <= -5 (measured: bench/accuracy, 100,000 arguments).  Below x = -670 e^x has a
+    subnormal low word and the error grows: up to 8.9e7 units on [-690, -670], 4.5e16 on [-710.47, -690].
+    Special values: nan is returned unchanged; +-inf, and |x| above about 710.48, give +inf; cosh(+-0) = 1.
     """
 
 @overload
 def cosh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic cosine, cosh(re) cos(im) + i sinh(re) sin(im).
 
-    Accuracy: median 0.85, at most 62 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.82, at most 99 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to the zeros +-pi/2 i (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite or nan imaginary part gives nan parts; a large |re| overflows to
     infinite parts (a zero factor times an infinite one gives a zero).
     """
@@ -303,7 +320,9 @@ def cosh(z: Complex128, /) -> Complex128:
 def tanh(x: Float128, /) -> Float128:
     """Hyperbolic tangent of x.
 
-    Accuracy: median 0.49, at most 81 units of 2^-106 for |x| <= 5, the largest near 0 (measured).
+    Accuracy: median 0.51, at most 2,300 units of 2^-106 for 1e-4 <= |x| <= 5 and 5.8 for 5 <= |x| <= 40
+    (measured: bench/accuracy, 100,000 arguments); below |x| = 1e-4 the series
+    x - x^3/3 + (2/15) x^5 is within 4.4e6 units (5e-26 relative just below the threshold).
     Special values: nan is returned unchanged; tanh(+-inf) = +-1, and the result is exactly +-1 from
     |x| of about 39 on; tanh(-0) = +0.
     """
@@ -312,7 +331,8 @@ def tanh(x: Float128, /) -> Float128:
 def tanh(z: Complex128, /) -> Complex128:
     """Complex hyperbolic tangent, sinh(z) / cosh(z).
 
-    Accuracy: median 0.93, at most 28 units of 2^-106 relative to |result| for |re|, |im| <= 2 (measured).
+    Accuracy: median 0.91, at most 497 units of 2^-106 relative to |result| for |re|, |im| <= 2, the
+    largest next to z = 0 and the poles +-pi/2 i (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: from |re| = 400 on, and where the imaginary part underflows, its limit +-1 +- 0i (the
     sign of re); an infinite or nan imaginary part gives nan parts.
     """
@@ -347,7 +367,7 @@ def abs(x: Float128, /) -> Float128:
 def abs(z: Complex128, /) -> Float128:
     """Magnitude of z, sqrt(re^2 + im^2), as a Float128; scaled so that no finite z overflows.
 
-    Accuracy: median 0.53, at most 6.7 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Accuracy: median 0.53, at most 7.9 units of 2^-106 for |re|, |im| <= 10 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: an infinite part gives inf, a nan part (with no infinite one) gives nan.
     """
 
@@ -398,7 +418,7 @@ def fmod(a: Float128, b: Float128, /) -> Float128:
 def atan(x: Float128, /) -> Float128:
     """Arctangent of x, in [-pi/2, pi/2].
 
-    Accuracy: at most 2.7 units of 2^-106 for |x| <= 1, 2.1 for 1 <= |x| <= 1e10.
+    Accuracy: at most 3.2 units of 2^-106 for |x| <= 1, 2.6 for 1 <= |x| <= 1e10 (measured: bench/accuracy, 100,000 arguments).
     Special values: atan(+-inf) = +-pi/2, atan(-0) = +0; nan gives nan.
     """
 
@@ -441,7 +461,7 @@ def isinf(x: Float128, /) -> bool:
 def abs_sqr(z: Complex128, /) -> Float128:
     """Squared magnitude of z, re^2 + im^2, as a Float128.
 
-    Accuracy: median 0.31, at most 3.4 units of 2^-106 for |re|, |im| <= 10 (measured).
+    Accuracy: median 0.32, at most 4.3 units of 2^-106 for |re|, |im| <= 10 (measured: tools/complex_accuracy --norm, 100,000 arguments).
     Special values: inf once the square passes the largest double (parts from about 1.34e154 on);
     a nan part gives nan.
     """
@@ -449,15 +469,17 @@ def abs_sqr(z: Complex128, /) -> Float128:
 def log1p(x: Float128, /) -> Float128:
     """Natural logarithm of 1 + x, accurate for x near 0.
 
-    Accuracy: at most 1.6 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),
-    1.7 for 0.41 <= x <= 100 (measured).
+    Accuracy: at most 2.2 units of 2^-106 for -0.29 <= x <= 0.41 (relative to the result however small),
+    1.8 over the rest of -1 + 1e-30 <= x <= 1e300, 1.2 for 1e-300 <= |x| <= 1e-5
+    (measured: bench/accuracy, 100,000 arguments).
     Special values: log1p(+-0) = +-0, log1p(-1) = -inf, log1p(+inf) = inf; x < -1 and nan give nan.
     """
 
 def expm1(x: Float128, /) -> Float128:
     """e raised to the power x, minus 1, accurate for x near 0.
 
-    Accuracy: at most 1.5 units of 2^-106 for |x| <= 0.35, 0.9 for |x| <= 30 (measured).
+    Accuracy: at most 1.8 units of 2^-106 for |x| <= 0.35, 1.5 for |x| <= 30 and for -80 <= x <= 709.78
+    (measured: bench/accuracy, 100,000 arguments).
     Special values: expm1(+-0) = +-0, expm1(+inf) = inf, expm1(-inf) = -1, nan gives nan; inf only where
     e^x - 1 passes the largest double (x near 709.78).
     """
@@ -465,8 +487,8 @@ def expm1(x: Float128, /) -> Float128:
 def log2(x: Float128, /) -> Float128:
     """Base-2 logarithm of x.
 
-    Accuracy: at most 1.6 units of 2^-106 for 0.01 <= x <= 100 (measured); powers of two give their
-    exponent exactly.
+    Accuracy: at most 2.9 units of 2^-106 for 1e-300 <= x <= 1e300, the largest within 2^-10 of x = 1
+    (measured: bench/accuracy, 100,000 arguments); powers of two give their exponent exactly.
     Special values: log2(+-0) = -inf, log2(+inf) = inf; a negative x and nan give nan.
     """
 
@@ -481,8 +503,8 @@ def log10(x: Float128, /) -> Float128:
 def exp2(x: Float128, /) -> Float128:
     """2 raised to the power x.
 
-    Accuracy: at most 1.0 units of 2^-106 for |x| <= 30 (measured); an integral x gives the power of two
-    exactly.
+    Accuracy: at most 1.2 units of 2^-106 for |x| <= 30 and for -968 <= x <= 1023.9
+    (measured: bench/accuracy, 100,000 arguments); an integral x gives the power of two exactly.
     Special values: exp2(+-0) = 1, exp2(+inf) = inf, exp2(-inf) = 0, nan gives nan; x above 1024 gives
     inf, below -1080 gives 0.
     """
@@ -490,15 +512,16 @@ def exp2(x: Float128, /) -> Float128:
 def cbrt(x: Float128, /) -> Float128:
     """Cube root of x, with the sign of x.
 
-    Accuracy: at most 0.49 units of 2^-106 for 0.001 <= |x| <= 1000 (measured); exact cubes give their
-    root exactly.
+    Accuracy: at most 0.5 units of 2^-106 for 0.001 <= |x| <= 1000 and for 1e-300 <= |x| <= 1e300
+    (measured: bench/accuracy, 100,000 arguments); exact cubes give their root exactly.
     Special values: cbrt(+-0) = +-0, cbrt(+-inf) = +-inf, nan gives nan.
     """
 
 def hypot(a: Float128, b: Float128, /) -> Float128:
     """sqrt(a^2 + b^2) without overflow or underflow on the way.
 
-    Accuracy: at most 1.5 units of 2^-106 for a, b in [-10, 10] (measured).
+    Accuracy: at most 2.5 units of 2^-106 for a, b in [-10, 10], and for a, b of any size from 1e-290 to
+    1e300 (measured: bench/accuracy, 100,000 arguments).
     Special values: an infinite a or b gives inf, even with a nan; otherwise a nan gives nan;
     hypot(+-0, +-0) = +0.
     """
@@ -506,7 +529,7 @@ def hypot(a: Float128, b: Float128, /) -> Float128:
 def asinh(x: Float128, /) -> Float128:
     """Inverse hyperbolic sine of x.
 
-    Accuracy: at most 1.7 units of 2^-106 for |x| <= 10 (measured).
+    Accuracy: at most 2.8 units of 2^-106 for 1e-300 <= |x| <= 1e300, 2.3 for |x| <= 10 (measured: bench/accuracy, 100,000 arguments).
     Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.
     """
 
