@@ -21,6 +21,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "tandra.h"
 #include "tandra_consts.h"
@@ -44,6 +45,94 @@ template <class Write> std::string exact_text(Write write)
     s.resize(n);
     return s;
 }
+// ---- conversions between pairs and the other arithmetic types ---------------
+
+// The integer types float128 converts from and to exactly: every standard
+// integer type except bool (at most 64 bits, so the value fits two words).
+template <class I>
+constexpr bool is_word_integer = std::is_integral<I>::value && !std::is_same<I, bool>::value && sizeof(I) <= 8;
+
+// The arithmetic types that combine with a float128 in the mixed operators.
+template <class T>
+constexpr bool is_mixed_operand = std::is_arithmetic<T>::value;
+
+// An integer as the pair (hi, lo) with hi + lo = v exactly and hi the
+// double nearest to v (normal form).  Up to 32 bits, v is a double: (v, 0.0)
+// as float128(double) gives it.  A 64-bit v is cut into its upper bits
+// (v with the low 32 bits cleared: at most 32 significant bits) and the low
+// 32 bits, both exact doubles, and joined by an exact two-sum; a zero low
+// word comes out +0.0.
+template <class I>
+tandra from_integer(I v)
+{
+    if constexpr (sizeof(I) <= 4) {
+        return tandra_from_double(static_cast<double>(v));
+    } else {
+    using U = typename std::make_unsigned<I>::type;
+    const U low_bits = static_cast<U>(v) & static_cast<U>(0xffffffffu);
+    const double low = static_cast<double>(low_bits);
+    double high;
+    if (std::is_signed<I>::value) // v - low: v rounded down to a multiple of 2^32, no overflow
+        high = static_cast<double>(static_cast<int64_t>(v) - static_cast<int64_t>(low_bits));
+    else
+        high = static_cast<double>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low_bits));
+    double err;
+    double sum = _tandra_two_sum(high, low, &err);
+    return tandra_from_hi_lo(sum, err == 0.0 ? 0.0 : err);
+    }
+}
+
+// A long double (x87: 64-bit significand) as the pair nearest to it: hi the
+// nearest double, lo = v - hi, which is exact in long double and has at most
+// 11 significant bits, so it is a double exactly unless it falls below the
+// normal range (|v| under about 2^-958, where lo rounds to a subnormal).
+// Beyond DBL_MAX: (+-inf, 0.0); NaN: the library's NaN pair.
+inline tandra from_long_double(long double v)
+{
+    if (v != v)
+        return _tandra_nan_pair();
+    const double hi = static_cast<double>(v);
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return tandra_from_hi_lo(hi, 0.0);
+    const double lo = static_cast<double>(v - static_cast<long double>(hi));
+    return tandra_from_hi_lo(hi, lo == 0.0 ? 0.0 : lo);
+}
+
+// An integer-valued double w with |w| <= 2^64, modulo 2^64.
+inline uint64_t integer_word_mod64(double w)
+{
+    const double two63 = 9223372036854775808.0;
+    if (w < 0.0)
+        return 0u - integer_word_mod64(-w);
+    if (w >= two63) // w - 2^63 is exact (both multiples of 2^11 below 2^64)
+        return static_cast<uint64_t>(w - two63) + (static_cast<uint64_t>(1) << 63);
+    return static_cast<uint64_t>(w);
+}
+
+// The pair's exact value truncated toward zero (tandra_trunc, exact), as I.
+// Out of range it saturates: values at or above max() + 1 give max(), at or
+// below min() - 1 give min() (0 for unsigned types, so -0.5 gives 0 but -1
+// gives 0 as well); NaN gives 0.  No undefined conversion is performed: the
+// in-range value is assembled modulo 2^64 from the two integral words.
+template <class I>
+I to_integer(tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    if (hi != hi)
+        return 0;
+    double s, e;
+    tandra_extract(tandra_trunc(x), &s, &e);
+    const double top = std::ldexp(1.0, std::numeric_limits<I>::digits); // max() + 1
+    const double bottom = std::is_signed<I>::value ? -top : 0.0;        // min()
+    if (s > top || (s == top && e >= 0.0))
+        return std::numeric_limits<I>::max();
+    if (s < bottom || (s == bottom && e < 0.0))
+        return std::numeric_limits<I>::min();
+    const uint64_t bits = integer_word_mod64(s) + integer_word_mod64(e);
+    return static_cast<I>(bits);
+}
+
 } // namespace detail
 
 struct float128 {
@@ -52,6 +141,51 @@ struct float128 {
     float128() : data(tandra_from_double(0.0)) {}
     float128(double d) : data(tandra_from_double(d)) {}
     float128(tandra v) : data(v) {}
+
+    // Exact construction from the other arithmetic types (implicit, like
+    // float128(double)): an integer of up to 64 bits is exactly hi + lo, a
+    // float is a double, a long double is exact within the double exponent
+    // range (detail::from_long_double).  Values a double holds exactly give
+    // the same pair (v, 0.0) as float128(double).
+    template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
+    float128(I v) : data(detail::from_integer(v)) {}
+    float128(bool b) : data(tandra_from_double(b ? 1.0 : 0.0)) {}
+    float128(float f) : data(tandra_from_double(static_cast<double>(f))) {}
+    float128(long double v) : data(detail::from_long_double(v)) {}
+
+    // Explicit conversions out.  To double: the double nearest to hi + lo
+    // (one rounding of the exact sum; hi itself for a pair in normal form).
+    // To float: that double rounded to float.  To long double: hi + lo
+    // rounded once to the 64-bit significand.  To an integer type: the exact
+    // value truncated toward zero, saturating out of range, NaN giving 0
+    // (detail::to_integer).  To bool: false for a zero value (either sign),
+    // true otherwise (NaN included, as for double).
+    explicit operator double() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        return std::fabs(hi) <= DBL_MAX ? hi + lo : hi;
+    }
+    explicit operator float() const { return static_cast<float>(static_cast<double>(*this)); }
+    explicit operator long double() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        if (!(std::fabs(hi) <= DBL_MAX))
+            return static_cast<long double>(hi);
+        return static_cast<long double>(hi) + static_cast<long double>(lo);
+    }
+    template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
+    explicit operator I() const
+    {
+        return detail::to_integer<I>(data);
+    }
+    explicit operator bool() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        return !(hi == 0.0 && lo == 0.0);
+    }
 
     void extract(double &hi, double &lo) const { tandra_extract(data, &hi, &lo); }
 
@@ -166,6 +300,61 @@ inline const float128 e = float128(_tandra_from_raw(_tandra_e_raw));
 inline const float128 sqrt2 = float128(_tandra_from_raw(_tandra_sqrt2_raw));
 inline const float128 ln2 = float128(_tandra_from_raw(_tandra_ln2_raw));
 
+// ---- mixed operators --------------------------------------------------------
+//
+// A float128 with a double, float, long double or integer on either side:
+// each is the same operation on float128(v), bit for bit (integers and long
+// doubles enter exactly, see the constructors), so 2 * x, 1.0 / x and 0 < x
+// are x's own arithmetic and comparisons.  They are templates so that an
+// exact match is found before any user-defined conversion (with
+// tandra_complex.hpp included, a double could otherwise convert to float128
+// or to complex128 alike).
+
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator+(const float128 &a, T b) { return a + float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator-(const float128 &a, T b) { return a - float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator*(const float128 &a, T b) { return a * float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator/(const float128 &a, T b) { return a / float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator+(T a, const float128 &b) { return float128(a) + b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator-(T a, const float128 &b) { return float128(a) - b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator*(T a, const float128 &b) { return float128(a) * b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator/(T a, const float128 &b) { return float128(a) / b; }
+
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator==(const float128 &a, T b) { return a == float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator!=(const float128 &a, T b) { return a != float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<(const float128 &a, T b) { return a < float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>(const float128 &a, T b) { return a > float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<=(const float128 &a, T b) { return a <= float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>=(const float128 &a, T b) { return a >= float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator==(T a, const float128 &b) { return float128(a) == b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator!=(T a, const float128 &b) { return float128(a) != b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<(T a, const float128 &b) { return float128(a) < b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>(T a, const float128 &b) { return float128(a) > b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<=(T a, const float128 &b) { return float128(a) <= b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>=(T a, const float128 &b) { return float128(a) >= b; }
+
+// Unary plus: the value unchanged, bit for bit.
+inline float128 operator+(const float128 &x) { return x; }
+
 // ---- float128 in generic code ------------------------------------------------
 //
 // What templates over a scalar type look up: the <cmath>-style helpers below
@@ -209,18 +398,18 @@ inline float128 ldexp(float128 x, int n) { return float128(_tandra_ldexp(x.data,
 // m with |hi| = 1.0 and |m| < 1.  Exact for pairs whose low word stays
 // normal after scaling.  Zero, infinities and NaN are returned unchanged
 // with *e = 0.
-inline float128 frexp(float128 x, int *e)
+inline float128 frexp(float128 x, int *exponent)
 {
     double hi, lo;
     x.extract(hi, lo);
-    *e = 0;
+    *exponent = 0;
     if (hi == 0.0 || !(std::fabs(hi) <= DBL_MAX))
         return x;
     int ex;
     double m = std::frexp(hi, &ex);
     if (std::fabs(m) == 0.5 && lo != 0.0 && std::signbit(lo) != std::signbit(hi))
         ex -= 1; // hi + lo lies just inside the binade below hi
-    *e = ex;
+    *exponent = ex;
     return ldexp(x, -ex);
 }
 
@@ -267,11 +456,166 @@ inline float128 nextafter(float128 x, float128 y)
         double big = DBL_MAX, big_lo = 0x1.fffffffffffffp+969;
         return float128(up ? tandra_from_hi_lo(-big, -big_lo) : tandra_from_hi_lo(big, big_lo));
     }
-    double e, s = _tandra_two_sum(hi, lo, &e);
+    double err, s = _tandra_two_sum(hi, lo, &err);
     if (up)
-        return detail::next_up_normal(s, e);
-    return float128(tandra_neg(detail::next_up_normal(-s, -e).data));
+        return detail::next_up_normal(s, err);
+    return float128(tandra_neg(detail::next_up_normal(-s, -err).data));
 }
+
+// ---- the rest of <cmath> -----------------------------------------------------
+//
+// The <cmath> names generic code calls unqualified after `using std::...;`.
+// Classification reads the high word (as the library does); results that
+// are pairs come from the operations named in each contract.
+
+inline float128 fabs(float128 x) { return float128(tandra_abs(x.data)); }
+
+// The smaller / larger operand; a NaN operand is ignored (the other one is
+// returned; NaN when both are NaN).  Equal operands (+0 and -0 among them)
+// give the first.
+inline float128 fmin(float128 a, float128 b)
+{
+    if (isnan(a))
+        return b;
+    if (isnan(b))
+        return a;
+    return b < a ? b : a;
+}
+inline float128 fmax(float128 a, float128 b)
+{
+    if (isnan(a))
+        return b;
+    if (isnan(b))
+        return a;
+    return b > a ? b : a;
+}
+
+// a - b when a > b, +0 otherwise; NaN when either is NaN.
+inline float128 fdim(float128 a, float128 b)
+{
+    if (isnan(a) || isnan(b))
+        return float128(_tandra_nan_pair());
+    return a > b ? a - b : float128(0.0);
+}
+
+// a * b + c with the double-double product (tandra_mul, within a few units
+// of 2^-106 of a*b) and a sum that keeps every word of both operands
+// (_tandra_add_acc): not one rounding of the exact a*b + c as C's fma, but
+// the error is a few units of 2^-106 relative to |a*b| + |c|, also when
+// a*b and c cancel (where x * y + z loses the low words).  Non-finite
+// operands, and sums at 2^1023 or more, take x * y + z.
+inline float128 fma(float128 a, float128 b, float128 c)
+{
+    const float128 p = a * b;
+    double ph, pl, ch, cl;
+    p.extract(ph, pl);
+    c.extract(ch, cl);
+    if (!(std::fabs(ph) < 0x1p1022 && std::fabs(ch) < 0x1p1022))
+        return p + c;
+    return float128(_tandra_add_acc(p.data, c.data));
+}
+
+// The integral part (into *iptr) and the fractional part of x, both with
+// the sign of x (so -3.0 gives -3 and -0.0): the integral part is
+// tandra_trunc's, the fraction x - trunc(x) by the word-by-word sum
+// (exact for pairs in normal form: the fraction is a difference of words
+// that cancel exactly).  An infinite x gives (+-0, x); NaN gives NaN twice.
+inline float128 modf(float128 x, float128 *iptr)
+{
+    if (isnan(x)) {
+        *iptr = x;
+        return x;
+    }
+    if (isinf(x)) {
+        *iptr = x;
+        return copysign(float128(0.0), x);
+    }
+    const float128 whole(tandra_trunc(x.data));
+    *iptr = copysign(whole, x);
+    return copysign(float128(_tandra_add_acc(x.data, tandra_neg(whole.data))), x);
+}
+
+// x * 2^n, as ldexp.
+inline float128 scalbn(float128 x, int n) { return ldexp(x, n); }
+inline float128 scalbln(float128 x, long n)
+{
+    const long limit = 4000; // beyond, every finite nonzero x over- or underflows
+    return ldexp(x, static_cast<int>(std::max(-limit, std::min(limit, n))));
+}
+
+// The binary exponent of the value hi + lo: floor(log2 |x|).  That is
+// ilogb(hi), one less when |hi| is a power of two and lo has the other
+// sign (the value lies just below |hi|).  Zero gives FP_ILOGB0, an infinity
+// INT_MAX, NaN FP_ILOGBNAN, as C's ilogb.
+inline int ilogb(float128 x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    if (hi != hi)
+        return FP_ILOGBNAN;
+    if (hi == 0.0)
+        return FP_ILOGB0;
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return std::numeric_limits<int>::max();
+    int n = std::ilogb(hi);
+    if (lo != 0.0 && std::signbit(lo) != std::signbit(hi) && std::fabs(hi) == std::ldexp(1.0, n))
+        --n;
+    return n;
+}
+
+// ilogb(x) as a float128; -inf for zero, +inf for an infinity, NaN for NaN.
+inline float128 logb(float128 x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    if (hi != hi)
+        return x;
+    if (hi == 0.0)
+        return float128(-HUGE_VAL);
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return float128(HUGE_VAL);
+    return float128(ilogb(x));
+}
+
+// x - n y with n the integer nearest to x / y (ties to even, tandra_rint),
+// by one division as tandra_fmod: accurate while n is well inside 106 bits.
+// y = 0 or an infinite x gives NaN; an infinite y gives x (finite x).
+inline float128 remainder(float128 x, float128 y)
+{
+    if (isnan(x) || isnan(y) || isinf(x) || y == 0.0)
+        return float128(_tandra_nan_pair());
+    if (isinf(y))
+        return x;
+    const float128 n(tandra_rint((x / y).data));
+    return x - n * y;
+}
+
+// The nearest integer as long / long long: lround and llround round halves
+// away from zero (tandra_round), lrint and llrint to even (tandra_rint).
+// Out of range they saturate and NaN gives 0 (see the integer conversion),
+// where C leaves the value unspecified.
+inline long lround(float128 x) { return static_cast<long>(float128(tandra_round(x.data))); }
+inline long long llround(float128 x) { return static_cast<long long>(float128(tandra_round(x.data))); }
+inline long lrint(float128 x) { return static_cast<long>(rint(x)); }
+inline long long llrint(float128 x) { return static_cast<long long>(rint(x)); }
+
+// FP_NAN, FP_INFINITE, FP_ZERO (a zero high word: a pair in normal form is
+// then zero), FP_SUBNORMAL below numeric_limits<float128>::min() = 2^-969,
+// where the low word becomes subnormal and precision falls below 106 bits,
+// FP_NORMAL otherwise.
+inline int fpclassify(float128 x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    if (hi != hi)
+        return FP_NAN;
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return FP_INFINITE;
+    if (hi == 0.0)
+        return FP_ZERO;
+    return std::fabs(hi) < 0x1p-969 ? FP_SUBNORMAL : FP_NORMAL;
+}
+inline bool isnormal(float128 x) { return fpclassify(x) == FP_NORMAL; }
 
 // ---- stream output ---------------------------------------------------------
 
