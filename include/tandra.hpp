@@ -3,8 +3,9 @@
 // operation of the same name; the class adds no arithmetic of its own.
 //
 // The exact text members (to_string_exact, to_string_shortest,
-// from_string_exact) call the compiled functions of tandra_text.h: code that
-// uses them links tandra::ext (libtandra_ext) as well as tandra::tandra.
+// from_string_exact) and the stream output operator call the compiled
+// functions of tandra_text.h: code that uses them links tandra::ext
+// (libtandra_ext) as well as tandra::tandra.
 #ifndef TANDRA_HPP
 #define TANDRA_HPP
 
@@ -360,9 +361,9 @@ inline float128 operator+(const float128 &x) { return x; }
 // What templates over a scalar type look up: the <cmath>-style helpers below
 // (found by argument-dependent lookup after `using std::isfinite;` and the
 // like), the stream output operator, std::numeric_limits and std::hash (after
-// the namespace).  All of it needs only the text library (tandra::tandra).
-// Reading from a stream and the _dd literal need the strict and exact readers
-// of libtandra_ext: they are in tandra_text.hpp.
+// the namespace).  The stream operators and the _dd literal use the exact
+// text functions of libtandra_ext (reading and the literal are in
+// tandra_text.hpp).
 
 // True when the high word is finite (neither NaN nor |hi| > DBL_MAX).
 inline bool isfinite(float128 x)
@@ -621,124 +622,161 @@ inline bool isnormal(float128 x) { return fpclassify(x) == FP_NORMAL; }
 
 namespace detail {
 
-// The writer's text cut into sign, significant digits and decimal exponent:
-// value ~ d0.d1d2... * 10^exp10.  Leading zeros are dropped (the fixed form's
-// "0.000" and the scientific leading digit 0 that the writer can give just
-// below a power of ten), so digits[0] is non-zero unless the value is zero.
-struct writer_digits {
+// A value's decimal digits as the exact writer gives them: sign, significant
+// digits (digits[0] non-zero unless the value is zero) and the decimal
+// exponent: value ~ d0.d1d2... * 10^exp10.
+struct decimal_digits {
     bool neg = false;
-    bool zero = false;
     std::string digits;
     int exp10 = 0;
 };
 
-inline writer_digits split_writer_text(const char *text)
+// The first `count` significant digits of x (finite), rounded by `mode`
+// (tandra_to_string_exact: TANDRA_TEXT_NEAREST is ties to even on the exact
+// value).  Rounding up can carry into a new leading digit: exp10 is then
+// one higher and the digits "100...".
+inline decimal_digits exact_digits(const float128 &x, int count, int mode)
 {
-    writer_digits w;
-    const char *p = text;
-    if (*p == '-') {
-        w.neg = true;
-        ++p;
+    std::string text = exact_text([&](char *b, size_t n) { return tandra_to_string_exact(b, n, x.data, count, mode); });
+    decimal_digits d;
+    size_t i = 0;
+    if (text[0] == '-') {
+        d.neg = true;
+        i = 1;
     }
-    int int_digits = 0;
-    bool in_int = true;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p == '.') {
-            in_int = false;
-            continue;
-        }
-        w.digits.push_back(*p);
-        if (in_int)
-            ++int_digits;
-    }
-    w.exp10 = *p == 'e' ? std::atoi(p + 1) : int_digits - 1;
-    size_t lead = w.digits.find_first_not_of('0');
-    if (lead == std::string::npos) {
-        w.zero = true;
-        w.digits = "0";
-        w.exp10 = 0;
-    } else {
-        w.digits.erase(0, lead);
-        w.exp10 -= (int)lead;
-    }
-    return w;
+    for (; i < text.size() && text[i] != 'e'; ++i)
+        if (text[i] != '.')
+            d.digits.push_back(text[i]);
+    d.exp10 = i < text.size() ? std::atoi(text.c_str() + i + 1) : 0;
+    return d;
 }
 
-// "d.ddd" with `sig` significant digits (fewer when the writer has no more)
-// and a printf-style exponent of at least two digits.
-inline std::string format_scientific(const writer_digits &w, int sig, bool showpoint, char e_char)
+// Digit k of d (0 past the end).
+inline char digit_at(const decimal_digits &d, long k)
 {
-    std::string out;
-    int have = w.zero ? sig : std::min<int>(sig, (int)w.digits.size());
-    for (int i = 0; i < have; ++i) {
-        out.push_back(w.zero ? '0' : w.digits[i]);
-        if (i == 0 && (have > 1 || showpoint))
-            out.push_back('.');
-    }
+    return k >= 0 && k < static_cast<long>(d.digits.size()) ? d.digits[static_cast<size_t>(k)] : '0';
+}
+
+// %e: "d.ddd" with `frac` digits after the point, and an exponent of at
+// least two digits.
+inline std::string layout_scientific(const decimal_digits &d, int frac, bool showpoint, char e_char)
+{
+    std::string out(1, digit_at(d, 0));
+    if (frac > 0 || showpoint)
+        out.push_back('.');
+    for (int k = 1; k <= frac; ++k)
+        out.push_back(digit_at(d, k));
+    const int e = d.digits[0] == '0' ? 0 : d.exp10;
     char exp_text[16];
-    std::snprintf(exp_text, sizeof exp_text, "%c%c%02d", e_char, w.exp10 < 0 ? '-' : '+',
-                  w.exp10 < 0 ? -w.exp10 : w.exp10);
+    std::snprintf(exp_text, sizeof exp_text, "%c%c%02d", e_char, e < 0 ? '-' : '+', e < 0 ? -e : e);
     return out + exp_text;
 }
 
-// Integer digits and `frac` fractional digits, or fewer fractional digits
-// where the writer's digits run out; empty when the integer part alone needs
-// more digits than the writer gives.
-inline std::string format_fixed(const writer_digits &w, int frac, bool showpoint)
+// %f: the integer digits and `frac` digits after the point, from digits
+// that already end at the last place shown (or earlier: zeros follow).
+inline std::string layout_fixed(const decimal_digits &d, int frac, bool showpoint)
 {
-    const int have = (int)w.digits.size();
-    auto digit = [&](int i) { return (w.zero || i < 0) ? '0' : w.digits[i]; };
-    const int int_len = w.exp10 + 1; // integer digits of a non-zero value
     std::string out;
-    if (w.zero || int_len <= 0) {
+    const bool zero = d.digits.empty() || d.digits[0] == '0';
+    const long int_len = zero ? 0 : static_cast<long>(d.exp10) + 1;
+    if (int_len <= 0)
         out = "0";
-    } else {
-        if (int_len > have)
-            return std::string();
-        for (int i = 0; i < int_len; ++i)
-            out.push_back(digit(i));
-    }
-    int first = w.zero ? 0 : int_len; // digit index of the first fractional place
-    int avail = w.zero ? frac : have - first;
-    int n = std::min(frac, avail);
-    if (n > 0 || showpoint)
+    for (long k = 0; k < int_len; ++k)
+        out.push_back(digit_at(d, k));
+    if (frac > 0 || showpoint)
         out.push_back('.');
-    for (int j = 0; j < n; ++j)
-        out.push_back(digit(first + j));
+    for (long k = 0; k < frac; ++k)
+        out.push_back(zero ? '0' : digit_at(d, int_len + k));
     return out;
 }
 
-// The text of x under the stream's flags and precision (no padding).
+// The digits of x (finite) rounded to `frac` places after the decimal point
+// (ties to even on the exact value), for %f.  The count of significant
+// digits follows from the exponent of the digits cut toward zero (which a
+// cut never changes).  When no significant digit is kept, x rounds to 0 or
+// to 10^-frac: above half of it, up; at exactly half, to the even 0.
+inline decimal_digits fixed_digits(const float128 &x, int frac)
+{
+    const decimal_digits lead = exact_digits(x, 1, TANDRA_TEXT_TRUNCATE);
+    if (lead.digits[0] == '0')
+        return lead;
+    const long count = static_cast<long>(lead.exp10) + 1 + frac;
+    if (count >= 1)
+        return exact_digits(x, static_cast<int>(std::min<long>(count, 2000)), TANDRA_TEXT_NEAREST);
+    decimal_digits d;
+    d.neg = lead.neg;
+    d.digits = "0";
+    if (count == 0 && lead.digits[0] >= '5') {
+        // every significant digit (1400 cover the exact value of any pair)
+        const decimal_digits all = exact_digits(x, 1400, TANDRA_TEXT_TRUNCATE);
+        const bool above_half =
+            all.digits[0] > '5' || all.digits.find_first_not_of('0', 1) != std::string::npos;
+        if (above_half) {
+            d.digits = "1";
+            d.exp10 = -frac;
+        }
+    }
+    return d;
+}
+
+// The text of x under the stream's flags and precision (no padding), as
+// printf's %g (the default), %e (scientific) and %f (fixed) write a double,
+// from the correctly rounded digits of the exact value hi + lo.
 inline std::string stream_text(const float128 &x, std::ios_base::fmtflags flags, std::streamsize precision)
 {
     const bool upper = (flags & std::ios_base::uppercase) != 0;
     const bool plus = (flags & std::ios_base::showpos) != 0;
     const bool point = (flags & std::ios_base::showpoint) != 0;
     const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
-    const std::streamsize max_digits = TANDRA_MAX_DIGITS;
+    const char e_char = upper ? 'E' : 'e';
+    // 2000 significant digits hold the exact value of every pair; more only
+    // adds zeros, and precision beyond that is capped there
+    const int p = precision < 0 ? 6 : static_cast<int>(std::min<std::streamsize>(precision, 2000));
     std::string text;
+    bool neg = false;
     if (!isfinite(x)) {
         text = x.to_string(); // "nan", "inf" or "-inf"
-    } else if (field == std::ios_base::scientific || field == std::ios_base::fixed) {
-        std::string all = x.to_string(TANDRA_MAX_DIGITS);
-        writer_digits w = split_writer_text(all.c_str());
-        int p = precision < 0 ? 6 : (int)std::min(precision, max_digits);
-        if (field == std::ios_base::scientific)
-            text = format_scientific(w, std::min(p + 1, (int)max_digits), point, upper ? 'E' : 'e');
-        else
-            text = format_fixed(w, p, point);
-        if (text.empty())
-            text = all; // past 10^60 the writer's own form
-        else if (w.neg)
-            text.insert(text.begin(), '-');
+    } else if (field == std::ios_base::scientific) {
+        decimal_digits d = exact_digits(x, p + 1, TANDRA_TEXT_NEAREST);
+        neg = d.neg;
+        text = layout_scientific(d, p, point, e_char);
+    } else if (field == std::ios_base::fixed) {
+        decimal_digits d = fixed_digits(x, p);
+        neg = d.neg;
+        text = layout_fixed(d, p, point);
     } else {
-        text = x.to_string((int)std::max<std::streamsize>(TANDRA_MIN_DIGITS, std::min(precision, max_digits)));
+        // %g: P significant digits; scientific when the rounded exponent X
+        // is below -4 or at least P, else fixed with P - 1 - X decimals;
+        // trailing zeros (and a bare point) removed unless showpoint
+        const int sig = p == 0 ? 1 : p;
+        decimal_digits d = exact_digits(x, sig, TANDRA_TEXT_NEAREST);
+        neg = d.neg;
+        const int X = d.digits[0] == '0' ? 0 : d.exp10;
+        if (X < -4 || X >= sig) {
+            text = layout_scientific(d, sig - 1, point, e_char);
+        } else {
+            text = layout_fixed(d, sig - 1 - X, point);
+        }
+        if (!point) {
+            size_t mantissa_end = text.find(e_char);
+            if (mantissa_end == std::string::npos)
+                mantissa_end = text.size();
+            size_t dot = text.find('.');
+            if (dot != std::string::npos && dot < mantissa_end) {
+                size_t last = text.find_last_not_of('0', mantissa_end - 1);
+                if (last == dot)
+                    --last;
+                text.erase(last + 1, mantissa_end - last - 1);
+            }
+        }
     }
+    if (neg)
+        text.insert(text.begin(), '-');
     if (plus && text[0] != '-')
         text.insert(text.begin(), '+');
     if (upper)
         for (char &c : text)
-            c = (char)std::toupper((unsigned char)c);
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -769,17 +807,16 @@ std::basic_ostream<CharT, Traits> &put_padded(std::basic_ostream<CharT, Traits> 
 
 } // namespace detail
 
-// Writes x with the stream's precision as the count of significant digits,
-// clamped to 1..60 (6 by default; setprecision(32) gives to_string()'s
-// text), in the writer's form: digits cut toward zero, fixed form for
-// 1e-4 <= |hi| < 1e15 and zero, scientific otherwise.  std::scientific gives
-// precision + 1 significant digits as d.ddde+XX, std::fixed gives precision
-// digits after the point, both taken from the writer's 60-digit text, so at
-// most 60 significant digits appear (std::fixed prints fewer fractional
-// digits past that, and the writer's own form for |x| >= 1e60).  showpos,
-// uppercase, showpoint (with the two forced forms), width, fill and
+// Writes x as printf writes a double with the stream's precision (6 by
+// default): %g by default (precision significant digits, the fixed or the
+// scientific form as %g chooses, trailing zeros dropped), %e with
+// std::scientific, %f with std::fixed; the digits are those of the exact
+// value hi + lo correctly rounded (ties to even), from tandra_to_string_exact
+// of libtandra_ext, so a program that writes float128 to a stream links
+// tandra::ext.  setprecision(max_digits10) then >> gives back the pair for
+// arithmetic results.  showpos, uppercase, showpoint, width, fill and
 // left/right/internal adjustment are honoured; hexfloat prints like the
-// default.
+// default.  to_string() stays the library's own 32-digit form.
 template <class CharT, class Traits>
 std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> &os, const float128 &x)
 {

@@ -469,14 +469,14 @@ inline complex128 log(const complex128 &z)
     if (x_inf || y_inf) {
         if (xh != xh || yh != yh)
             return detail::parts(inf, nan);
-        const float128 pi(_tandra_from_raw(_tandra_pi_raw));
+        const float128 pi_pair(_tandra_from_raw(_tandra_pi_raw));
         float128 angle;
         if (x_inf && y_inf)
-            angle = xh > 0.0 ? pi * float128(0.25) : pi * float128(0.75);
+            angle = xh > 0.0 ? pi_pair * float128(0.25) : pi_pair * float128(0.75);
         else if (y_inf)
-            angle = pi * float128(0.5);
+            angle = pi_pair * float128(0.5);
         else
-            angle = xh > 0.0 ? float128(0.0) : pi;
+            angle = xh > 0.0 ? float128(0.0) : pi_pair;
         return complex128(float128(inf), std::signbit(yh) ? -angle : angle);
     }
     if (xh != xh || yh != yh)
