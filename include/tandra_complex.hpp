@@ -42,6 +42,20 @@ struct complex128 {
     complex128(R r, I i) : data{float128(r).data, float128(i).data}
     {
     }
+    // To and from std::complex<float128> (Eigen's ComplexEigenSolver and
+    // ComplexSchur work in it): the parts copied, both ways exact, so both
+    // are implicit (std::complex's operators are templates and take no
+    // conversions, so no call becomes ambiguous).
+    complex128(const std::complex<float128> &c) : data{c.real().data, c.imag().data} {}
+    operator std::complex<float128>() const { return std::complex<float128>(real(), imag()); }
+    // z = number: as z = float128(number) (imaginary part +0); without it
+    // the number could convert to float128 or to complex128 alike.
+    template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+    complex128 &operator=(T r)
+    {
+        data = tandra_complex{float128(r).data, tandra_from_double(0.0)};
+        return *this;
+    }
 
     // Widening from the standard complex type is exact, so it converts
     // implicitly; narrowing back keeps only the high word of each part (the
