@@ -95,20 +95,33 @@ TEST(StreamIn, StateBits)
 TEST(StreamIn, WrittenTextReadsBackToTheNearestPair)
 {
     // what operator<< writes, operator>> reads as tandra_from_string_exact
-    // does; at max_digits10 digits that is the value itself
-    const float128 values[] = {float128(1.0) / 3.0, tnd::pi, float128(-1e-300), float128(6.02214076e23),
-                               std::numeric_limits<float128>::epsilon(), std::numeric_limits<float128>::infinity(),
-                               float128(-0.0)};
-    for (const float128 &v : values)
+    // does; at max_digits10 digits that is the value itself for a pair
+    // whose low word sits near the high word's last bit (arithmetic
+    // results, the nearest pairs of constants) and for short decimals.  A
+    // pair with a zero low word and a long decimal expansion, such as
+    // epsilon() = (2^-104, 0) or the double -1e-300, has neighbours
+    // (2^-104, +-tiny) closer than any 36-digit text can tell apart: only
+    // its exact text (tandra_to_string_shortest) reads back.
+    const struct {
+        float128 v;
+        bool round_trips;
+    } values[] = {{float128(1.0) / 3.0, true},
+                  {tnd::pi, true},
+                  {float128(6.02214076e23), true},
+                  {std::numeric_limits<float128>::infinity(), true},
+                  {float128(-0.0), true},
+                  {float128(-1e-300), false},
+                  {std::numeric_limits<float128>::epsilon(), false}};
+    for (const auto &c : values)
         for (int p : {1, 6, 17, 32, std::numeric_limits<float128>::max_digits10, 60}) {
             std::stringstream s;
-            s << std::setprecision(p) << v;
+            s << std::setprecision(p) << c.v;
             float128 back;
             s >> back;
             EXPECT_FALSE(s.fail()) << s.str();
             EXPECT_EQ(bits(back), bits(float128::from_string_exact(s.str()))) << s.str();
-            if (p >= std::numeric_limits<float128>::max_digits10)
-                EXPECT_EQ(bits(back), bits(v)) << s.str();
+            if (c.round_trips && p >= std::numeric_limits<float128>::max_digits10)
+                EXPECT_EQ(bits(back), bits(c.v)) << s.str();
         }
 }
 
