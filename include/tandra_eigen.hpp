@@ -6,10 +6,11 @@
 // Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic> works with the
 // products and the dense decompositions (tested: partialPivLu,
 // householderQr, llt, ldlt, jacobiSvd, cast<double>() and cast<complex128>());
-// complex128 matrices with the products, partialPivLu, llt, ldlt,
-// SelfAdjointEigenSolver and ComplexEigenSolver (whose results are
-// std::complex<float128> matrices, as its ComplexSchur computes in that
-// type).  complex128 and float128 scalars mix as std::complex<T> and T do;
+// complex128 matrices with the products, partialPivLu, llt, ldlt and
+// SelfAdjointEigenSolver.  ComplexEigenSolver does not compile: its
+// ComplexSchur computes in std::complex<RealScalar> and applies complex128
+// Householder reflections to it.  complex128 and float128 scalars mix as
+// std::complex<T> and T do;
 // a product of a complex128 matrix with a float128 matrix does not compile
 // (Eigen's matrix-product kernel needs one operand type per packet): cast
 // the real one with cast<complex128>() first.  Eigen finds the elementary
@@ -85,18 +86,6 @@ struct ScalarBinaryOpTraits<tnd::complex128, tnd::float128, BinaryOp> {
 template <typename BinaryOp>
 struct ScalarBinaryOpTraits<tnd::float128, tnd::complex128, BinaryOp> {
     typedef tnd::complex128 ReturnType;
-};
-
-// complex128 and std::complex<float128> (the scalar of ComplexSchur and
-// ComplexEigenSolver) convert exactly into each other; an assignment or an
-// operation between them gives the std::complex form.
-template <typename BinaryOp>
-struct ScalarBinaryOpTraits<std::complex<tnd::float128>, tnd::complex128, BinaryOp> {
-    typedef std::complex<tnd::float128> ReturnType;
-};
-template <typename BinaryOp>
-struct ScalarBinaryOpTraits<tnd::complex128, std::complex<tnd::float128>, BinaryOp> {
-    typedef std::complex<tnd::float128> ReturnType;
 };
 
 } // namespace Eigen

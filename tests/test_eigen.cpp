@@ -240,7 +240,7 @@ TEST(Eigen, CastsToDoubleAndComplex)
 }
 
 // A Hermitian positive definite complex matrix: Cholesky (llt, ldlt) solves
-// and both complex eigensolvers, checked by their residuals.
+// and the Hermitian eigensolver, checked by their residuals.
 TEST(Eigen, ComplexDecompositionsAndEigensolvers)
 {
     using CMat = Eigen::Matrix<complex128, Eigen::Dynamic, Eigen::Dynamic>;
@@ -264,12 +264,4 @@ TEST(Eigen, ComplexDecompositionsAndEigensolvers)
     const CMat rebuilt = v * hermitian.eigenvalues().cast<complex128>().asDiagonal() * v.adjoint();
     EXPECT_LT((rebuilt - h).norm() / h.norm(), float128(1e-29));
     EXPECT_GT(hermitian.eigenvalues().minCoeff(), float128(1.0) - float128(1e-29)); // h >= I
-
-    // ComplexEigenSolver works in std::complex<float128> (its ComplexSchur
-    // does), to which complex128 converts exactly
-    using SMat = Eigen::Matrix<std::complex<float128>, Eigen::Dynamic, Eigen::Dynamic>;
-    Eigen::ComplexEigenSolver<CMat> general(g);
-    ASSERT_EQ(general.info(), Eigen::Success);
-    const SMat gs = g.cast<std::complex<float128>>(), gv = general.eigenvectors();
-    EXPECT_LT((gs * gv - gv * general.eigenvalues().asDiagonal()).norm() / gs.norm(), float128(1e-29));
 }
