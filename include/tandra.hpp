@@ -3,8 +3,9 @@
 // operation of the same name; the class adds no arithmetic of its own.
 //
 // The exact text members (to_string_exact, to_string_shortest,
-// from_string_exact) call the compiled functions of tandra_text.h: code that
-// uses them links tandra::ext (libtandra_ext) as well as tandra::tandra.
+// from_string_exact) and the stream output operator call the compiled
+// functions of tandra_text.h: code that uses them links tandra::ext
+// (libtandra_ext) as well as tandra::tandra.
 #ifndef TANDRA_HPP
 #define TANDRA_HPP
 
@@ -21,6 +22,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include "tandra.h"
 #include "tandra_consts.h"
@@ -44,6 +46,94 @@ template <class Write> std::string exact_text(Write write)
     s.resize(n);
     return s;
 }
+// ---- conversions between pairs and the other arithmetic types ---------------
+
+// The integer types float128 converts from and to exactly: every standard
+// integer type except bool (at most 64 bits, so the value fits two words).
+template <class I>
+constexpr bool is_word_integer = std::is_integral<I>::value && !std::is_same<I, bool>::value && sizeof(I) <= 8;
+
+// The arithmetic types that combine with a float128 in the mixed operators.
+template <class T>
+constexpr bool is_mixed_operand = std::is_arithmetic<T>::value;
+
+// An integer as the pair (hi, lo) with hi + lo = v exactly and hi the
+// double nearest to v (normal form).  Up to 32 bits, v is a double: (v, 0.0)
+// as float128(double) gives it.  A 64-bit v is cut into its upper bits
+// (v with the low 32 bits cleared: at most 32 significant bits) and the low
+// 32 bits, both exact doubles, and joined by an exact two-sum; a zero low
+// word comes out +0.0.
+template <class I>
+tandra from_integer(I v)
+{
+    if constexpr (sizeof(I) <= 4) {
+        return tandra_from_double(static_cast<double>(v));
+    } else {
+    using U = typename std::make_unsigned<I>::type;
+    const U low_bits = static_cast<U>(v) & static_cast<U>(0xffffffffu);
+    const double low = static_cast<double>(low_bits);
+    double high;
+    if (std::is_signed<I>::value) // v - low: v rounded down to a multiple of 2^32, no overflow
+        high = static_cast<double>(static_cast<int64_t>(v) - static_cast<int64_t>(low_bits));
+    else
+        high = static_cast<double>(static_cast<uint64_t>(v) - static_cast<uint64_t>(low_bits));
+    double err;
+    double sum = _tandra_two_sum(high, low, &err);
+    return tandra_from_hi_lo(sum, err == 0.0 ? 0.0 : err);
+    }
+}
+
+// A long double (x87: 64-bit significand) as the pair nearest to it: hi the
+// nearest double, lo = v - hi, which is exact in long double and has at most
+// 11 significant bits, so it is a double exactly unless it falls below the
+// normal range (|v| under about 2^-958, where lo rounds to a subnormal).
+// Beyond DBL_MAX: (+-inf, 0.0); NaN: the library's NaN pair.
+inline tandra from_long_double(long double v)
+{
+    if (v != v)
+        return _tandra_nan_pair();
+    const double hi = static_cast<double>(v);
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return tandra_from_hi_lo(hi, 0.0);
+    const double lo = static_cast<double>(v - static_cast<long double>(hi));
+    return tandra_from_hi_lo(hi, lo == 0.0 ? 0.0 : lo);
+}
+
+// An integer-valued double w with |w| <= 2^64, modulo 2^64.
+inline uint64_t integer_word_mod64(double w)
+{
+    const double two63 = 9223372036854775808.0;
+    if (w < 0.0)
+        return 0u - integer_word_mod64(-w);
+    if (w >= two63) // w - 2^63 is exact (both multiples of 2^11 below 2^64)
+        return static_cast<uint64_t>(w - two63) + (static_cast<uint64_t>(1) << 63);
+    return static_cast<uint64_t>(w);
+}
+
+// The pair's exact value truncated toward zero (tandra_trunc, exact), as I.
+// Out of range it saturates: values at or above max() + 1 give max(), at or
+// below min() - 1 give min() (0 for unsigned types, so -0.5 gives 0 but -1
+// gives 0 as well); NaN gives 0.  No undefined conversion is performed: the
+// in-range value is assembled modulo 2^64 from the two integral words.
+template <class I>
+I to_integer(tandra x)
+{
+    double hi, lo;
+    tandra_extract(x, &hi, &lo);
+    if (hi != hi)
+        return 0;
+    double s, e;
+    tandra_extract(tandra_trunc(x), &s, &e);
+    const double top = std::ldexp(1.0, std::numeric_limits<I>::digits); // max() + 1
+    const double bottom = std::is_signed<I>::value ? -top : 0.0;        // min()
+    if (s > top || (s == top && e >= 0.0))
+        return std::numeric_limits<I>::max();
+    if (s < bottom || (s == bottom && e < 0.0))
+        return std::numeric_limits<I>::min();
+    const uint64_t bits = integer_word_mod64(s) + integer_word_mod64(e);
+    return static_cast<I>(bits);
+}
+
 } // namespace detail
 
 struct float128 {
@@ -52,6 +142,51 @@ struct float128 {
     float128() : data(tandra_from_double(0.0)) {}
     float128(double d) : data(tandra_from_double(d)) {}
     float128(tandra v) : data(v) {}
+
+    // Exact construction from the other arithmetic types (implicit, like
+    // float128(double)): an integer of up to 64 bits is exactly hi + lo, a
+    // float is a double, a long double is exact within the double exponent
+    // range (detail::from_long_double).  Values a double holds exactly give
+    // the same pair (v, 0.0) as float128(double).
+    template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
+    float128(I v) : data(detail::from_integer(v)) {}
+    float128(bool b) : data(tandra_from_double(b ? 1.0 : 0.0)) {}
+    float128(float f) : data(tandra_from_double(static_cast<double>(f))) {}
+    float128(long double v) : data(detail::from_long_double(v)) {}
+
+    // Explicit conversions out.  To double: the double nearest to hi + lo
+    // (one rounding of the exact sum; hi itself for a pair in normal form).
+    // To float: that double rounded to float.  To long double: hi + lo
+    // rounded once to the 64-bit significand.  To an integer type: the exact
+    // value truncated toward zero, saturating out of range, NaN giving 0
+    // (detail::to_integer).  To bool: false for a zero value (either sign),
+    // true otherwise (NaN included, as for double).
+    explicit operator double() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        return std::fabs(hi) <= DBL_MAX ? hi + lo : hi;
+    }
+    explicit operator float() const { return static_cast<float>(static_cast<double>(*this)); }
+    explicit operator long double() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        if (!(std::fabs(hi) <= DBL_MAX))
+            return static_cast<long double>(hi);
+        return static_cast<long double>(hi) + static_cast<long double>(lo);
+    }
+    template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
+    explicit operator I() const
+    {
+        return detail::to_integer<I>(data);
+    }
+    explicit operator bool() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        return !(hi == 0.0 && lo == 0.0);
+    }
 
     void extract(double &hi, double &lo) const { tandra_extract(data, &hi, &lo); }
 
@@ -166,14 +301,69 @@ inline const float128 e = float128(_tandra_from_raw(_tandra_e_raw));
 inline const float128 sqrt2 = float128(_tandra_from_raw(_tandra_sqrt2_raw));
 inline const float128 ln2 = float128(_tandra_from_raw(_tandra_ln2_raw));
 
+// ---- mixed operators --------------------------------------------------------
+//
+// A float128 with a double, float, long double or integer on either side:
+// each is the same operation on float128(v), bit for bit (integers and long
+// doubles enter exactly, see the constructors), so 2 * x, 1.0 / x and 0 < x
+// are x's own arithmetic and comparisons.  They are templates so that an
+// exact match is found before any user-defined conversion (with
+// tandra_complex.hpp included, a double could otherwise convert to float128
+// or to complex128 alike).
+
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator+(const float128 &a, T b) { return a + float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator-(const float128 &a, T b) { return a - float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator*(const float128 &a, T b) { return a * float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator/(const float128 &a, T b) { return a / float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator+(T a, const float128 &b) { return float128(a) + b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator-(T a, const float128 &b) { return float128(a) - b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator*(T a, const float128 &b) { return float128(a) * b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 operator/(T a, const float128 &b) { return float128(a) / b; }
+
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator==(const float128 &a, T b) { return a == float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator!=(const float128 &a, T b) { return a != float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<(const float128 &a, T b) { return a < float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>(const float128 &a, T b) { return a > float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<=(const float128 &a, T b) { return a <= float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>=(const float128 &a, T b) { return a >= float128(b); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator==(T a, const float128 &b) { return float128(a) == b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator!=(T a, const float128 &b) { return float128(a) != b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<(T a, const float128 &b) { return float128(a) < b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>(T a, const float128 &b) { return float128(a) > b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator<=(T a, const float128 &b) { return float128(a) <= b; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator>=(T a, const float128 &b) { return float128(a) >= b; }
+
+// Unary plus: the value unchanged, bit for bit.
+inline float128 operator+(const float128 &x) { return x; }
+
 // ---- float128 in generic code ------------------------------------------------
 //
 // What templates over a scalar type look up: the <cmath>-style helpers below
 // (found by argument-dependent lookup after `using std::isfinite;` and the
 // like), the stream output operator, std::numeric_limits and std::hash (after
-// the namespace).  All of it needs only the text library (tandra::tandra).
-// Reading from a stream and the _dd literal need the strict and exact readers
-// of libtandra_ext: they are in tandra_text.hpp.
+// the namespace).  The stream operators and the _dd literal use the exact
+// text functions of libtandra_ext (reading and the literal are in
+// tandra_text.hpp).
 
 // True when the high word is finite (neither NaN nor |hi| > DBL_MAX).
 inline bool isfinite(float128 x)
@@ -209,18 +399,18 @@ inline float128 ldexp(float128 x, int n) { return float128(_tandra_ldexp(x.data,
 // m with |hi| = 1.0 and |m| < 1.  Exact for pairs whose low word stays
 // normal after scaling.  Zero, infinities and NaN are returned unchanged
 // with *e = 0.
-inline float128 frexp(float128 x, int *e)
+inline float128 frexp(float128 x, int *exponent)
 {
     double hi, lo;
     x.extract(hi, lo);
-    *e = 0;
+    *exponent = 0;
     if (hi == 0.0 || !(std::fabs(hi) <= DBL_MAX))
         return x;
     int ex;
     double m = std::frexp(hi, &ex);
     if (std::fabs(m) == 0.5 && lo != 0.0 && std::signbit(lo) != std::signbit(hi))
         ex -= 1; // hi + lo lies just inside the binade below hi
-    *e = ex;
+    *exponent = ex;
     return ldexp(x, -ex);
 }
 
@@ -267,134 +457,326 @@ inline float128 nextafter(float128 x, float128 y)
         double big = DBL_MAX, big_lo = 0x1.fffffffffffffp+969;
         return float128(up ? tandra_from_hi_lo(-big, -big_lo) : tandra_from_hi_lo(big, big_lo));
     }
-    double e, s = _tandra_two_sum(hi, lo, &e);
+    double err, s = _tandra_two_sum(hi, lo, &err);
     if (up)
-        return detail::next_up_normal(s, e);
-    return float128(tandra_neg(detail::next_up_normal(-s, -e).data));
+        return detail::next_up_normal(s, err);
+    return float128(tandra_neg(detail::next_up_normal(-s, -err).data));
 }
+
+// ---- the rest of <cmath> -----------------------------------------------------
+//
+// The <cmath> names generic code calls unqualified after `using std::...;`.
+// Classification reads the high word (as the library does); results that
+// are pairs come from the operations named in each contract.
+
+inline float128 fabs(float128 x) { return float128(tandra_abs(x.data)); }
+
+// The smaller / larger operand; a NaN operand is ignored (the other one is
+// returned; NaN when both are NaN).  Equal operands (+0 and -0 among them)
+// give the first.
+inline float128 fmin(float128 a, float128 b)
+{
+    if (isnan(a))
+        return b;
+    if (isnan(b))
+        return a;
+    return b < a ? b : a;
+}
+inline float128 fmax(float128 a, float128 b)
+{
+    if (isnan(a))
+        return b;
+    if (isnan(b))
+        return a;
+    return b > a ? b : a;
+}
+
+// a - b when a > b, +0 otherwise; NaN when either is NaN.
+inline float128 fdim(float128 a, float128 b)
+{
+    if (isnan(a) || isnan(b))
+        return float128(_tandra_nan_pair());
+    return a > b ? a - b : float128(0.0);
+}
+
+// a * b + c with the double-double product (tandra_mul, within a few units
+// of 2^-106 of a*b) and a sum that keeps every word of both operands
+// (_tandra_add_acc): not one rounding of the exact a*b + c as C's fma, but
+// the error is a few units of 2^-106 relative to |a*b| + |c|, also when
+// a*b and c cancel (where x * y + z loses the low words).  Non-finite
+// operands, and sums at 2^1023 or more, take x * y + z.
+inline float128 fma(float128 a, float128 b, float128 c)
+{
+    const float128 p = a * b;
+    double ph, pl, ch, cl;
+    p.extract(ph, pl);
+    c.extract(ch, cl);
+    if (!(std::fabs(ph) < 0x1p1022 && std::fabs(ch) < 0x1p1022))
+        return p + c;
+    return float128(_tandra_add_acc(p.data, c.data));
+}
+
+// The integral part (into *iptr) and the fractional part of x, both with
+// the sign of x (so -3.0 gives -3 and -0.0): the integral part is
+// tandra_trunc's, the fraction x - trunc(x) by the word-by-word sum
+// (exact for pairs in normal form: the fraction is a difference of words
+// that cancel exactly).  An infinite x gives (+-0, x); NaN gives NaN twice.
+inline float128 modf(float128 x, float128 *iptr)
+{
+    if (isnan(x)) {
+        *iptr = x;
+        return x;
+    }
+    if (isinf(x)) {
+        *iptr = x;
+        return copysign(float128(0.0), x);
+    }
+    const float128 whole(tandra_trunc(x.data));
+    *iptr = copysign(whole, x);
+    return copysign(float128(_tandra_add_acc(x.data, tandra_neg(whole.data))), x);
+}
+
+// x * 2^n, as ldexp.
+inline float128 scalbn(float128 x, int n) { return ldexp(x, n); }
+inline float128 scalbln(float128 x, long n)
+{
+    const long limit = 4000; // beyond, every finite nonzero x over- or underflows
+    return ldexp(x, static_cast<int>(std::max(-limit, std::min(limit, n))));
+}
+
+// The binary exponent of the value hi + lo: floor(log2 |x|).  That is
+// ilogb(hi), one less when |hi| is a power of two and lo has the other
+// sign (the value lies just below |hi|).  Zero gives FP_ILOGB0, an infinity
+// INT_MAX, NaN FP_ILOGBNAN, as C's ilogb.
+inline int ilogb(float128 x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    if (hi != hi)
+        return FP_ILOGBNAN;
+    if (hi == 0.0)
+        return FP_ILOGB0;
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return std::numeric_limits<int>::max();
+    int n = std::ilogb(hi);
+    if (lo != 0.0 && std::signbit(lo) != std::signbit(hi) && std::fabs(hi) == std::ldexp(1.0, n))
+        --n;
+    return n;
+}
+
+// ilogb(x) as a float128; -inf for zero, +inf for an infinity, NaN for NaN.
+inline float128 logb(float128 x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    if (hi != hi)
+        return x;
+    if (hi == 0.0)
+        return float128(-HUGE_VAL);
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return float128(HUGE_VAL);
+    return float128(ilogb(x));
+}
+
+// x - n y with n the integer nearest to x / y (ties to even, tandra_rint),
+// by one division as tandra_fmod: accurate while n is well inside 106 bits.
+// y = 0 or an infinite x gives NaN; an infinite y gives x (finite x).
+inline float128 remainder(float128 x, float128 y)
+{
+    if (isnan(x) || isnan(y) || isinf(x) || y == 0.0)
+        return float128(_tandra_nan_pair());
+    if (isinf(y))
+        return x;
+    const float128 n(tandra_rint((x / y).data));
+    return x - n * y;
+}
+
+// The nearest integer as long / long long: lround and llround round halves
+// away from zero (tandra_round), lrint and llrint to even (tandra_rint).
+// Out of range they saturate and NaN gives 0 (see the integer conversion),
+// where C leaves the value unspecified.
+inline long lround(float128 x) { return static_cast<long>(float128(tandra_round(x.data))); }
+inline long long llround(float128 x) { return static_cast<long long>(float128(tandra_round(x.data))); }
+inline long lrint(float128 x) { return static_cast<long>(rint(x)); }
+inline long long llrint(float128 x) { return static_cast<long long>(rint(x)); }
+
+// FP_NAN, FP_INFINITE, FP_ZERO (a zero high word: a pair in normal form is
+// then zero), FP_SUBNORMAL below numeric_limits<float128>::min() = 2^-969,
+// where the low word becomes subnormal and precision falls below 106 bits,
+// FP_NORMAL otherwise.
+inline int fpclassify(float128 x)
+{
+    double hi, lo;
+    x.extract(hi, lo);
+    if (hi != hi)
+        return FP_NAN;
+    if (!(std::fabs(hi) <= DBL_MAX))
+        return FP_INFINITE;
+    if (hi == 0.0)
+        return FP_ZERO;
+    return std::fabs(hi) < 0x1p-969 ? FP_SUBNORMAL : FP_NORMAL;
+}
+inline bool isnormal(float128 x) { return fpclassify(x) == FP_NORMAL; }
 
 // ---- stream output ---------------------------------------------------------
 
 namespace detail {
 
-// The writer's text cut into sign, significant digits and decimal exponent:
-// value ~ d0.d1d2... * 10^exp10.  Leading zeros are dropped (the fixed form's
-// "0.000" and the scientific leading digit 0 that the writer can give just
-// below a power of ten), so digits[0] is non-zero unless the value is zero.
-struct writer_digits {
+// A value's decimal digits as the exact writer gives them: sign, significant
+// digits (digits[0] non-zero unless the value is zero) and the decimal
+// exponent: value ~ d0.d1d2... * 10^exp10.
+struct decimal_digits {
     bool neg = false;
-    bool zero = false;
     std::string digits;
     int exp10 = 0;
 };
 
-inline writer_digits split_writer_text(const char *text)
+// The first `count` significant digits of x (finite), rounded by `mode`
+// (tandra_to_string_exact: TANDRA_TEXT_NEAREST is ties to even on the exact
+// value).  Rounding up can carry into a new leading digit: exp10 is then
+// one higher and the digits "100...".
+inline decimal_digits exact_digits(const float128 &x, int count, int mode)
 {
-    writer_digits w;
-    const char *p = text;
-    if (*p == '-') {
-        w.neg = true;
-        ++p;
+    std::string text = exact_text([&](char *b, size_t n) { return tandra_to_string_exact(b, n, x.data, count, mode); });
+    decimal_digits d;
+    size_t i = 0;
+    if (text[0] == '-') {
+        d.neg = true;
+        i = 1;
     }
-    int int_digits = 0;
-    bool in_int = true;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p == '.') {
-            in_int = false;
-            continue;
-        }
-        w.digits.push_back(*p);
-        if (in_int)
-            ++int_digits;
-    }
-    w.exp10 = *p == 'e' ? std::atoi(p + 1) : int_digits - 1;
-    size_t lead = w.digits.find_first_not_of('0');
-    if (lead == std::string::npos) {
-        w.zero = true;
-        w.digits = "0";
-        w.exp10 = 0;
-    } else {
-        w.digits.erase(0, lead);
-        w.exp10 -= (int)lead;
-    }
-    return w;
+    for (; i < text.size() && text[i] != 'e'; ++i)
+        if (text[i] != '.')
+            d.digits.push_back(text[i]);
+    d.exp10 = i < text.size() ? std::atoi(text.c_str() + i + 1) : 0;
+    return d;
 }
 
-// "d.ddd" with `sig` significant digits (fewer when the writer has no more)
-// and a printf-style exponent of at least two digits.
-inline std::string format_scientific(const writer_digits &w, int sig, bool showpoint, char e_char)
+// Digit k of d (0 past the end).
+inline char digit_at(const decimal_digits &d, long k)
 {
-    std::string out;
-    int have = w.zero ? sig : std::min<int>(sig, (int)w.digits.size());
-    for (int i = 0; i < have; ++i) {
-        out.push_back(w.zero ? '0' : w.digits[i]);
-        if (i == 0 && (have > 1 || showpoint))
-            out.push_back('.');
-    }
+    return k >= 0 && k < static_cast<long>(d.digits.size()) ? d.digits[static_cast<size_t>(k)] : '0';
+}
+
+// %e: "d.ddd" with `frac` digits after the point, and an exponent of at
+// least two digits.
+inline std::string layout_scientific(const decimal_digits &d, int frac, bool showpoint, char e_char)
+{
+    std::string out(1, digit_at(d, 0));
+    if (frac > 0 || showpoint)
+        out.push_back('.');
+    for (int k = 1; k <= frac; ++k)
+        out.push_back(digit_at(d, k));
+    const int e = d.digits[0] == '0' ? 0 : d.exp10;
     char exp_text[16];
-    std::snprintf(exp_text, sizeof exp_text, "%c%c%02d", e_char, w.exp10 < 0 ? '-' : '+',
-                  w.exp10 < 0 ? -w.exp10 : w.exp10);
+    std::snprintf(exp_text, sizeof exp_text, "%c%c%02d", e_char, e < 0 ? '-' : '+', e < 0 ? -e : e);
     return out + exp_text;
 }
 
-// Integer digits and `frac` fractional digits, or fewer fractional digits
-// where the writer's digits run out; empty when the integer part alone needs
-// more digits than the writer gives.
-inline std::string format_fixed(const writer_digits &w, int frac, bool showpoint)
+// %f: the integer digits and `frac` digits after the point, from digits
+// that already end at the last place shown (or earlier: zeros follow).
+inline std::string layout_fixed(const decimal_digits &d, int frac, bool showpoint)
 {
-    const int have = (int)w.digits.size();
-    auto digit = [&](int i) { return (w.zero || i < 0) ? '0' : w.digits[i]; };
-    const int int_len = w.exp10 + 1; // integer digits of a non-zero value
     std::string out;
-    if (w.zero || int_len <= 0) {
+    const bool zero = d.digits.empty() || d.digits[0] == '0';
+    const long int_len = zero ? 0 : static_cast<long>(d.exp10) + 1;
+    if (int_len <= 0)
         out = "0";
-    } else {
-        if (int_len > have)
-            return std::string();
-        for (int i = 0; i < int_len; ++i)
-            out.push_back(digit(i));
-    }
-    int first = w.zero ? 0 : int_len; // digit index of the first fractional place
-    int avail = w.zero ? frac : have - first;
-    int n = std::min(frac, avail);
-    if (n > 0 || showpoint)
+    for (long k = 0; k < int_len; ++k)
+        out.push_back(digit_at(d, k));
+    if (frac > 0 || showpoint)
         out.push_back('.');
-    for (int j = 0; j < n; ++j)
-        out.push_back(digit(first + j));
+    for (long k = 0; k < frac; ++k)
+        out.push_back(zero ? '0' : digit_at(d, int_len + k));
     return out;
 }
 
-// The text of x under the stream's flags and precision (no padding).
+// The digits of x (finite) rounded to `frac` places after the decimal point
+// (ties to even on the exact value), for %f.  The count of significant
+// digits follows from the exponent of the digits cut toward zero (which a
+// cut never changes).  When no significant digit is kept, x rounds to 0 or
+// to 10^-frac: above half of it, up; at exactly half, to the even 0.
+inline decimal_digits fixed_digits(const float128 &x, int frac)
+{
+    const decimal_digits lead = exact_digits(x, 1, TANDRA_TEXT_TRUNCATE);
+    if (lead.digits[0] == '0')
+        return lead;
+    const long count = static_cast<long>(lead.exp10) + 1 + frac;
+    if (count >= 1)
+        return exact_digits(x, static_cast<int>(std::min<long>(count, 2000)), TANDRA_TEXT_NEAREST);
+    decimal_digits d;
+    d.neg = lead.neg;
+    d.digits = "0";
+    if (count == 0 && lead.digits[0] >= '5') {
+        // every significant digit (1400 cover the exact value of any pair)
+        const decimal_digits all = exact_digits(x, 1400, TANDRA_TEXT_TRUNCATE);
+        const bool above_half =
+            all.digits[0] > '5' || all.digits.find_first_not_of('0', 1) != std::string::npos;
+        if (above_half) {
+            d.digits = "1";
+            d.exp10 = -frac;
+        }
+    }
+    return d;
+}
+
+// The text of x under the stream's flags and precision (no padding), as
+// printf's %g (the default), %e (scientific) and %f (fixed) write a double,
+// from the correctly rounded digits of the exact value hi + lo.
 inline std::string stream_text(const float128 &x, std::ios_base::fmtflags flags, std::streamsize precision)
 {
     const bool upper = (flags & std::ios_base::uppercase) != 0;
     const bool plus = (flags & std::ios_base::showpos) != 0;
     const bool point = (flags & std::ios_base::showpoint) != 0;
     const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
-    const std::streamsize max_digits = TANDRA_MAX_DIGITS;
+    const char e_char = upper ? 'E' : 'e';
+    // 2000 significant digits hold the exact value of every pair; more only
+    // adds zeros, and precision beyond that is capped there
+    const int p = precision < 0 ? 6 : static_cast<int>(std::min<std::streamsize>(precision, 2000));
     std::string text;
+    bool neg = false;
     if (!isfinite(x)) {
         text = x.to_string(); // "nan", "inf" or "-inf"
-    } else if (field == std::ios_base::scientific || field == std::ios_base::fixed) {
-        std::string all = x.to_string(TANDRA_MAX_DIGITS);
-        writer_digits w = split_writer_text(all.c_str());
-        int p = precision < 0 ? 6 : (int)std::min(precision, max_digits);
-        if (field == std::ios_base::scientific)
-            text = format_scientific(w, std::min(p + 1, (int)max_digits), point, upper ? 'E' : 'e');
-        else
-            text = format_fixed(w, p, point);
-        if (text.empty())
-            text = all; // past 10^60 the writer's own form
-        else if (w.neg)
-            text.insert(text.begin(), '-');
+    } else if (field == std::ios_base::scientific) {
+        decimal_digits d = exact_digits(x, p + 1, TANDRA_TEXT_NEAREST);
+        neg = d.neg;
+        text = layout_scientific(d, p, point, e_char);
+    } else if (field == std::ios_base::fixed) {
+        decimal_digits d = fixed_digits(x, p);
+        neg = d.neg;
+        text = layout_fixed(d, p, point);
     } else {
-        text = x.to_string((int)std::max<std::streamsize>(TANDRA_MIN_DIGITS, std::min(precision, max_digits)));
+        // %g: P significant digits; scientific when the rounded exponent X
+        // is below -4 or at least P, else fixed with P - 1 - X decimals;
+        // trailing zeros (and a bare point) removed unless showpoint
+        const int sig = p == 0 ? 1 : p;
+        decimal_digits d = exact_digits(x, sig, TANDRA_TEXT_NEAREST);
+        neg = d.neg;
+        const int X = d.digits[0] == '0' ? 0 : d.exp10;
+        if (X < -4 || X >= sig) {
+            text = layout_scientific(d, sig - 1, point, e_char);
+        } else {
+            text = layout_fixed(d, sig - 1 - X, point);
+        }
+        if (!point) {
+            size_t mantissa_end = text.find(e_char);
+            if (mantissa_end == std::string::npos)
+                mantissa_end = text.size();
+            size_t dot = text.find('.');
+            if (dot != std::string::npos && dot < mantissa_end) {
+                size_t last = text.find_last_not_of('0', mantissa_end - 1);
+                if (last == dot)
+                    --last;
+                text.erase(last + 1, mantissa_end - last - 1);
+            }
+        }
     }
+    if (neg)
+        text.insert(text.begin(), '-');
     if (plus && text[0] != '-')
         text.insert(text.begin(), '+');
     if (upper)
         for (char &c : text)
-            c = (char)std::toupper((unsigned char)c);
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -425,17 +807,16 @@ std::basic_ostream<CharT, Traits> &put_padded(std::basic_ostream<CharT, Traits> 
 
 } // namespace detail
 
-// Writes x with the stream's precision as the count of significant digits,
-// clamped to 1..60 (6 by default; setprecision(32) gives to_string()'s
-// text), in the writer's form: digits cut toward zero, fixed form for
-// 1e-4 <= |hi| < 1e15 and zero, scientific otherwise.  std::scientific gives
-// precision + 1 significant digits as d.ddde+XX, std::fixed gives precision
-// digits after the point, both taken from the writer's 60-digit text, so at
-// most 60 significant digits appear (std::fixed prints fewer fractional
-// digits past that, and the writer's own form for |x| >= 1e60).  showpos,
-// uppercase, showpoint (with the two forced forms), width, fill and
+// Writes x as printf writes a double with the stream's precision (6 by
+// default): %g by default (precision significant digits, the fixed or the
+// scientific form as %g chooses, trailing zeros dropped), %e with
+// std::scientific, %f with std::fixed; the digits are those of the exact
+// value hi + lo correctly rounded (ties to even), from tandra_to_string_exact
+// of libtandra_ext, so a program that writes float128 to a stream links
+// tandra::ext.  setprecision(max_digits10) then >> gives back the pair for
+// arithmetic results.  showpos, uppercase, showpoint, width, fill and
 // left/right/internal adjustment are honoured; hexfloat prints like the
-// default.
+// default.  to_string() stays the library's own 32-digit form.
 template <class CharT, class Traits>
 std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> &os, const float128 &x)
 {

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include "tandra.hpp"
 #include "tandra_complex.h"
@@ -26,6 +27,35 @@ struct complex128 {
     complex128(double r, double i) : data{tandra_from_double(r), tandra_from_double(i)} {}
     complex128(const float128 &r, const float128 &i) : data{r.data, i.data} {}
     complex128(tandra_complex d) : data(d) {}
+
+    // A real value as a complex one (imaginary part +0), implicitly as for
+    // std::complex: from a float128 unchanged, from a double, float, long
+    // double or integer through the exact float128 constructors; and the
+    // two parts from any two of those.
+    complex128(const float128 &r) : data{r.data, tandra_from_double(0.0)} {}
+    template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+    complex128(T r) : data{float128(r).data, tandra_from_double(0.0)}
+    {
+    }
+    template <class R, class I,
+              std::enable_if_t<detail::is_mixed_operand<R> && detail::is_mixed_operand<I>, int> = 0>
+    complex128(R r, I i) : data{float128(r).data, float128(i).data}
+    {
+    }
+    // To and from std::complex<float128> (Eigen's ComplexEigenSolver and
+    // ComplexSchur work in it): the parts copied, both ways exact, so both
+    // are implicit (std::complex's operators are templates and take no
+    // conversions, so no call becomes ambiguous).
+    complex128(const std::complex<float128> &c) : data{c.real().data, c.imag().data} {}
+    operator std::complex<float128>() const { return std::complex<float128>(real(), imag()); }
+    // z = number: as z = float128(number) (imaginary part +0); without it
+    // the number could convert to float128 or to complex128 alike.
+    template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+    complex128 &operator=(T r)
+    {
+        data = tandra_complex{float128(r).data, tandra_from_double(0.0)};
+        return *this;
+    }
 
     // Widening from the standard complex type is exact, so it converts
     // implicitly; narrowing back keeps only the high word of each part (the
@@ -502,14 +532,14 @@ inline complex128 log(const complex128 &z)
     if (x_inf || y_inf) {
         if (xh != xh || yh != yh)
             return detail::parts(inf, nan);
-        const float128 pi(_tandra_from_raw(_tandra_pi_raw));
+        const float128 pi_pair(_tandra_from_raw(_tandra_pi_raw));
         float128 angle;
         if (x_inf && y_inf)
-            angle = xh > 0.0 ? pi * float128(0.25) : pi * float128(0.75);
+            angle = xh > 0.0 ? pi_pair * float128(0.25) : pi_pair * float128(0.75);
         else if (y_inf)
-            angle = pi * float128(0.5);
+            angle = pi_pair * float128(0.5);
         else
-            angle = xh > 0.0 ? float128(0.0) : pi;
+            angle = xh > 0.0 ? float128(0.0) : pi_pair;
         return complex128(float128(inf), std::signbit(yh) ? -angle : angle);
     }
     if (xh != xh || yh != yh)
@@ -682,6 +712,119 @@ std::basic_ostream<CharT, Traits> &operator<<(std::basic_ostream<CharT, Traits> 
     s << os.widen('(') << z.real() << os.widen(',') << z.imag() << os.widen(')');
     return os << s.str();
 }
+
+// ---- complex128 with real operands; the rest of <complex> -------------------
+//
+// A double, float, long double or integer operand acts as float128(v) in the
+// mixed complex/real operators above (part by part), bit for bit; templates,
+// so that the exact match wins over converting the number to float128 or to
+// complex128 (which would be ambiguous).
+
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator+(const complex128 &z, T r) { return z + float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator-(const complex128 &z, T r) { return z - float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator*(const complex128 &z, T r) { return z * float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator/(const complex128 &z, T r) { return z / float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator+(T r, const complex128 &z) { return float128(r) + z; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator-(T r, const complex128 &z) { return float128(r) - z; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator*(T r, const complex128 &z) { return float128(r) * z; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 operator/(T r, const complex128 &z) { return float128(r) / z; }
+
+// Compound forms with a real operand: z = z op r, as the binary forms.
+inline complex128 &operator+=(complex128 &z, const float128 &r) { return z = z + r; }
+inline complex128 &operator-=(complex128 &z, const float128 &r) { return z = z - r; }
+inline complex128 &operator*=(complex128 &z, const float128 &r) { return z = z * r; }
+inline complex128 &operator/=(complex128 &z, const float128 &r) { return z = z / r; }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 &operator+=(complex128 &z, T r) { return z = z + float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 &operator-=(complex128 &z, T r) { return z = z - float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 &operator*=(complex128 &z, T r) { return z = z * float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+complex128 &operator/=(complex128 &z, T r) { return z = z / float128(r); }
+
+// A complex and a real value are equal when the real parts are and the
+// imaginary part is zero (of either sign).
+inline bool operator==(const complex128 &z, const float128 &r) { return z.real() == r && z.imag() == float128(0.0); }
+inline bool operator==(const float128 &r, const complex128 &z) { return z == r; }
+inline bool operator!=(const complex128 &z, const float128 &r) { return !(z == r); }
+inline bool operator!=(const float128 &r, const complex128 &z) { return !(z == r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator==(const complex128 &z, T r) { return z == float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator==(T r, const complex128 &z) { return z == float128(r); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator!=(const complex128 &z, T r) { return !(z == float128(r)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool operator!=(T r, const complex128 &z) { return !(z == float128(r)); }
+
+// Unary plus: z unchanged.
+inline complex128 operator+(const complex128 &z) { return z; }
+
+// |z|^2 (tandra_complex_abs_sqr, unscaled: overflows from |z| near 1.34e154).
+inline float128 norm(const complex128 &z) { return abs_sqr(z); }
+
+// The argument atan2(Im z, Re z) in [-pi, pi] (the real atan2).
+inline float128 arg(const complex128 &z) { return tnd::atan2(z.imag(), z.real()); }
+
+// r (cos theta + i sin theta): each part one product of r with the sine or
+// cosine of theta (tandra_sincos), so its error is theirs plus one rounding.
+// theta = 0 gives (r, 0) exactly.  A negative or NaN r is not checked (the
+// parts follow the products).
+inline complex128 polar(const float128 &r, const float128 &theta = float128(0.0))
+{
+    tandra s, c;
+    tandra_sincos(theta.data, &s, &c);
+    return complex128(r * float128(c), r * float128(s));
+}
+
+// The projection onto the Riemann sphere: z itself, or (+inf, +-0) with the
+// sign of Im z (both words of the zero) when either part is infinite, NaN
+// parts included, as C's cproj.
+inline complex128 proj(const complex128 &z)
+{
+    if (isinf(z.real()) || isinf(z.imag()))
+        return complex128(float128(HUGE_VAL), copysign(float128(0.0), z.imag()));
+    return z;
+}
+
+// The real functions that also have a complex form, for a double or an
+// integer argument: with complex128 constructible from a number, the plain
+// float128 and complex128 overloads would both need a conversion (an
+// ambiguous call); these take the number as float128(x), as before.
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 abs(T x) { return abs(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 exp(T x) { return exp(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 log(T x) { return log(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 sqrt(T x) { return sqrt(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 sin(T x) { return sin(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 cos(T x) { return cos(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 tan(T x) { return tan(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 sinh(T x) { return sinh(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 cosh(T x) { return cosh(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 tanh(T x) { return tanh(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+bool isfinite(T x) { return isfinite(float128(x)); }
+template <class B, class E,
+          std::enable_if_t<detail::is_mixed_operand<B> && detail::is_mixed_operand<E>, int> = 0>
+float128 pow(B base, E exponent) { return pow(float128(base), float128(exponent)); }
 
 } // namespace tnd
 

@@ -5,9 +5,15 @@
 // needs only the text library (tandra::tandra).  With it,
 // Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic> works with the
 // products and the dense decompositions (tested: partialPivLu,
-// householderQr, llt, ldlt, jacobiSvd); complex128 matrices with the
-// products and partialPivLu (complex128 and float128 operands mix as
-// std::complex<T> and T do).  Eigen finds the elementary
+// householderQr, llt, ldlt, jacobiSvd, cast<double>() and cast<complex128>());
+// complex128 matrices with the products, partialPivLu, llt, ldlt and
+// SelfAdjointEigenSolver.  ComplexEigenSolver does not compile: its
+// ComplexSchur computes in std::complex<RealScalar> and applies complex128
+// Householder reflections to it.  complex128 and float128 scalars mix as
+// std::complex<T> and T do;
+// a product of a complex128 matrix with a float128 matrix does not compile
+// (Eigen's matrix-product kernel needs one operand type per packet): cast
+// the real one with cast<complex128>() first.  Eigen finds the elementary
 // functions (sqrt, abs, isfinite, ...) by argument-dependent lookup in
 // namespace tnd.  No operation is vectorised by Eigen: each scalar operation
 // is one call of the class layer, so results are those of the class layer

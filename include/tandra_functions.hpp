@@ -29,7 +29,7 @@ struct function_entry {
     complex128 (*complex1)(const complex128 &);
     float128 (*complex_to_real)(const complex128 &);
     bool (*test)(float128);
-    complex128 (*complex2)(const complex128 &, const complex128 &);
+    complex128 (*complex2)(const complex128 &, const complex128 &) = nullptr; // most rows leave it out
 };
 
 // Registration order of the Python module functions; the argument order of

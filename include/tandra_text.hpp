@@ -1,8 +1,7 @@
 // tandra_text.hpp -- reading tnd::float128 and tnd::complex128 from streams,
 // and the _dd literal.  Both go through the strict and exact readers of
 // tandra_text.h, so a program that includes this header links libtandra_ext
-// (CMake target tandra::ext).  Writing to streams needs only tandra.hpp and
-// tandra_complex.hpp.
+// (CMake target tandra::ext), as writing to streams (tandra.hpp) does.
 #ifndef TANDRA_TEXT_HPP
 #define TANDRA_TEXT_HPP
 
@@ -48,12 +47,13 @@ std::string read_token(std::basic_istream<CharT, Traits> &is, const char *stops)
     return token;
 }
 
-// The token read as a whole number by the strict reader: true and *x set,
-// or false when the token is empty or has anything after the number.
+// The token read as a whole number by the correctly rounded reader: true
+// and *x set, or false when the token is empty or has anything after the
+// number (the grammar of tandra_text.h).
 inline bool parse_whole(const std::string &token, float128 *x)
 {
     const char *end = nullptr;
-    tandra v = tandra_from_string_end(token.c_str(), &end);
+    tandra v = tandra_from_string_exact(token.c_str(), &end);
     if (token.empty() || end != token.c_str() + token.size())
         return false;
     *x = float128(v);
@@ -83,8 +83,9 @@ typename Traits::int_type peek_after_space(std::basic_istream<CharT, Traits> &is
 // Reads one white-space-delimited token (after skipping white space, unless
 // noskipws) and sets x to its value when the whole token is a number:
 // an optional sign, then digits with an optional point and exponent, or
-// nan, inf or infinity in any case.  The value is exactly the one
-// tandra_from_string gives the same text.  Otherwise failbit is set and x
+// nan, inf or infinity in any case.  The value is the pair nearest to the
+// token's decimal value (tandra_from_string_exact), so what operator<<
+// writes with setprecision(max_digits10) reads back to the same pair.  Otherwise failbit is set and x
 // becomes 0, as for the built-in types; the token is consumed either way.
 // Reaching the end of the stream sets eofbit; a stream that holds only
 // white space sets failbit and leaves x unchanged.
@@ -147,14 +148,20 @@ namespace detail {
 // out; hexadecimal, binary and octal literals are refused at compile time.
 template <char... Cs>
 struct literal_text {
-    static constexpr char raw[] = {Cs..., '\0'};
-    static constexpr bool prefixed =
-        sizeof...(Cs) > 1 && raw[0] == '0' && (raw[1] == 'x' || raw[1] == 'X' || raw[1] == 'b' || raw[1] == 'B');
+    static constexpr char raw[sizeof...(Cs) + 1] = {Cs..., '\0'};
+    // raw has its bound spelled out and the tests are functions: clang
+    // evaluates neither an array of unknown bound nor a member of the class
+    // being defined in a constant expression.
+    static constexpr bool prefixed()
+    {
+        return sizeof...(Cs) > 1 && raw[0] == '0' &&
+               (raw[1] == 'x' || raw[1] == 'X' || raw[1] == 'b' || raw[1] == 'B');
+    }
     // An integer literal with a leading zero is octal in C++; the decimal
     // reading would be a different number.
     static constexpr bool octal()
     {
-        if (sizeof...(Cs) < 2 || raw[0] != '0' || prefixed)
+        if (sizeof...(Cs) < 2 || raw[0] != '0' || prefixed())
             return false;
         for (char c : raw)
             if (c == '.' || c == 'e' || c == 'E')
@@ -185,7 +192,7 @@ template <char... Cs>
 float128 operator""_dd()
 {
     using text = detail::literal_text<Cs...>;
-    static_assert(!text::prefixed, "the _dd literal takes decimal digits only");
+    static_assert(!text::prefixed(), "the _dd literal takes decimal digits only");
     static_assert(!text::octal(), "an integer _dd literal with a leading zero would be octal");
     std::string s = text().text();
     return float128(tandra_from_string_exact(s.c_str(), nullptr));

@@ -53,7 +53,8 @@ if [ -x build/default/tests/tandra_digest ]; then
             -DTANDRA_BUILD_APPS=OFF -DTANDRA_BUILD_PYTHON=OFF \
             -DCMAKE_C_FLAGS="-O3 -march=native -ffp-contract=fast" \
             -DCMAKE_CXX_FLAGS="-O3 -march=native -ffp-contract=fast" >/dev/null
-        cmake --build "$dir" -j "$JOBS" --target tandra_digest
+        cmake --build "$dir" -j "$JOBS" --target tandra_digest literal_unit
+        "$dir"/tests/literal_unit # the _dd literal compiles and reads right with $cxx
         "$dir"/tests/tandra_digest > build/digest-fast-$cc.txt
         diff build/digest-default.txt build/digest-fast-$cc.txt
         echo "result digest of $cc -O3 -march=native -ffp-contract=fast agrees"

@@ -224,3 +224,44 @@ TEST(Eigen, ComplexSolve)
     const CVec y = a.partialPivLu().solve(b);
     EXPECT_LT((y - x).norm() / x.norm(), float128(1e-29));
 }
+
+TEST(Eigen, CastsToDoubleAndComplex)
+{
+    Mat a(2, 2);
+    a << float128(1.0) / 3.0, float128(2.0), float128(-0.1), float128(tandra_from_hi_lo(1.0, 0x1p-60));
+    const Eigen::MatrixXd ad = a.cast<double>();
+    const Eigen::Matrix<complex128, Eigen::Dynamic, Eigen::Dynamic> ac = a.cast<complex128>();
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(ad(i, j), static_cast<double>(a(i, j)));
+            EXPECT_EQ(tt::bits_str(ac(i, j).data.real), tt::bits_str(a(i, j).data));
+            EXPECT_EQ(tt::bits_str(ac(i, j).data.imag), tt::bits_str(tandra_from_double(0.0)));
+        }
+}
+
+// A Hermitian positive definite complex matrix: Cholesky (llt, ldlt) solves
+// and the Hermitian eigensolver, checked by their residuals.
+TEST(Eigen, ComplexDecompositionsAndEigensolvers)
+{
+    using CMat = Eigen::Matrix<complex128, Eigen::Dynamic, Eigen::Dynamic>;
+    using CVec = Eigen::Matrix<complex128, Eigen::Dynamic, 1>;
+    const int m = 5;
+    CMat g(m, m);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            g(i, j) = complex128(float128(1.0) / double(i + j + 1), float128(0.125 * (i - 2 * j)));
+    const CMat h = g * g.adjoint() + CMat::Identity(m, m);
+    CVec x(m);
+    for (int i = 0; i < m; ++i)
+        x(i) = complex128(float128(i) - 1.5, float128(1.0) / double(i + 2));
+    const CVec b = h * x;
+    EXPECT_LT((h.llt().solve(b) - x).norm() / x.norm(), float128(1e-29));
+    EXPECT_LT((h.ldlt().solve(b) - x).norm() / x.norm(), float128(1e-29));
+
+    Eigen::SelfAdjointEigenSolver<CMat> hermitian(h);
+    ASSERT_EQ(hermitian.info(), Eigen::Success);
+    const CMat v = hermitian.eigenvectors();
+    const CMat rebuilt = v * hermitian.eigenvalues().cast<complex128>().asDiagonal() * v.adjoint();
+    EXPECT_LT((rebuilt - h).norm() / h.norm(), float128(1e-29));
+    EXPECT_GT(hermitian.eigenvalues().minCoeff(), float128(1.0) - float128(1e-29)); // h >= I
+}

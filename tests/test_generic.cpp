@@ -53,56 +53,57 @@ const std::ios_base::fmtflags none{}, sci = std::ios_base::scientific, fix = std
 TEST(StreamOut, Table)
 {
     const OutCase cases[] = {
-        // the writer's text: precision = significant digits, the leading 0 of
-        // a value below 1 counted as one, digits cut toward zero
-        {"default precision 6", third, none, -1, 0, ' ', "0.33333"},
-        {"precision 32 is to_string", third, none, 32, 0, ' ', third.to_string()},
-        {"the double 0.1", float128(0.1), none, 32, 0, ' ', "0.1000000000000000055511151231257"},
-        {"cut, not rounded", float128(123.456), none, 5, 0, ' ', "123.45"},
-        {"negative", float128(-123.456), none, 5, 0, ' ', "-123.45"},
-        {"integer part longer than precision", float128(123456.0), none, 3, 0, ' ', "123456"},
-        {"scientific range", float128(1e300), none, 6, 0, ' ', "1.00000e+300"},
-        {"precision 0 acts as 1", float128(0.5), none, 0, 0, ' ', "0"},
-        {"precision above 60 acts as 60", float128(1.5), none, 100, 0, ' ', "1.5" + std::string(58, '0')},
+        // %g: precision significant digits, correctly rounded from the exact
+        // value, trailing zeros dropped
+        {"default precision 6", third, none, -1, 0, ' ', "0.333333"},
+        {"precision 32", third, none, 32, 0, ' ', "0." + std::string(32, '3')},
+        {"the double 0.1", float128(0.1), none, 32, 0, ' ', "0.10000000000000000555111512312578"},
+        {"the low word counts", pair(0.1, -5.551115123125783e-18), none, 30, 0, ' ', "0.1"},
+        {"rounded", float128(123.456), none, 5, 0, ' ', "123.46"},
+        {"negative", float128(-123.456), none, 5, 0, ' ', "-123.46"},
+        {"small, significant digits", float128(0.00123456), none, 3, 0, ' ', "0.00123"},
+        {"integer part longer than precision", float128(123456.0), none, 3, 0, ' ', "1.23e+05"},
+        {"scientific range", float128(1e300), none, 6, 0, ' ', "1e+300"},
+        {"precision 0 acts as 1", float128(0.5), none, 0, 0, ' ', "0.5"},
         {"nan", pair(qnan), none, 6, 0, ' ', "nan"},
         {"-inf", pair(-inf), none, 6, 0, ' ', "-inf"},
         {"uppercase", pair(qnan), std::ios_base::uppercase, 6, 0, ' ', "NAN"},
-        {"uppercase exponent", float128(1e300), std::ios_base::uppercase, 3, 0, ' ', "1.00E+300"},
-        {"showpos", float128(1.5), std::ios_base::showpos, 3, 0, ' ', "+1.50"},
+        {"uppercase exponent", float128(1e300), std::ios_base::uppercase, 3, 0, ' ', "1E+300"},
+        {"showpos", float128(1.5), std::ios_base::showpos, 3, 0, ' ', "+1.5"},
         {"showpos inf", pair(inf), std::ios_base::showpos, 3, 0, ' ', "+inf"},
-        {"showpos negative", float128(-1.5), std::ios_base::showpos, 3, 0, ' ', "-1.50"},
+        {"showpoint keeps zeros", float128(1.5), std::ios_base::showpoint, 3, 0, ' ', "1.50"},
         // padding
-        {"width, right", float128(1.5), none, 3, 10, ' ', "      1.50"},
-        {"width, left, fill", float128(1.5), std::ios_base::left, 3, 10, '*', "1.50******"},
-        {"width, internal", float128(-1.5), std::ios_base::internal, 3, 10, ' ', "-     1.50"},
+        {"width, right", float128(1.5), none, 3, 10, ' ', "       1.5"},
+        {"width, left, fill", float128(1.5), std::ios_base::left, 3, 10, '*', "1.5*******"},
+        {"width, internal", float128(-1.5), std::ios_base::internal, 3, 10, ' ', "-      1.5"},
         {"width, internal, showpos", float128(1.5), std::ios_base::internal | std::ios_base::showpos, 3, 7, '0',
-         "+001.50"},
-        {"width below the length", float128(-123.456), none, 5, 3, ' ', "-123.45"},
-        // std::scientific: precision digits after the point, exponent of at
-        // least two digits
+         "+0001.5"},
+        {"width below the length", float128(-123.456), none, 5, 3, ' ', "-123.46"},
+        // std::scientific (%e): precision digits after the point
         {"scientific", third, sci, 10, 0, ' ', "3.3333333333e-01"},
-        {"scientific cuts", float128(1.5), sci, 0, 0, ' ', "1e+00"},
-        {"scientific showpoint", float128(1.5), sci | std::ios_base::showpoint, 0, 0, ' ', "1.e+00"},
-        {"scientific negative", float128(-2.25), sci, 3, 0, ' ', "-2.250e+00"},
-        {"scientific uppercase", float128(0.375), sci | std::ios_base::uppercase, 2, 0, ' ', "3.75E-01"},
-        {"scientific small", float128(1e-5), sci, 4, 0, ' ', "1.0000e-05"},
-        {"scientific large", float128(1e300), sci, 5, 0, ' ', "1.00000e+300"},
+        {"scientific rounds to even", float128(2.5), sci, 0, 0, ' ', "2e+00"},
+        {"scientific showpoint", float128(1.5), sci | std::ios_base::showpoint, 0, 0, ' ', "2.e+00"},
+        {"scientific carries", float128(9.9996), sci, 3, 0, ' ', "1.000e+01"},
         {"scientific zero", float128(0.0), sci, 2, 0, ' ', "0.00e+00"},
         {"scientific negative zero", float128(-0.0), sci, 2, 0, ' ', "-0.00e+00"},
         {"scientific inf", pair(inf), sci, 2, 0, ' ', "inf"},
-        {"scientific, double-double digits", third, sci, 34, 0, ' ', "3." + std::string(31, '3') + "168e-01"},
-        // std::fixed: precision digits after the point
+        {"scientific, double-double digits", third, sci, 34, 0, ' ', "3." + std::string(31, '3') + "231e-01"},
+        // std::fixed (%f): precision digits after the point
         {"fixed", float128(1.5), fix, 3, 0, ' ', "1.500"},
-        {"fixed cuts", float128(-123.456), fix, 2, 0, ' ', "-123.45"},
-        {"fixed precision 0", float128(2.5), fix, 0, 0, ' ', "2"},
+        {"fixed rounds", float128(-123.456), fix, 2, 0, ' ', "-123.46"},
+        {"fixed precision 0, tie to even", float128(2.5), fix, 0, 0, ' ', "2"},
         {"fixed showpoint", float128(2.5), fix | std::ios_base::showpoint, 0, 0, ' ', "2."},
         {"fixed tiny negative", float128(-1e-10), fix, 6, 0, ' ', "-0.000000"},
-        {"fixed small", float128(1e-5), fix, 8, 0, ' ', "0.00001000"},
+        {"fixed rounds up to the last place", float128(0.0007), fix, 3, 0, ' ', "0.001"},
+        {"fixed exactly half of the last place", float128(0.0625), fix, 1, 0, ' ', "0.1"},
+        {"fixed half, to even zero", float128(0.5), fix, 0, 0, ' ', "0"},
+        {"fixed above half", pair(0.5, 0x1p-80), fix, 0, 0, ' ', "1"},
+        {"fixed below half", pair(0.5, -0x1p-80), fix, 0, 0, ' ', "0"},
         {"fixed zero", float128(0.0), fix, 2, 0, ' ', "0.00"},
         {"fixed negative zero", float128(-0.0), fix, 2, 0, ' ', "-0.00"},
         {"fixed third", third, fix, 10, 0, ' ', "0.3333333333"},
         {"fixed large", float128(1e20), fix, 1, 0, ' ', "100000000000000000000.0"},
-        {"fixed stops at 60 digits", float128(1.5), fix, 70, 0, ' ', "1.5" + std::string(58, '0')},
+        {"fixed past 60 digits", float128(1.5), fix, 70, 0, ' ', "1.5" + std::string(69, '0')},
         {"fixed nan", pair(qnan), fix, 2, 0, ' ', "nan"},
         {"fixed width", float128(2.5), fix | std::ios_base::left, 1, 6, '_', "2.5___"},
     };
@@ -110,21 +111,36 @@ TEST(StreamOut, Table)
         EXPECT_EQ(written(c), c.want) << c.name;
 }
 
-TEST(StreamOut, BeyondSixtyDigitsFixedKeepsTheWritersForm)
+// A pair (d, 0) prints exactly as printf prints the double d: the same
+// digits (both correctly rounded from the exact value) in the same layout.
+TEST(StreamOut, DoublesAsPrintfWritesThem)
 {
-    // 1e61 has 62 integer digits, more than the writer gives
-    char buf[TANDRA_STRING_SIZE];
-    tandra_to_string_prec(buf, sizeof buf, float128(1e61).data, 60);
-    std::ostringstream os;
-    os << std::fixed << std::setprecision(2) << float128(1e61);
-    EXPECT_EQ(os.str(), buf);
+    const double values[] = {0.0,    -0.0,    1.0,     0.1,       2.5,       0.125,    123.456, -9.9996,
+                             1e-5,   1e-4,    99999.5, 1e15,      1e16,      1e300,    -1e-300, 4.9e-324,
+                             1.0 / 3, DBL_MAX, 0.0625,  123456789, 0.000123, 5e-7,     0.5,     0.05,
+                             0.0007, 9.5,     0.95};
+    const struct {
+        std::ios_base::fmtflags field;
+        char conv;
+    } forms[] = {{none, 'g'}, {sci, 'e'}, {fix, 'f'}};
+    for (double v : values)
+        for (const auto &f : forms)
+            for (int p : {0, 1, 2, 3, 6, 10, 17, 25, 40}) {
+                char fmt[16], want[2048];
+                std::snprintf(fmt, sizeof fmt, "%%.%d%c", p, f.conv);
+                std::snprintf(want, sizeof want, fmt, v);
+                std::ostringstream os;
+                os.setf(f.field, std::ios_base::floatfield);
+                os << std::setprecision(p) << float128(v);
+                EXPECT_EQ(os.str(), want) << fmt << " of " << std::hexfloat << v;
+            }
 }
 
 TEST(StreamOut, WideStreamAndChaining)
 {
     std::wostringstream ws;
     ws << std::setprecision(3) << float128(1.5) << L' ' << float128(-0.25);
-    EXPECT_EQ(ws.str(), L"1.50 -0.25");
+    EXPECT_EQ(ws.str(), L"1.5 -0.25");
 }
 
 TEST(StreamOut, Complex)
@@ -135,9 +151,9 @@ TEST(StreamOut, Complex)
         int precision, width;
         std::string want;
     } cases[] = {
-        {complex128(1.0, -2.0), none, 6, 0, "(1.00000,-2.00000)"},
+        {complex128(1.0, -2.0), none, 6, 0, "(1,-2)"},
         {complex128(0.5, 0.25), fix, 2, 0, "(0.50,0.25)"},
-        {complex128(-0.0, qnan), none, 3, 0, "(-0.00,nan)"},
+        {complex128(-0.0, qnan), none, 3, 0, "(-0,nan)"},
         // the width pads the whole text, not each part
         {complex128(1.5, 2.5), none, 2, 12, "   (1.5,2.5)"},
     };

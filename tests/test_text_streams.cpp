@@ -1,5 +1,6 @@
 // Reading tnd::float128 and tnd::complex128 from streams: the strict
-// reader's grammar, the plain reader's bits.
+// grammar, the correctly rounded reader's bits; round trips through
+// operator<< and operator>>.
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -19,7 +20,7 @@ TEST(StreamIn, Table)
     const struct {
         const char *input;
         bool ok;
-        const char *value_text; // the value: tandra_from_string of this text
+        const char *value_text; // the value: tandra_from_string_exact of this text
                                 // (null: x untouched, no token was found)
         const char *rest;       // what the stream still holds afterwards
     } cases[] = {
@@ -54,7 +55,7 @@ TEST(StreamIn, Table)
         float128 x(7.0);
         is >> x;
         EXPECT_EQ(!is.fail(), c.ok) << '"' << c.input << '"';
-        float128 want = c.value_text ? float128(tandra_from_string(c.value_text)) : float128(7.0);
+        float128 want = c.value_text ? float128::from_string_exact(c.value_text) : float128(7.0);
         EXPECT_EQ(bits(x), bits(want)) << '"' << c.input << '"';
         is.clear();
         std::string rest((std::istreambuf_iterator<char>(is)), std::istreambuf_iterator<char>());
@@ -73,7 +74,7 @@ TEST(StreamIn, StateBits)
     float128 y, z, w;
     b >> y >> z >> w;
     EXPECT_FALSE(b.fail());
-    EXPECT_EQ(bits(w), tt::bits_str(tandra_from_string("-1e-3")));
+    EXPECT_EQ(bits(w), bits(float128::from_string_exact("-1e-3")));
 
     std::istringstream c(" 4");
     c >> std::noskipws >> x; // no skipping: the token is empty
@@ -91,20 +92,79 @@ TEST(StreamIn, StateBits)
     EXPECT_EQ(bits(x), bits(float128(-2.75)));
 }
 
-TEST(StreamIn, WrittenTextReadsBackToTheWritersValue)
+TEST(StreamIn, WrittenTextReadsBackToTheNearestPair)
 {
-    // what operator<< writes, operator>> reads as tandra_from_string does
-    const float128 values[] = {float128(1.0) / 3.0, tnd::pi, float128(-1e-300), float128(6.02214076e23),
-                               std::numeric_limits<float128>::infinity(), float128(-0.0)};
-    for (const float128 &v : values)
-        for (int p : {1, 6, 17, 32, 60}) {
+    // what operator<< writes, operator>> reads as tandra_from_string_exact
+    // does; at max_digits10 digits that is the value itself for a pair
+    // whose low word sits near the high word's last bit (arithmetic
+    // results, the nearest pairs of constants) and for short decimals.  A
+    // pair with a zero low word and a long decimal expansion, such as
+    // epsilon() = (2^-104, 0) or the double -1e-300, has neighbours
+    // (2^-104, +-tiny) closer than any 36-digit text can tell apart: only
+    // its exact text (tandra_to_string_shortest) reads back.
+    const struct {
+        float128 v;
+        bool round_trips;
+    } values[] = {{float128(1.0) / 3.0, true},
+                  {tnd::pi, true},
+                  {float128(6.02214076e23), true},
+                  {std::numeric_limits<float128>::infinity(), true},
+                  {float128(-0.0), true},
+                  {float128(-1e-300), false},
+                  {std::numeric_limits<float128>::epsilon(), false}};
+    for (const auto &c : values)
+        for (int p : {1, 6, 17, 32, std::numeric_limits<float128>::max_digits10, 60}) {
             std::stringstream s;
-            s << std::setprecision(p) << v;
+            s << std::setprecision(p) << c.v;
             float128 back;
             s >> back;
             EXPECT_FALSE(s.fail()) << s.str();
-            EXPECT_EQ(bits(back), tt::bits_str(tandra_from_string(s.str().c_str()))) << s.str();
+            EXPECT_EQ(bits(back), bits(float128::from_string_exact(s.str()))) << s.str();
+            if (c.round_trips && p >= std::numeric_limits<float128>::max_digits10)
+                EXPECT_EQ(bits(back), bits(c.v)) << s.str();
         }
+}
+
+// Arithmetic results written with setprecision(max_digits10) and read back:
+// the share that come back as the same pair (measured: printed), at least
+// 99.9%.  Texts of digits10 digits survive text -> value -> text, and the
+// 33 digits boost::lexical_cast asks for (2 + 106 * 0.30103) are within
+// 2^-100 of the value.
+TEST(StreamIn, RoundTripShares)
+{
+    std::mt19937_64 rng(17);
+    const int n = 10000;
+    int same = 0, text_same = 0;
+    double worst33 = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const float128 a(tt::random_dd(rng, -300, 300)), b(tt::random_dd(rng, -30, 30));
+        const float128 x = k % 4 == 0 ? a + b : k % 4 == 1 ? a * b : k % 4 == 2 ? a / b : tnd::sqrt(tnd::abs(a));
+        std::stringstream s;
+        s << std::setprecision(std::numeric_limits<float128>::max_digits10) << x;
+        float128 back;
+        s >> back;
+        same += bits(back) == bits(x);
+
+        std::ostringstream t31, again;
+        t31 << std::scientific << std::setprecision(std::numeric_limits<float128>::digits10 - 1) << x;
+        again << std::scientific << std::setprecision(std::numeric_limits<float128>::digits10 - 1)
+              << float128::from_string_exact(t31.str());
+        text_same += t31.str() == again.str();
+
+        std::ostringstream t33;
+        t33 << std::setprecision(33) << x;
+        tt::Mp exact(2200), got(2200);
+        tt::set_dd(exact.v, x.data);
+        mpfr_set_str(got.v, t33.str().c_str(), 10, MPFR_RNDN);
+        mpfr_sub(got.v, got.v, exact.v, MPFR_RNDN);
+        mpfr_div(got.v, got.v, exact.v, MPFR_RNDN);
+        worst33 = std::max(worst33, std::fabs(mpfr_get_d(got.v, MPFR_RNDN)));
+    }
+    std::printf("max_digits10 round trip: %d of %d; digits10 texts kept: %d of %d; 33 digits: %.3g (2^%.1f)\n",
+                same, n, text_same, n, worst33, std::log2(worst33));
+    EXPECT_GE(same, n - n / 1000);
+    EXPECT_EQ(text_same, n);
+    EXPECT_LT(worst33, 0x1p-100);
 }
 
 TEST(StreamIn, Complex)
@@ -138,9 +198,9 @@ TEST(StreamIn, Complex)
     // the written form reads back
     std::stringstream s;
     const complex128 z(float128(1.0) / 3.0, -tnd::pi);
-    s << std::setprecision(32) << z;
+    s << std::setprecision(std::numeric_limits<float128>::max_digits10) << z;
     complex128 back;
     s >> back;
-    EXPECT_EQ(tt::bits_str(back.data.real), tt::bits_str(tandra_from_string(z.real().to_string().c_str())));
-    EXPECT_EQ(tt::bits_str(back.data.imag), tt::bits_str(tandra_from_string((-tnd::pi).to_string().c_str())));
+    EXPECT_EQ(tt::bits_str(back.data.real), tt::bits_str(z.data.real));
+    EXPECT_EQ(tt::bits_str(back.data.imag), tt::bits_str(z.data.imag));
 }

@@ -2,7 +2,8 @@
 #       -DGENERATOR=<generator> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -P check_install.cmake
 # Builds the library alone (no tests, programs or Python module) in a fresh
 # tree, installs it into a fresh prefix, then configures, builds and runs a
-# small project that finds it with find_package(tandra).
+# small project that finds it with find_package(tandra), and runs its
+# programs without LD_LIBRARY_PATH.
 function(run)
   execute_process(COMMAND ${ARGV} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
@@ -22,3 +23,5 @@ run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/build -G ${GENERATOR}
 run(${CMAKE_COMMAND} --build ${WORK}/build --parallel 2)
 run(${WORK}/build/consumer)
 run(${WORK}/build/consumer_static)
+# only libtandra_ext's functions: libtandra is found through its run path
+run(${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${WORK}/build/consumer_ext)
