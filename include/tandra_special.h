@@ -1195,11 +1195,21 @@ TANDRA_INLINE int _tandra_pair_is_integer(tandra x)
     return floor(hi) == hi && floor(lo) == lo;
 }
 
-/* Gamma(x) for finite x >= 0.5 (both ranges above 2.5 and the core). */
+/* Gamma(x) for finite x >= 0.5 (both ranges above 2.5 and the core).  An
+ * integer n <= 171 gives (n-1)!: exact in doubles below 14, the nearest pair
+ * from the node table above. */
 TANDRA_INLINE tandra _tandra_gamma_right(tandra x)
 {
-    double hi = _mm_cvtsd_f64(x);
+    double hi = _mm_cvtsd_f64(x), f;
     const tandra one = tandra_from_double(1.0);
+    int k;
+    if (hi <= 171.0 && _tandra_pair_is_integer(x)) {
+        if (hi >= 14.0)
+            return _tandra_from_raw(_tandra_gamma_nodes[(int)hi - 14][0]);
+        for (f = 1.0, k = 2; k < (int)hi; ++k)
+            f *= (double)k;
+        return tandra_from_double(f);
+    }
     if (hi < 2.5) {
         int c = hi < 1.5 ? 1 : 2;
         return tandra_div(one, _tandra_add_acc(one, _tandra_rgamma_m1(_tandra_sub_exact(x, (double)c), c)));

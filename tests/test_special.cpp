@@ -61,6 +61,8 @@ TEST(Special, SpecialValues)
         {"tgamma(-0)", tandra_tgamma, d(-0.0), NINF_BITS, PZ},
         {"tgamma(1)", tandra_tgamma, d(1.0), ONE, PZ},
         {"tgamma(2)", tandra_tgamma, d(2.0), ONE, PZ},
+        {"tgamma(5)", tandra_tgamma, d(5.0), 0x4038000000000000ull, PZ},
+        {"tgamma(23) = 22! (exact in one double)", tandra_tgamma, d(23.0), 0x444e77526159f06cull, PZ},
         {"tgamma(-1)", tandra_tgamma, d(-1.0), NAN_BITS, PZ},
         {"tgamma(-1e300) (an integer)", tandra_tgamma, d(-1e300), NAN_BITS, PZ},
         {"tgamma(172)", tandra_tgamma, d(172.0), INF_BITS, PZ},
