@@ -13,8 +13,9 @@
 // asinh, acosh and atanh, with __float128 (libquadmath) beside them and QD
 // where it has the function; the rows gain "f128_max" and "f128_median".
 // With --special, the same for erf, erfc, tgamma and lgamma (QD has none of
-// them).
-// Usage: tandra_accuracy [count per range, default 2000] [--more | --special]
+// them); a third argument keeps only the rows of that function (the sweeps
+// of the four can then run side by side).
+// Usage: tandra_accuracy [count per range, default 2000] [--more | --special [FUNCTION]]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -217,7 +218,7 @@ int mlgamma_neg(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd)
     return res;
 }
 
-void run_special(int count)
+void run_special(int count, const std::string &only)
 {
     auto t1 = [](tandra (*f)(tandra)) { return TF1([f](tandra x, tandra) { return f(x); }); };
     auto f1 = [](__float128 (*f)(__float128)) { return F128F([f](__float128 x, __float128) { return f(x); }); };
@@ -230,7 +231,7 @@ void run_special(int count)
     auto tlgamma = [](tandra x) { return tandra_lgamma(x); };
     QF1 none;
     Draw unary;
-    run_cases(count, {
+    std::vector<MoreCase> cases = {
         {"erf", "1e-280 .. 0.5 (log-uniform, both signs)", logu(1e-280, 0.5, true), unary, t1(terf), none, f1(erfq), m1(mpfr_erf)},
         {"erf", "-0.5 .. 0.5", uniform(-0.5, 0.5), unary, t1(terf), none, f1(erfq), m1(mpfr_erf)},
         {"erf", "0.5 .. 8", uniform(0.5, 8.0), unary, t1(terf), none, f1(erfq), m1(mpfr_erf)},
@@ -254,7 +255,11 @@ void run_special(int count)
         {"lgamma", "2.5 .. 13.5", uniform(2.5, 13.5), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
         {"lgamma", "13.5 .. 1e300 (log-uniform)", logu(13.5, 1e300), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
         {"lgamma", "-1e15 .. -5 (log-uniform)", logu(5.0, 1e15), unary, t1(tlgamma_neg), none, f1(flgamma_neg), m1(mlgamma_neg)},
-    });
+    };
+    if (!only.empty())
+        cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const MoreCase &c) { return only != c.function; }),
+                    cases.end());
+    run_cases(count, cases);
 }
 
 void run_cases(int count, const std::vector<MoreCase> &cases)
@@ -324,7 +329,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "--special") {
-        run_special(count);
+        run_special(count, argc > 3 ? argv[3] : "");
         return 0;
     }
     const Range none{"", 0, 0, false, false};

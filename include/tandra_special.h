@@ -1048,12 +1048,18 @@ TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
     return _tandra_ldexp(tandra_mul(y, F), m);
 }
 
-/* erf(x) for |x| < 0.5: x P(x^2), P the fit of erf(x)/x (1u for the pair
- * x^2 carries less than 0.1u into P: |t P'/P| < 0.1). */
+/* erf(x) for |x| < 0.5: x P(t), t = x^2, P = c0 + t Q(t) the fit of
+ * erf(x)/x, summed as x c0 + (x t) Q(t): the second term is at most 8.3% of
+ * the first, so its three roundings weigh a twelfth, and the result carries
+ * about the error of one product and one sum (rounding x c0 + x t Q as
+ * x (c0 + t Q) would stack the sum's error under the product's). */
 TANDRA_INLINE tandra _tandra_erf_small(tandra x)
 {
-    tandra p = _tandra_poly_piece_eval(_tandra_erf_small_coefs, &_tandra_erf_small_pieces[0], tandra_mul(x, x));
-    return tandra_mul(x, p);
+    const struct _tandra_poly_piece *p = &_tandra_erf_small_pieces[0];
+    const struct _tandra_poly_piece q = {p->centre, p->first + 1, p->n - 1, p->n_pair - 1};
+    tandra t = tandra_mul(x, x);
+    tandra xt_q = tandra_mul(tandra_mul(x, t), _tandra_poly_piece_eval(_tandra_erf_small_coefs, &q, t));
+    return _tandra_add_acc(tandra_mul(x, _tandra_from_raw(_tandra_erf_small_coefs[p->first])), xt_q);
 }
 
 /* The error function, odd.
