@@ -1063,8 +1063,8 @@ TANDRA_INLINE tandra _tandra_erf_small(tandra x)
 }
 
 /* The error function, odd.
- *  |x| < 0.5: x P(x^2) (max 1.6u);
- *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 1.4u); from
+ *  |x| < 0.5: x P(x^2) (max 2.7u);
+ *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 2.3u); from
  *  |x| = 27.3 on the result is +-1 exactly, below that 1 - erfc|x| keeps
  *  erfc's digits in the low word.
  * erf(+-0) = +-0, erf(+-inf) = +-1, NaN gives NaN. */
@@ -1086,8 +1086,8 @@ TANDRA_NOINLINE tandra tandra_erf(tandra x)
 }
 
 /* The complementary error function, relative all the way into the tail.
- *  -0.5 < x < 0.5: 1 - erf(x), at least 0.47 (max 1.3u);
- *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 2.9u while the result is normal;
+ *  -0.5 < x < 0.5: 1 - erf(x), at least 0.47 (max 2.7u);
+ *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 3.9u while the result is above 2^-969;
  *  below 2^-969 the low word is subnormal and the pair holds fewer digits);
  *  x <= -0.5: 2 - erfc(-x) (max 1u).
  * erfc(+inf) = +0, erfc(-inf) = 2, NaN gives NaN. */
@@ -1167,7 +1167,7 @@ TANDRA_INLINE tandra _tandra_gamma_large(tandra x)
 }
 
 /* lgamma(x) for x >= 13.5: (x - 1/2) ln x - x + ln(2 pi)/2 + mu(x).  The
- * first two terms cancel by at most 1.7 in the range; max 2.5u.  (inf, 0)
+ * first two terms cancel by at most 1.7 in the range; max 3.8u.  (inf, 0)
  * once the first product overflows (x near 2.5e305). */
 TANDRA_INLINE tandra _tandra_lgamma_large(tandra x)
 {
@@ -1229,11 +1229,11 @@ TANDRA_INLINE tandra _tandra_gamma_right(tandra x)
 
 /* The gamma function.
  *  |x| < 0.5: 1/(x (1 + w)), w = 1/Gamma(1 + x) - 1 with s = x exact
- *  (max 2.5u);
- *  0.5 <= x < 2.5: 1/(1 + w) from the core pieces (max 2u);
- *  2.5 <= x < 13.5: 1/R, R the piece of 1/Gamma (max 2u);
- *  13.5 <= x: Gamma(n) e^D (see above; max 5u), +inf past 171.6243;
- *  x <= -0.5: the reflection -pi / (x sin(pi x) Gamma(-x)) (max 6u; -x is
+ *  (max 4.4u);
+ *  0.5 <= x < 2.5: 1/(1 + w) from the core pieces (max 4.2u);
+ *  2.5 <= x < 13.5: 1/R, R the piece of 1/Gamma (max 4.3u);
+ *  13.5 <= x: Gamma(n) e^D (see above; max 5.6u), +inf past 171.6243;
+ *  x <= -0.5: the reflection -pi / (x sin(pi x) Gamma(-x)) (within 8u; -x is
  *  exact, where 1 - x would round and cost psi(1 - x) (1 - x) u), which
  *  gives +-0 once Gamma(-x) overflows (the true result is then below
  *  2^-1022 and rounds to a subnormal or zero).
@@ -1266,11 +1266,11 @@ TANDRA_NOINLINE tandra tandra_tgamma(tandra x)
 }
 
 /* The logarithm of |Gamma(x)|.
- *  |x| < 0.5: -log1p(w) - ln|x| (w as in tgamma; max 2u);
+ *  |x| < 0.5: -log1p(w) - ln|x| (w as in tgamma; max 2.4u);
  *  0.5 <= x < 2.5: -log1p(w), relative even next to the zeros at 1 and 2
- *  since w is (max 2.5u);
- *  2.5 <= x < 13.5: -ln R (max 2u);
- *  13.5 <= x: Stirling's form (max 2.5u), +inf once it overflows;
+ *  since w is (max 4.7u);
+ *  2.5 <= x < 13.5: -ln R (max 1.9u);
+ *  13.5 <= x: Stirling's form (max 3.8u), +inf once it overflows;
  *  x <= -0.5: ln pi - ln|x sin(pi x)| - lgamma(-x) (-x exact); 8u
  *  relative where |lgamma(x)| >= 1, 8u absolute where it is smaller (next
  *  to the zeros on the negative axis, x near -2.457, -2.747, -3.143, ...,
