@@ -1231,9 +1231,10 @@ TANDRA_INLINE tandra _tandra_gamma_right(tandra x)
  *  |x| < 0.5: 1/(x (1 + w)), w = 1/Gamma(1 + x) - 1 with s = x exact
  *  (max 4.4u);
  *  0.5 <= x < 2.5: 1/(1 + w) from the core pieces (max 4.2u);
- *  2.5 <= x < 13.5: 1/R, R the piece of 1/Gamma (max 4.3u);
- *  13.5 <= x: Gamma(n) e^D (see above; max 5.6u), +inf past 171.6243;
- *  x <= -0.5: the reflection -pi / (x sin(pi x) Gamma(-x)) (within 8u; -x is
+ *  2.5 <= x < 13.5: 1/R, R the piece of 1/Gamma (max 6.1u);
+ *  13.5 <= x: Gamma(n) e^D (see above; max 8.1u: D's absolute error
+ *  passes whole into the result), +inf past 171.6243;
+ *  x <= -0.5: the reflection -pi / (x sin(pi x) Gamma(-x)) (max 7.4u; -x is
  *  exact, where 1 - x would round and cost psi(1 - x) (1 - x) u), which
  *  gives +-0 once Gamma(-x) overflows (the true result is then below
  *  2^-1022 and rounds to a subnormal or zero).

@@ -259,7 +259,7 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"tgamma",
      "The gamma function, (x - 1)! for positive integers.\n\n"
-     "Accuracy: within 8 units of 2^-106 relative away from the poles (at most 5.6 measured for x > 0),\n"
+     "Accuracy: at most 8.1 units of 2^-106 relative away from the poles (measured; 6.1 below 13.5),\n"
      "up to overflow past 171.62; reflection for x <= -0.5.\n"
      "Special values: tgamma(+-0) = +-inf, tgamma of a negative integer = nan, tgamma(+inf) = inf,\n"
      "tgamma(-inf) = nan, nan gives nan.",

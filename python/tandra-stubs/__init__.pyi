@@ -541,7 +541,7 @@ def erfc(x: Float128, /) -> Float128:
 def tgamma(x: Float128, /) -> Float128:
     """The gamma function, (x - 1)! for positive integers.
 
-    Accuracy: within 8 units of 2^-106 relative away from the poles (at most 5.6 measured for x > 0),
+    Accuracy: at most 8.1 units of 2^-106 relative away from the poles (measured; 6.1 below 13.5),
     up to overflow past 171.62; reflection for x <= -0.5.
     Special values: tgamma(+-0) = +-inf, tgamma of a negative integer = nan, tgamma(+inf) = inf,
     tgamma(-inf) = nan, nan gives nan.
