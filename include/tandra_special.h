@@ -1063,7 +1063,7 @@ TANDRA_INLINE tandra _tandra_erf_small(tandra x)
 }
 
 /* The error function, odd.
- *  |x| < 0.5: x P(x^2) (max 2.7u);
+ *  |x| < 0.5: x P(x^2) (max 3.0u);
  *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 2.3u); from
  *  |x| = 27.3 on the result is +-1 exactly, below that 1 - erfc|x| keeps
  *  erfc's digits in the low word.

@@ -248,7 +248,7 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"erf",
      "The error function, 2/sqrt(pi) times the integral of e^(-t^2) from 0 to x.\n\n"
-     "Accuracy: at most 2.7 units of 2^-106 for |x| < 0.5, 2.3 beyond (measured).\n"
+     "Accuracy: at most 3.0 units of 2^-106 for |x| < 0.5, 2.3 beyond (measured).\n"
      "Special values: erf(+-0) = +-0, erf(+-inf) = +-1, nan gives nan; exactly +-1 from |x| = 27.3 on.",
      nullptr},
     {"erfc",

@@ -526,7 +526,7 @@ def atanh(x: Float128, /) -> Float128:
 def erf(x: Float128, /) -> Float128:
     """The error function, 2/sqrt(pi) times the integral of e^(-t^2) from 0 to x.
 
-    Accuracy: at most 2.7 units of 2^-106 for |x| < 0.5, 2.3 beyond (measured).
+    Accuracy: at most 3.0 units of 2^-106 for |x| < 0.5, 2.3 beyond (measured).
     Special values: erf(+-0) = +-0, erf(+-inf) = +-1, nan gives nan; exactly +-1 from |x| = 27.3 on.
     """
 
