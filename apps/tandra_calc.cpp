@@ -65,6 +65,7 @@ Constants:    pi  e  sqrt2  ln2  i  inf  nan
 Functions:    exp log sqrt sin cos tan asin acos atan sinh cosh tanh
               abs floor ceil trunc round rint  (one argument)
               log1p expm1 log2 log10 exp2 cbrt asinh acosh atanh
+              erf erfc tgamma lgamma
               pow(b, x)  atan2(y, x)  fmod(a, b)  hypot(a, b)
               complex arguments: exp log sqrt sin cos tan sinh cosh tanh,
               pow and ^ (principal branch), abs and abs_sqr (real

@@ -12,7 +12,11 @@
 // With --more, the same for log1p, expm1, log2, log10, exp2, cbrt, hypot,
 // asinh, acosh and atanh, with __float128 (libquadmath) beside them and QD
 // where it has the function; the rows gain "f128_max" and "f128_median".
-// Usage: tandra_accuracy [count per range, default 2000] [--more | --only FUNCTION]
+// With --special, the same for erf, erfc, tgamma and lgamma (QD has none of
+// them); a third argument keeps only the rows of that function (the sweeps
+// of the four can then run side by side).
+// With --only FUNCTION, the main rows of that function alone (each row keeps its seed).
+// Usage: tandra_accuracy [count per range, default 2000] [--more | --special [FUNCTION] | --only FUNCTION]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -137,6 +141,8 @@ Draw offset(double base, double a, double b, bool negative_t)
 
 __float128 to_q(const dd_real &x) { return (__float128)x.x[0] + (__float128)x.x[1]; }
 
+void run_cases(int count, const std::vector<MoreCase> &cases);
+
 void run_more(int count)
 {
     auto t1 = [](tandra (*f)(tandra)) { return TF1([f](tandra x, tandra) { return f(x); }); };
@@ -165,7 +171,7 @@ void run_more(int count)
     F128F fhypot = [](__float128 x, __float128 y) { return hypotq(x, y); };
     MpF mhypot = [](mpfr_t r, const mpfr_t x, const mpfr_t y) { mpfr_hypot(r, x, y, MPFR_RNDN); };
 
-    const std::vector<MoreCase> cases = {
+    run_cases(count, {
         {"log1p", "1e-300 .. 1e-5 (log-uniform, both signs)", logu(1e-300, 1e-5, true), unary, t1(tlog1p), none, f1(log1pq), m1(mpfr_log1p)},
         {"log1p", "-0.29 .. 0.41", uniform(-0.29, 0.41), unary, t1(tlog1p), none, f1(log1pq), m1(mpfr_log1p)},
         {"log1p", "-1 + (1e-30 .. 0.7) (log-uniform)", offset(-1.0, 1e-30, 0.7, false), unary, t1(tlog1p), none, f1(log1pq), m1(mpfr_log1p)},
@@ -200,7 +206,74 @@ void run_more(int count)
         {"hypot", "-10 .. 10, -10 .. 10", uniform(-10.0, 10.0), uniform(-10.0, 10.0), thypot, none, fhypot, mhypot},
         {"asinh", "-10 .. 10", uniform(-10.0, 10.0), unary, t1(tasinh), q1(qasinh), f1(asinhq), m1(mpfr_asinh)},
         {"asinh", "1e-300 .. 1e-5 (log-uniform, both signs)", logu(1e-300, 1e-5, true), unary, t1(tasinh), q1(qasinh), f1(asinhq), m1(mpfr_asinh)},
+    });
+}
+
+// lgamma of -x for the draws of x > 0 (the ranges draw positive values)
+tandra tlgamma_neg(tandra x) { return tandra_lgamma(tandra_neg(x)); }
+__float128 flgamma_neg(__float128 x) { return lgammaq(-x); }
+int mlgamma(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd)
+{
+    int sign;
+    return mpfr_lgamma(r, &sign, x, rnd);
+}
+int mlgamma_neg(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd)
+{
+    int sign;
+    mpfr_t nx;
+    mpfr_init2(nx, mpfr_get_prec(x));
+    mpfr_neg(nx, x, MPFR_RNDN);
+    int res = mpfr_lgamma(r, &sign, nx, rnd);
+    mpfr_clear(nx);
+    return res;
+}
+
+void run_special(int count, const std::string &only)
+{
+    auto t1 = [](tandra (*f)(tandra)) { return TF1([f](tandra x, tandra) { return f(x); }); };
+    auto f1 = [](__float128 (*f)(__float128)) { return F128F([f](__float128 x, __float128) { return f(x); }); };
+    auto m1 = [](int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)) {
+        return MpF([f](mpfr_t r, const mpfr_t x, const mpfr_t) { f(r, x, MPFR_RNDN); });
     };
+    auto terf = [](tandra x) { return tandra_erf(x); };
+    auto terfc = [](tandra x) { return tandra_erfc(x); };
+    auto ttgamma = [](tandra x) { return tandra_tgamma(x); };
+    auto tlgamma = [](tandra x) { return tandra_lgamma(x); };
+    QF1 none;
+    Draw unary;
+    std::vector<MoreCase> cases = {
+        {"erf", "1e-280 .. 0.5 (log-uniform, both signs)", logu(1e-280, 0.5, true), unary, t1(terf), none, f1(erfq), m1(mpfr_erf)},
+        {"erf", "-0.5 .. 0.5", uniform(-0.5, 0.5), unary, t1(terf), none, f1(erfq), m1(mpfr_erf)},
+        {"erf", "0.5 .. 8", uniform(0.5, 8.0), unary, t1(terf), none, f1(erfq), m1(mpfr_erf)},
+        {"erfc", "-0.5 .. 0.5", uniform(-0.5, 0.5), unary, t1(terfc), none, f1(erfcq), m1(mpfr_erfc)},
+        {"erfc", "0.5 .. 3", uniform(0.5, 3.0), unary, t1(terfc), none, f1(erfcq), m1(mpfr_erfc)},
+        {"erfc", "3 .. 12", uniform(3.0, 12.0), unary, t1(terfc), none, f1(erfcq), m1(mpfr_erfc)},
+        {"erfc", "12 .. 25.8 (results above 2^-969)", uniform(12.0, 25.8), unary, t1(terfc), none, f1(erfcq), m1(mpfr_erfc)},
+        {"erfc", "-10 .. -0.5", uniform(-10.0, -0.5), unary, t1(terfc), none, f1(erfcq), m1(mpfr_erfc)},
+        {"tgamma", "1e-280 .. 0.5 (log-uniform, both signs)", logu(1e-280, 0.5, true), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"tgamma", "0.5 .. 2.5", uniform(0.5, 2.5), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"tgamma", "2.5 .. 13.5", uniform(2.5, 13.5), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"tgamma", "13.5 .. 171.62", uniform(13.5, 171.62), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"tgamma", "-160 .. -0.5", uniform(-160.0, -0.5), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"tgamma", "-3 + (1e-15 .. 0.01) (log-uniform)", offset(-3.0, 1e-15, 0.01, false), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"tgamma", "-20 - (1e-15 .. 0.01) (log-uniform)", offset(-20.0, 1e-15, 0.01, true), unary, t1(ttgamma), none, f1(tgammaq), m1(mpfr_gamma)},
+        {"lgamma", "1e-280 .. 0.5 (log-uniform, both signs)", logu(1e-280, 0.5, true), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "1 + (1e-30 .. 0.5) (log-uniform)", offset(1.0, 1e-30, 0.5, false), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "1 - (1e-30 .. 0.5) (log-uniform)", offset(1.0, 1e-30, 0.5, true), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "2 + (1e-30 .. 0.5) (log-uniform)", offset(2.0, 1e-30, 0.5, false), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "2 - (1e-30 .. 0.5) (log-uniform)", offset(2.0, 1e-30, 0.5, true), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "2.5 .. 13.5", uniform(2.5, 13.5), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "13.5 .. 1e300 (log-uniform)", logu(13.5, 1e300), unary, t1(tlgamma), none, f1(lgammaq), m1(mlgamma)},
+        {"lgamma", "-1e15 .. -5 (log-uniform)", logu(5.0, 1e15), unary, t1(tlgamma_neg), none, f1(flgamma_neg), m1(mlgamma_neg)},
+    };
+    if (!only.empty())
+        cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const MoreCase &c) { return only != c.function; }),
+                    cases.end());
+    run_cases(count, cases);
+}
+
+void run_cases(int count, const std::vector<MoreCase> &cases)
+{
 
     mpfr_t x, y, ref;
     mpfr_init2(x, 256);
@@ -265,6 +338,10 @@ int main(int argc, char **argv)
     const std::string only = argc > 3 && std::string(argv[2]) == "--only" ? argv[3] : "";
     if (argc > 2 && std::string(argv[2]) == "--more") {
         run_more(count);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[2]) == "--special") {
+        run_special(count, argc > 3 ? argv[3] : "");
         return 0;
     }
     const Range none{"", 0, 0, false, false};

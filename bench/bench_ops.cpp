@@ -415,6 +415,28 @@ void register_functions_more()
                [](double x, double y) { return std::hypot(x, y); });
 }
 
+// ---- the special functions -----------------------------------------------------------
+
+int mpfr_lgamma_abs(mpfr_ptr r, mpfr_srcptr x, mpfr_rnd_t rnd)
+{
+    int sign;
+    return mpfr_lgamma(r, &sign, x, rnd);
+}
+
+void register_special()
+{
+    std::function<dd_real(const dd_real &)> none;
+    register_unary_more("erf", pairs_uniform(51, -3.0, 3.0), [](tandra x) { return tandra_erf(x); }, none, mpfr_erf,
+                        [](__float128 x) { return erfq(x); }, [](double x) { return std::erf(x); });
+    register_unary_more("erfc", pairs_uniform(52, -1.0, 20.0), [](tandra x) { return tandra_erfc(x); }, none,
+                        mpfr_erfc, [](__float128 x) { return erfcq(x); }, [](double x) { return std::erfc(x); });
+    register_unary_more("tgamma", pairs_uniform(53, 0.01, 50.0), [](tandra x) { return tandra_tgamma(x); }, none,
+                        mpfr_gamma, [](__float128 x) { return tgammaq(x); }, [](double x) { return std::tgamma(x); });
+    register_unary_more("lgamma", pairs_uniform(54, 0.01, 1000.0), [](tandra x) { return tandra_lgamma(x); }, none,
+                        mpfr_lgamma_abs, [](__float128 x) { return lgammaq(x); },
+                        [](double x) { return std::lgamma(x); });
+}
+
 // ---- text -------------------------------------------------------------------------
 
 // 32-significant-digit texts, half in scientific form with exponents in
@@ -537,6 +559,7 @@ int main(int argc, char **argv)
     register_core();
     register_functions();
     register_functions_more();
+    register_special();
     register_text();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

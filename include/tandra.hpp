@@ -292,6 +292,11 @@ inline float128 atanh(float128 x) { return float128(tandra_atanh(x.data)); }
 // as neither raises the inexact flag here).
 inline float128 rint(float128 x) { return float128(tandra_rint(x.data)); }
 inline float128 nearbyint(float128 x) { return float128(tandra_rint(x.data)); }
+// The special functions (tandra_special.h).
+inline float128 erf(float128 x) { return float128(tandra_erf(x.data)); }
+inline float128 erfc(float128 x) { return float128(tandra_erfc(x.data)); }
+inline float128 tgamma(float128 x) { return float128(tandra_tgamma(x.data)); }
+inline float128 lgamma(float128 x) { return float128(tandra_lgamma(x.data)); }
 
 
 // One definition per constant for the whole program (C++17 inline variables),

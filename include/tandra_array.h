@@ -128,6 +128,10 @@ TANDRA_ARRAY_DECLARE_UNARY(cbrt)
 TANDRA_ARRAY_DECLARE_UNARY(asinh)
 TANDRA_ARRAY_DECLARE_UNARY(acosh)
 TANDRA_ARRAY_DECLARE_UNARY(atanh)
+TANDRA_ARRAY_DECLARE_UNARY(erf)
+TANDRA_ARRAY_DECLARE_UNARY(erfc)
+TANDRA_ARRAY_DECLARE_UNARY(tgamma)
+TANDRA_ARRAY_DECLARE_UNARY(lgamma)
 
 /* sin_out[i], cos_out[i] = tandra_sincos(x[i]) */
 TANDRA_EXT_API void tandra_array_sincos(const tandra *x, tandra *sin_out, tandra *cos_out,

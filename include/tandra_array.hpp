@@ -95,6 +95,10 @@ TANDRA_ARRAY_HPP_UNARY(cbrt)
 TANDRA_ARRAY_HPP_UNARY(asinh)
 TANDRA_ARRAY_HPP_UNARY(acosh)
 TANDRA_ARRAY_HPP_UNARY(atanh)
+TANDRA_ARRAY_HPP_UNARY(erf)
+TANDRA_ARRAY_HPP_UNARY(erfc)
+TANDRA_ARRAY_HPP_UNARY(tgamma)
+TANDRA_ARRAY_HPP_UNARY(lgamma)
 #undef TANDRA_ARRAY_HPP_UNARY
 
 inline void sincos(const float128 *x, float128 *s, float128 *c, std::size_t n)

@@ -82,6 +82,10 @@ inline constexpr function_entry function_table_more[] = {
     {"log", 1, nullptr, nullptr, log, nullptr, nullptr},
     {"sqrt", 1, nullptr, nullptr, sqrt, nullptr, nullptr},
     {"pow", 2, nullptr, nullptr, nullptr, nullptr, nullptr, pow},
+    {"erf", 1, erf, nullptr, nullptr, nullptr, nullptr},
+    {"erfc", 1, erfc, nullptr, nullptr, nullptr, nullptr},
+    {"tgamma", 1, tgamma, nullptr, nullptr, nullptr, nullptr},
+    {"lgamma", 1, lgamma, nullptr, nullptr, nullptr, nullptr},
 };
 
 } // namespace tnd

@@ -1352,5 +1352,7 @@ TANDRA_INLINE tandra tandra_acos(tandra x)
 
 /* @@ log1p, expm1, log2, log10, exp2, cbrt, hypot, asinh, acosh, atanh @@ */
 #include "tandra_math_more.h"
+/* @@ erf, erfc, tgamma, lgamma @@ */
+#include "tandra_special.h"
 
 #endif /* TANDRA_MATH_H */

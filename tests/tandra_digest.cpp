@@ -99,6 +99,10 @@ int main()
     unary("round", [](tandra a) { return tandra_round(a); }, -4, 110);
     unary("rint", [](tandra a) { return tandra_rint(a); }, -4, 110);
     binary("fmod", [](tandra a, tandra b) { return tandra_fmod(a, b); }, -10, 60);
+    unary("erf", [](tandra a) { return tandra_erf(a); }, -10, 5);
+    unary("erfc", [](tandra a) { return tandra_erfc(a); }, -10, 5);
+    unary("tgamma", [](tandra a) { return tandra_tgamma(a); }, -10, 8);
+    unary("lgamma", [](tandra a) { return tandra_lgamma(a); }, -10, 20);
     unary("text", [](tandra a) {
         char buf[TANDRA_STRING_SIZE];
         tandra_to_string(buf, sizeof buf, a);

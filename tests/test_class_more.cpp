@@ -23,6 +23,8 @@ TEST(ClassMore, WrappersMatchTheFunctionLayer)
         {tnd::log1p, tandra_log1p}, {tnd::expm1, tandra_expm1}, {tnd::log2, tandra_log2},
         {tnd::log10, tandra_log10}, {tnd::exp2, tandra_exp2},   {tnd::cbrt, tandra_cbrt},
         {tnd::asinh, tandra_asinh}, {tnd::acosh, tandra_acosh}, {tnd::atanh, tandra_atanh},
+        {tnd::erf, tandra_erf},     {tnd::erfc, tandra_erfc},   {tnd::tgamma, tandra_tgamma},
+        {tnd::lgamma, tandra_lgamma},
     };
     const tandra args[] = {d(0.3, 1e-18), d(-0.7), d(1.5), d(25.0, -1e-16), d(-0.0), d(qnan)};
     for (const Case &c : cases)

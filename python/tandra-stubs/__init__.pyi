@@ -546,3 +546,35 @@ def atanh(x: Float128, /) -> Float128:
     Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).
     Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.
     """
+
+def erf(x: Float128, /) -> Float128:
+    """The error function, 2/sqrt(pi) times the integral of e^(-t^2) from 0 to x.
+
+    Accuracy: at most 3.0 units of 2^-106 for |x| < 0.5, 2.3 beyond (measured).
+    Special values: erf(+-0) = +-0, erf(+-inf) = +-1, nan gives nan; exactly +-1 from |x| = 27.3 on.
+    """
+
+def erfc(x: Float128, /) -> Float128:
+    """The complementary error function, 1 - erf(x), relative into the tail.
+
+    Accuracy: at most 3.9 units of 2^-106 while the result is above 2^-969 (x < 25.85; beyond, the
+    low word is subnormal and holds fewer digits), 2.7 for x < 0.5 (measured).
+    Special values: erfc(+inf) = 0, erfc(-inf) = 2, nan gives nan; 0 from x = 27.3 on.
+    """
+
+def tgamma(x: Float128, /) -> Float128:
+    """The gamma function, (x - 1)! for positive integers.
+
+    Accuracy: at most 8.1 units of 2^-106 relative away from the poles (measured; 6.1 below 13.5),
+    up to overflow past 171.62; reflection for x <= -0.5.
+    Special values: tgamma(+-0) = +-inf, tgamma of a negative integer = nan, tgamma(+inf) = inf,
+    tgamma(-inf) = nan, nan gives nan.
+    """
+
+def lgamma(x: Float128, /) -> Float128:
+    """The natural logarithm of |gamma(x)|.
+
+    Accuracy: at most 5 units of 2^-106 relative for x > 0, next to the zeros at 1 and 2 included;
+    for x < 0 relative except next to the negative zeros, where 8 units absolute (measured).
+    Special values: lgamma(+-0) = inf, lgamma of a negative integer = inf, lgamma(+-inf) = inf, nan gives nan.
+    """

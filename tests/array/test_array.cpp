@@ -191,7 +191,9 @@ const UnaryOp unary_ops[] = {
     UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false, true})),
     UNARY(log2, (Domain{-1074, 1024, true, true})), UNARY(log10, (Domain{-1074, 1024, true, true})),
     UNARY(cbrt, wide), UNARY(asinh, moderate), UNARY(acosh, (Domain{0, 30, true})),
-    UNARY(atanh, (Domain{-40, 1, false})),
+    UNARY(atanh, (Domain{-40, 1, false})), UNARY(erf, (Domain{-30, 5, false, true})),
+    UNARY(erfc, (Domain{-30, 5, false, true})), UNARY(tgamma, (Domain{-30, 8, false, true})),
+    UNARY(lgamma, (Domain{-30, 20, false, true})),
     // the logarithm's band around 1 ([1/2, 2], taken by the scalar function)
     // and its edges
     UNARY(log, (Domain{-2, 2, true})),

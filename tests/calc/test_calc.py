@@ -196,6 +196,10 @@ NEW_REAL_FUNCTIONS = [
     ("asinh(1)", lambda: mpmath.asinh(1)),
     ("acosh(2)", lambda: mpmath.acosh(2)),
     ("atanh(0.5)", lambda: mpmath.atanh(mpmath.mpf(1) / 2)),
+    ("erf(0.5)", lambda: mpmath.erf(mpmath.mpf(1) / 2)),
+    ("erfc(10)", lambda: mpmath.erfc(10)),
+    ("tgamma(-2.5)", lambda: mpmath.gamma(mpmath.mpf(-5) / 2)),
+    ("lgamma(100)", lambda: mpmath.loggamma(100)),
 ]
 
 

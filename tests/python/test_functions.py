@@ -211,7 +211,8 @@ NAMES = ["exp", "log", "pow", "sin", "cos", "tan", "sinh", "cosh", "tanh", "sqrt
          "floor", "ceil", "trunc", "round", "fmod", "atan", "atan2", "asin", "acos", "isnan",
          "isinf", "abs_sqr"]
 # registered after NAMES (the complex forms of exp, log, sqrt and pow too)
-MORE_NAMES = ["log1p", "expm1", "log2", "log10", "exp2", "cbrt", "hypot", "asinh", "acosh", "atanh", "rint"]
+MORE_NAMES = ["log1p", "expm1", "log2", "log10", "exp2", "cbrt", "hypot", "asinh", "acosh", "atanh", "rint",
+              "erf", "erfc", "tgamma", "lgamma"]
 BOTH = {"sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "exp", "log", "sqrt"}
 
 

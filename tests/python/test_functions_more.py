@@ -40,6 +40,13 @@ REAL = [
     ("asinh", (-1e300,), lambda x: mpmath.asinh(x)),
     ("acosh", (1.5,), lambda x: mpmath.acosh(x)),
     ("atanh", (0.999,), lambda x: mpmath.atanh(x)),
+    ("erf", (0.25,), lambda x: mpmath.erf(x)),
+    ("erfc", (25.0,), lambda x: mpmath.erfc(x)),
+    ("erfc", (-1.5,), lambda x: mpmath.erfc(x)),
+    ("tgamma", (171.5,), lambda x: mpmath.gamma(x)),
+    ("tgamma", (-7.25,), lambda x: mpmath.gamma(x)),
+    ("lgamma", (2.0 - 2.0 ** -40,), lambda x: mpmath.log(abs(mpmath.gamma(x)))),
+    ("lgamma", (1e100,), lambda x: mpmath.loggamma(x)),
 ]
 
 
@@ -56,6 +63,8 @@ def test_real_results(name, args, ref):
     ("exp2", -math.inf, 0.0), ("cbrt", -27.0, -3.0), ("acosh", 0.5, math.nan),
     ("atanh", -1.0, -math.inf), ("asinh", -0.0, -0.0),
     ("rint", 2.5, 2.0), ("rint", 3.5, 4.0), ("rint", -0.5, -0.0), ("rint", math.inf, math.inf),
+    ("erf", -math.inf, -1.0), ("erfc", math.inf, 0.0), ("tgamma", -0.0, -math.inf), ("tgamma", -2.0, math.nan),
+    ("tgamma", 5.0, 24.0), ("lgamma", 1.0, 0.0), ("lgamma", -3.0, math.inf),
 ])
 def test_special_values(name, arg, want):
     hi, lo = getattr(tandra, name)(Float128(arg)).extract()

@@ -55,7 +55,7 @@ typedef void (*tandra_k_reduce2)(tandra_red_state *st, const tandra *a, const ta
 #define TANDRA_ARRAY_UNARY_OPS(X)                                                              \
     X(neg) X(abs) X(sqrt) X(exp) X(log) X(sin) X(cos) X(tan) X(atan) X(asin) X(acos) X(sinh)   \
     X(cosh) X(tanh) X(floor) X(ceil) X(trunc) X(round) X(expm1) X(exp2) X(log1p) X(log2)      \
-    X(log10) X(cbrt) X(asinh) X(acosh) X(atanh)
+    X(log10) X(cbrt) X(asinh) X(acosh) X(atanh) X(erf) X(erfc) X(tgamma) X(lgamma)
 #define TANDRA_ARRAY_COMPARE_OPS(X) X(eq) X(ne) X(lt) X(le) X(gt) X(ge)
 #define TANDRA_ARRAY_CLASSIFY_OPS(X) X(isnan) X(isinf) X(isfinite)
 /* reductions of one array, and of two */
