@@ -26,6 +26,11 @@ configure_and_build() { # dir, extra cmake args...
     cmake --build "$dir" -j "$JOBS"
 }
 
+# Checks that do not depend on how the library is compiled (the generated
+# tables, the installed package, the headers' warnings) run once, in the
+# default build; the native and sanitizer builds skip them.
+ONCE_ONLY='^(install_and_find_package|generated_.*|header_warnings_.*)$'
+
 stage "default build"
 configure_and_build build/default -DTANDRA_BUILD_BENCH=ON
 (cd build/default && ctest --output-on-failure -j "$JOBS") > build/default-ctest.log 2>&1 \
@@ -35,7 +40,7 @@ tail -n 3 build/default-ctest.log
 stage "native build: headers alone keep contraction off"
 configure_and_build build/native -DCMAKE_C_FLAGS=-march=native -DCMAKE_CXX_FLAGS=-march=native \
     -DTANDRA_CONTRACT_FLAG=OFF -DTANDRA_BUILD_APPS=OFF
-(cd build/native && ctest --output-on-failure -j "$JOBS") > build/native-ctest.log 2>&1 \
+(cd build/native && ctest --output-on-failure -j "$JOBS" -E "$ONCE_ONLY") > build/native-ctest.log 2>&1 \
     || { cat build/native-ctest.log; exit 1; }
 tail -n 3 build/native-ctest.log
 if [ -x build/default/tests/tandra_digest ]; then
@@ -65,7 +70,7 @@ stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$SAN" \
     -DCMAKE_CXX_FLAGS="$SAN" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN"
-(cd build/asan && ctest --output-on-failure -j "$JOBS") > build/asan-ctest.log 2>&1 \
+(cd build/asan && ctest --output-on-failure -j "$JOBS" -E "$ONCE_ONLY") > build/asan-ctest.log 2>&1 \
     || { cat build/asan-ctest.log; exit 1; }
 tail -n 3 build/asan-ctest.log
 
