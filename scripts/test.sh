@@ -68,8 +68,12 @@ fi
 
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# -O1 with line tables (-g1): enough for the sanitizers' reports, and about
+# half the compile time of -O2 -g on the header-only function layer.
+SAN_OPT="-O1 -g1 -DNDEBUG"
 configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$SAN" \
-    -DCMAKE_CXX_FLAGS="$SAN" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN"
+    -DCMAKE_CXX_FLAGS="$SAN" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SAN_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SAN_OPT"
 (cd build/asan && ctest --output-on-failure -j "$JOBS" -E "$ONCE_ONLY") > build/asan-ctest.log 2>&1 \
     || { cat build/asan-ctest.log; exit 1; }
 tail -n 3 build/asan-ctest.log
