@@ -123,14 +123,14 @@ std::string complex_text(tandra_complex z)
 
 // ---- format() ----------------------------------------------------------------
 
-// A standard format spec: [[fill]align][sign][z][#][0][width][grouping][.precision][type].
-struct Spec {
+// A format directive (the mini-language of format()): [[fill]align][sign][z][#][0][width][grouping][.precision][type].
+struct FormatDirective {
     char fill = ' ', align = 0, sign = '-', grouping = 0, type = 0;
     bool z = false, alt = false;
     long width = 0, precision = -1;
 };
 
-bool parse_spec(const std::string &s, Spec *p)
+bool parse_directive(const std::string &s, FormatDirective *p)
 {
     size_t i = 0;
     auto is_align = [](char c) { return c == '<' || c == '>' || c == '=' || c == '^'; };
@@ -264,18 +264,18 @@ std::string group_digits(const std::string &body, char sep)
     return out + body.substr(end);
 }
 
-// format(v, spec) as format() lays out a float, the digits of the exact
+// format(v, directive) as format() lays out a float, the digits of the exact
 // value hi + lo rounded once.
-PyObject *format_real(tandra v, PyObject *spec_obj)
+PyObject *format_real(tandra v, PyObject *directive_obj)
 {
     Py_ssize_t len;
-    const char *chars = PyUnicode_AsUTF8AndSize(spec_obj, &len);
+    const char *chars = PyUnicode_AsUTF8AndSize(directive_obj, &len);
     if (chars == nullptr)
         return nullptr;
-    std::string spec(chars, (size_t)len);
-    Spec p;
-    if (!parse_spec(spec, &p)) {
-        PyErr_Format(PyExc_ValueError, "Invalid format specifier '%s' for object of type 'float128'", spec.c_str());
+    std::string directive(chars, (size_t)len);
+    FormatDirective p;
+    if (!parse_directive(directive, &p)) {
+        PyErr_Format(PyExc_ValueError, "Invalid format specifier '%s' for object of type 'float128'", directive.c_str());
         return nullptr;
     }
     double hi, lo;
@@ -618,7 +618,7 @@ PyObject *f_new(PyTypeObject *, PyObject *args, PyObject *kwds)
     return float128_scalar_new(v);
 }
 
-PyObject *f_format(PyObject *self, PyObject *spec) { return format_real(value_of(self), spec); }
+PyObject *f_format(PyObject *self, PyObject *directive) { return format_real(value_of(self), directive); }
 
 template <tandra (*Round)(tandra)>
 PyObject *f_round_to_int(PyObject *self, PyObject *) { return int_of_integral(Round(value_of(self))); }
@@ -706,7 +706,7 @@ PyObject *f_as_integer_ratio(PyObject *self, PyObject *)
 }
 
 PyMethodDef float128_methods[] = {
-    {"__format__", f_format, METH_O, "format(s, spec): float presentation types, correctly rounded."},
+    {"__format__", f_format, METH_O, "format(s, directive): float presentation types, correctly rounded."},
     {"__round__", f_round, METH_VARARGS, "round(s): nearest int, ties to even; round(s, n): np.round(s, n)."},
     {"__floor__", f_round_to_int<tandra_floor>, METH_NOARGS, "math.floor(s) as an int."},
     {"__ceil__", f_round_to_int<tandra_ceil>, METH_NOARGS, "math.ceil(s) as an int."},
@@ -838,20 +838,20 @@ PyObject *c_new(PyTypeObject *, PyObject *args, PyObject *kwds)
     return complex128_scalar_new(z);
 }
 
-PyObject *c_format(PyObject *self, PyObject *spec)
+PyObject *c_format(PyObject *self, PyObject *directive)
 {
-    if (PyUnicode_GetLength(spec) == 0)
+    if (PyUnicode_GetLength(directive) == 0)
         return c_str(self);
     tandra_complex z = cvalue_of(self);
-    PyObject *re = format_real(z.real, spec);
+    PyObject *re = format_real(z.real, directive);
     if (re == nullptr)
         return nullptr;
     Py_ssize_t len;
-    const char *s = PyUnicode_AsUTF8AndSize(spec, &len);
+    const char *s = PyUnicode_AsUTF8AndSize(directive, &len);
     std::string plus = std::string("+") + std::string(s, (size_t)len);
-    PyObject *plus_spec = PyUnicode_FromString(plus.c_str());
-    PyObject *im = plus_spec == nullptr ? nullptr : format_real(z.imag, plus_spec);
-    Py_XDECREF(plus_spec);
+    PyObject *plus_directive = PyUnicode_FromString(plus.c_str());
+    PyObject *im = plus_directive == nullptr ? nullptr : format_real(z.imag, plus_directive);
+    Py_XDECREF(plus_directive);
     PyObject *r = im == nullptr ? nullptr : PyUnicode_FromFormat("%Uj", im);
     PyObject *out = r == nullptr ? nullptr : PyUnicode_Concat(re, r);
     Py_DECREF(re);
@@ -888,7 +888,7 @@ PyObject *c_not_real(PyObject *, PyObject *)
 }
 
 PyMethodDef complex128_methods[] = {
-    {"__format__", c_format, METH_O, "format(z, spec): each part as format(float128, spec)."},
+    {"__format__", c_format, METH_O, "format(z, directive): each part as format(float128, directive)."},
     {"__complex__", c_complex, METH_NOARGS, "complex(z): each part's nearest double."},
     {"__reduce__", c_reduce, METH_NOARGS, "Pickles the words."},
     {"item", self_item, METH_VARARGS, "item() -> complex128: the scalar itself."},
