@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing tandra needs, idempotently:
-#  - Debian packages: compilers, GoogleTest, Google Benchmark, MPFR, QD, clang, Node.js, Eigen 3 (the Eigen header's test)
+#  - Debian packages: compilers, GoogleTest, Google Benchmark, MPFR, MPC, QD, clang, Node.js, Eigen 3 and
+#    Boost (the generic-code tests), ccache (the test script's builds share their common objects)
 #  - a CPython 3.13 virtual environment in .venv with the Python tools
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
@@ -12,7 +13,7 @@ log() { printf '[setup] %s\n' "$*" >&2; }
 # ---- Debian packages --------------------------------------------------------
 # nodejs runs pyright (its PyPI wheel carries the checker itself) for the stub tests.
 APT_PACKAGES=(build-essential g++ libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev libgmp-dev libedit-dev
-              libqd-dev clang libclang-rt-14-dev llvm nodejs libeigen3-dev)
+              libqd-dev clang libclang-rt-14-dev llvm nodejs libeigen3-dev libboost-dev libmpc-dev ccache)
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -20,6 +20,13 @@ JOBS=${JOBS:-$(nproc)}
 
 stage() { printf '\n==== %s ====\n' "$*"; }
 
+# ccache serves the objects that several builds share (the libraries of the
+# default build and of the Python package are compiled with the same flags);
+# CMake takes the launcher from these variables for every build below.
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=$ROOT CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+
 configure_and_build() { # dir, extra cmake args...
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTANDRA_BUILD_TESTS=ON "$@" >/dev/null
@@ -27,8 +34,9 @@ configure_and_build() { # dir, extra cmake args...
 }
 
 # Checks that do not depend on how the library is compiled (the generated
-# tables, the installed package, the headers' warnings) run once, in the
-# default build; the native and sanitizer builds skip them.
+# tables, the installed package, the headers' warnings, the generic-code
+# tests of Eigen and Boost.Math) run once, in the default build; the native
+# and sanitizer builds skip them.
 ONCE_ONLY='^(install_and_find_package|generated_.*|header_warnings_.*)$'
 
 stage "default build"
@@ -39,7 +47,7 @@ tail -n 3 build/default-ctest.log
 
 stage "native build: headers alone keep contraction off"
 configure_and_build build/native -DCMAKE_C_FLAGS=-march=native -DCMAKE_CXX_FLAGS=-march=native \
-    -DTANDRA_CONTRACT_FLAG=OFF -DTANDRA_BUILD_APPS=OFF
+    -DTANDRA_CONTRACT_FLAG=OFF -DTANDRA_BUILD_APPS=OFF -DTANDRA_TEST_GENERIC_CODE=OFF
 (cd build/native && ctest --output-on-failure -j "$JOBS" -E "$ONCE_ONLY") > build/native-ctest.log 2>&1 \
     || { cat build/native-ctest.log; exit 1; }
 tail -n 3 build/native-ctest.log
@@ -73,7 +81,8 @@ SAN="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-poin
 SAN_OPT="-O1 -g1 -DNDEBUG"
 configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$SAN" \
     -DCMAKE_CXX_FLAGS="$SAN" -DCMAKE_EXE_LINKER_FLAGS="$SAN" -DCMAKE_SHARED_LINKER_FLAGS="$SAN" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SAN_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SAN_OPT"
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$SAN_OPT" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SAN_OPT" \
+    -DTANDRA_TEST_GENERIC_CODE=OFF
 (cd build/asan && ctest --output-on-failure -j "$JOBS" -E "$ONCE_ONLY") > build/asan-ctest.log 2>&1 \
     || { cat build/asan-ctest.log; exit 1; }
 tail -n 3 build/asan-ctest.log
