@@ -141,3 +141,31 @@ def test_complex_real_and_imag_views():
     z = np.array([1 + 2j, complex(0, -3)], dtype=C128)
     np.testing.assert_array_equal(pairs(tn.real(z)), pairs(np.array([1, 0], dtype=F128)))
     np.testing.assert_array_equal(pairs(tn.imag(z)), pairs(np.array([2, -3], dtype=F128)))
+
+
+# ndarray.real/.imag (and np.real/np.imag) of a Complex128 array are Float128 views of the
+# parts, strided ones included; z.conj()/z.conjugate() are np.conjugate's bits (the imaginary
+# zero's sign flips). A Float128 array stays real: .real is itself, .imag zeros, .conj() itself.
+def test_ndarray_parts_and_conj(values):
+    z = np.empty(len(values), dtype=C128)
+    tn.real(z)[...] = values
+    tn.imag(z)[...] = values[::-1]
+    z[0] = 1.5  # imaginary +0.0
+    for w in (z, z[::-3]):
+        for got in (w.real, np.real(w)):
+            assert got.dtype == F128
+            np.testing.assert_array_equal(pairs(got), pairs(tn.real(w)))
+        for got in (w.imag, np.imag(w)):
+            np.testing.assert_array_equal(pairs(got), pairs(tn.imag(w)))
+        for got in (w.conj(), w.conjugate(), np.conj(w)):
+            assert got.dtype == C128
+            np.testing.assert_array_equal(pairs(tn.real(got)), pairs(tn.real(w)))
+            np.testing.assert_array_equal(pairs(tn.imag(got)), pairs(-tn.imag(w)))
+    assert np.signbit(z.conj().imag[0])
+    w = z.copy()
+    w.real[1] = 7  # views: writes reach the array
+    w.imag = np.zeros(len(w), dtype=F128)
+    assert w[1] == 7 and not np.any(tn.imag(w))
+    x = values[:4]
+    assert x.real is x and x.conj() is x
+    assert x.imag.dtype == F128 and not np.any(x.imag)
