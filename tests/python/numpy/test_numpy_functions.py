@@ -124,6 +124,32 @@ def test_array_printing_is_the_shortest_text():
     assert "0.1" in repr(x) and "Float128DType" in repr(x)
 
 
+# Under print options other than the default, arrays print as float64 arrays of the same
+# values do (notation, digits, alignment, nan/inf, sign), for values whose digits float64 holds
+# exactly; digits beyond a double's come correctly rounded from the pair.
+PRINT_VALUES = [["0.1", "1.5", "-2", "100.25"], ["0.5", "0.125", "100"], ["1e-10", "1", "5"],
+                ["1e10", "2e20", "3"], ["-0.0", "7", "nan", "-inf", "inf"], ["0.19999", "1"], ["2.5e-300", "1e300"]]
+
+
+def test_print_options_as_float64():
+    import itertools
+    for values, precision, floatmode, suppress, sign in itertools.product(
+            PRINT_VALUES, [0, 2, 3, 12], ["fixed", "unique", "maxprec", "maxprec_equal"], [False, True],
+            ["-", "+", " "]):
+        with np.printoptions(precision=precision, floatmode=floatmode, suppress=suppress, sign=sign):
+            assert str(np.array(values, dtype=F128)) == str(np.array(values, dtype=np.float64)), values
+            z64, z = np.empty(2, np.complex128), np.empty(2, C128)
+            z64.real, z64.imag = np.array(values[:2], np.float64), np.array(values[:2][::-1], np.float64)
+            z.real, z.imag = np.array(values[:2], F128), np.array(values[:2][::-1], F128)
+            assert str(z) == str(z64), values
+    third = np.array(["1", "2"], dtype=F128) / 3
+    assert np.array2string(third, precision=25, floatmode="fixed") == \
+        "[0.3333333333333333333333333 0.6666666666666666666666667]"
+    with np.printoptions(precision=3):
+        assert repr(third) == "array([0.333, 0.667], dtype=Float128DType128)"
+    assert str(third) == f"[{third[0]} {third[1]}]"  # the default again: the shortest texts
+
+
 def test_casts_keep_signed_zeros_and_warn_for_complex():
     z = np.array([-0.0, 0.0], dtype=F128)
     for t in (np.float64, np.float32, np.float16, np.longdouble, np.complex128, C128):
