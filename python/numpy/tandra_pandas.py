@@ -217,15 +217,17 @@ class Float128Array(OpsMixin, ExtensionArray):
 
 
 def _quantile_sorted(data, q):
-    """NumPy's 'linear' quantile of sorted values, in Float128: x[j] + (x[j+1] - x[j]) * g."""
+    """NumPy's 'linear' quantile of sorted values, in Float128: x[j] + (x[j+1] - x[j]) * g, where
+    j + g = (n - 1) q is formed in double-double (exact for n <= 2^53: a double times an
+    integer), so the weight g is not rounded to a double."""
     n = len(data)
     if n == 0:
         return NAN
-    pos = q * (n - 1)
+    pos = tn.float128(q) * (n - 1)
     j = int(np.floor(pos))
     if j >= n - 1:
         return data[n - 1]
-    g = tn.float128(pos) - j
+    g = pos - j
     return data[j] + (data[j + 1] - data[j]) * g
 
 

@@ -78,6 +78,26 @@ def test_statistics_are_double_double_accurate():
     assert close(np.cumsum(x)[-1], sum(q)) and np.cumprod(x[:3])[-1] == x[0] * x[1] * x[2]
 
 
+# A Float128 q makes NumPy compute the position and the interpolation weight in double-double:
+# 'linear' is x[j] + g (x[j+1] - x[j]) for (n-1) q = j + g, 'hazen' the same at n q - 1/2. A float
+# q gives a float64 position (its weight errs by up to 2^-53 (n-1)).
+def test_quantile_with_a_float128_q():
+    x = np.sort(np.array([str(k / 7) for k in range(11)], dtype=F128))
+    xs, n = [exact(e) for e in x], len(x)
+
+    def between(pos):
+        j = int(pos)
+        return xs[j] + (pos - j) * (xs[j + 1] - xs[j])
+
+    for text in ("0.37", "0.123456789012345678901234567", "0.91"):
+        q = f128(text)
+        assert close(np.quantile(x, q), between(exact(q) * (n - 1)), 2.0**-98)
+        assert close(np.quantile(x, q, method="hazen"), between(exact(q) * n - Fraction(1, 2)), 2.0**-98)
+        got = np.percentile(x, np.array([q * 100, 50], dtype=F128))
+        assert got.dtype == F128 and close(got[0], between(exact(q * 100) / 100 * (n - 1)), 2.0**-98)
+    assert abs(exact(np.quantile(x, 0.37)) - between(Fraction(0.37) * (n - 1))) > 2.0**-80
+
+
 def test_average_with_weights_and_histogram():
     x = np.array([1, 2, 3, 4], dtype=F128)
     assert np.average(x, weights=[1, 2, 3, 4]) == 3

@@ -75,6 +75,10 @@ def test_reductions(column):
     var = sum((a - mean) ** 2 for a in q) / 5
     assert abs(Fraction(*(s.std() ** 2).as_integer_ratio()) - var) <= 2.0**-98 * var
     assert pd.Series([1.0, None, 2.0], dtype=P).sum() == 3
+    # quantile: the linear interpolation at (n - 1) q with q the double 0.1, weight unrounded
+    srt, pos = sorted(q), Fraction(0.1) * 5
+    want = srt[0] + (pos - 0) * (srt[1] - srt[0])
+    assert abs(Fraction(*s.quantile(0.1).as_integer_ratio()) - want) <= 2.0**-100 * abs(want)
 
 
 def test_groupby(column):
