@@ -9,8 +9,10 @@ below, every other array NumPy's own, unchanged.
 What the formatters print:
 
 - With NumPy's default options (precision 8, floatmode "maxprec", no
-  suppression) each element's shortest round-trip text, as ``str`` gives it:
-  the default shows every value exactly enough to read it back.
+  suppression, sign '-') each element's shortest round-trip text, as ``str``
+  gives it: the default shows every value exactly enough to read it back.
+  With those digit options and the sign '+' or ' ': the shortest digits
+  (floatmode "unique"), signed and aligned as below.
 - With any other precision, floatmode or suppress_small (set_printoptions,
   the printoptions context, or array2string's arguments), NumPy's rules for
   float64 arrays, with digits correctly rounded from the double-double value:
@@ -67,8 +69,7 @@ def _mantissa_digits(d):
 
 class _RealFormat:
     """Formatter of the elements of one Float128 array under options that are not the default
-    (see the module's contract).  Elements are keyed by their shortest text, which names the
-    value."""
+    (see the module's contract)."""
 
     def __init__(self, data, options, sign=None):
         self.precision, self.floatmode = options["precision"], options["floatmode"]
@@ -158,7 +159,8 @@ class _ComplexFormat:
         return self.real(z.real) + imag[:end] + "j" + imag[end:]
 
 
-_numpy_get_format_function = arrayprint._get_format_function
+# A NumPy without this function keeps printing these arrays with str (the default texts).
+_numpy_get_format_function = getattr(arrayprint, "_get_format_function", None)
 
 
 def _user_formatter(options, keys):
@@ -171,17 +173,20 @@ def _user_formatter(options, keys):
 
 def _get_format_function(data, **options):
     dtype = getattr(data, "dtype", None)
-    default = (options["precision"], options["floatmode"], bool(options["suppress"])) == _DEFAULT_DIGITS
-    if (dtype == _F128 or dtype == _C128) and not (default and options["sign"] == "-"):
-        if _user_formatter(options, ("all", "void")) is None:
-            complex_ = dtype == _C128
-            user = _user_formatter(options, ("complex_kind", "complexfloat") if complex_ else ("float_kind", "float"))
-            if user is not None:
-                return user
-            return _ComplexFormat(data, options) if complex_ else _RealFormat(data, options)
-    return _numpy_get_format_function(data, **options)
+    if (dtype != _F128 and dtype != _C128) or _user_formatter(options, ("all", "void")) is not None:
+        return _numpy_get_format_function(data, **options)
+    complex_ = dtype == _C128
+    user = _user_formatter(options, ("complex_kind", "complexfloat") if complex_ else ("float_kind", "float"))
+    if user is not None:
+        return user
+    if (options["precision"], options["floatmode"], bool(options["suppress"])) == _DEFAULT_DIGITS:
+        if options["sign"] == "-":
+            return _numpy_get_format_function(data, **options)  # str: the shortest texts
+        options = dict(options, floatmode="unique")  # the shortest digits, signed and aligned
+    return _ComplexFormat(data, options) if complex_ else _RealFormat(data, options)
 
 
-if not getattr(_numpy_get_format_function, "formats_tandra_dtypes", False):
+if _numpy_get_format_function is not None and not getattr(_numpy_get_format_function, "formats_tandra_dtypes",
+                                                           False):
     _get_format_function.formats_tandra_dtypes = True
     arrayprint._get_format_function = _get_format_function

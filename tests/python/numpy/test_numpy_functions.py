@@ -168,6 +168,8 @@ def test_print_options_as_float64():
     with np.printoptions(precision=3):
         assert repr(third) == "array([0.333, 0.667], dtype=Float128DType128)"
     assert str(third) == f"[{third[0]} {third[1]}]"  # the default again: the shortest texts
+    with np.printoptions(formatter={"float_kind": "{:.2f}".format}):
+        assert str(third) == "[0.33 0.67]"
 
 
 def test_casts_keep_signed_zeros_and_warn_for_complex():
