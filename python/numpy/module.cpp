@@ -13,7 +13,8 @@
 //                                        (tandra_numpy_linalg.py, on linalg.cpp)
 //
 // Importing it imports numpy and tandra, registers the dtypes, their casts
-// and their ufunc loops.
+// and their ufunc loops, and the array formatting under NumPy's print options
+// (tandra_numpy_print.py).
 #define TANDRA_NUMPY_MAIN
 #include "tandra_numpy.hpp"
 
@@ -220,9 +221,13 @@ int exec_module(PyObject *m)
         return -1;
     int rc = init_scalars(m, numpy) < 0 || init_dtypes(m) < 0 || init_ufuncs(numpy) < 0 ? -1 : 0;
     Py_DECREF(numpy);
-    if (rc < 0)
-        return rc;
-    return init_linalg(m);
+    if (rc < 0 || init_linalg(m) < 0)
+        return -1;
+    // Array printing under NumPy's print options (tandra_numpy_print.py, which
+    // reads the DTypes from this module).
+    PyObject *printing = PyImport_ImportModule("tandra_numpy_print");
+    Py_XDECREF(printing);
+    return printing == nullptr ? -1 : 0;
 }
 
 PyModuleDef_Slot slots[] = {

@@ -2,10 +2,12 @@
 
 Elementwise ufuncs, ``map_blocks`` and Dask's own sum/mean/std/var/prod,
 min/max/argmin/argmax, ``da.dot``, ``a @ b`` and ``tensordot`` work on Dask
-arrays of ``Float128DType`` / ``Complex128DType`` as they are; ``cumsum`` and
-``cumprod`` raise (NumPy's ndarray.cumsum takes dtype= as a legacy type
-number).  The functions here build sums and products with the chunk
-functions given explicitly, and the compensated forms Dask lacks:
+arrays of ``Float128DType`` / ``Complex128DType`` as they are.  Dask's own
+``cumsum`` and ``cumprod`` raise NumPy's ValueError: they call np.cumsum(chunk,
+dtype=...) and ndarray.cumsum turns dtype= into a legacy type number, which no
+user DType has.  The functions here build sums and products with the chunk
+functions given explicitly, the running sums and products through the ufunc's
+accumulate (which takes the dtype), and the compensated forms Dask lacks:
 
     sum(x)           sum of all elements: each chunk reduced by np.sum (the
                      array layer's fixed-order sum), the partial sums added
@@ -16,6 +18,11 @@ functions given explicitly, and the compensated forms Dask lacks:
                      row block and a full column block, so every element is
                      the array layer's dot product over the whole shared axis
                      (the same bits as np.matmul on one machine)
+    cumsum(x, axis)  running sum: Dask's cumulative scan with
+    cumprod(x, axis) np.add.accumulate (np.multiply.accumulate) per chunk, in
+                     index order, and each chunk's last running value carried
+                     into the next chunk with one add (multiply); method=
+                     "blelloch" as in Dask
 
 sum and dot return 0-d Dask arrays.  Their association order across chunks
 is Dask's tree, so the result depends on the chunking and split_every (not
@@ -27,7 +34,7 @@ import dask.array as da
 
 import tandra_numpy
 
-__all__ = ["sum", "dot", "matmul"]
+__all__ = ["sum", "dot", "matmul", "cumsum", "cumprod"]
 
 
 def _partial_sum(x, axis, keepdims):
@@ -79,3 +86,18 @@ def matmul(a, b):
         raise ValueError("matmul: expected two matrices")
     return da.blockwise(np.matmul, "ij", a, "ik", b, "kj", concatenate=True, dtype=a.dtype,
                         meta=np.empty((0, 0), dtype=a.dtype))
+
+
+def cumsum(x, axis=None, method="sequential"):
+    """Running sum of a Dask array of Float128 or Complex128 along axis (the
+    flattened array for None), as Dask's ``x.cumsum`` computes it for NumPy's
+    types: np.add.accumulate per chunk, then the carry of the previous chunks
+    added to each element."""
+    return da.reductions.cumreduction(np.add.accumulate, np.add, 0, x, axis, x.dtype,
+                                      method=method, preop=np.add.reduce)
+
+
+def cumprod(x, axis=None, method="sequential"):
+    """Running product, as cumsum with multiply and the identity 1."""
+    return da.reductions.cumreduction(np.multiply.accumulate, np.multiply, 1, x, axis, x.dtype,
+                                      method=method, preop=np.multiply.reduce)

@@ -15,8 +15,8 @@ array (the values exactly).  Missing values are NaN, as in a float64 column.
 pandas turns a NumPy floating scalar operand into a Python float before an
 operation reaches the column (``s * tandra_numpy.float128("0.1")`` computes
 with the double 0.1); a ``tandra.Float128``, a text-built Series or a
-1-element array keeps every bit.  ``describe()`` is not supported: pandas
-makes its result a Float64 column, which refuses these values.
+1-element array keeps every bit.  ``describe()`` gives its statistics as a
+column of this dtype (see _describe_float128 below).
 """
 
 import numpy as np
@@ -217,15 +217,17 @@ class Float128Array(OpsMixin, ExtensionArray):
 
 
 def _quantile_sorted(data, q):
-    """NumPy's 'linear' quantile of sorted values, in Float128: x[j] + (x[j+1] - x[j]) * g."""
+    """NumPy's 'linear' quantile of sorted values, in Float128: x[j] + (x[j+1] - x[j]) * g, where
+    j + g = (n - 1) q is formed in double-double (exact for n <= 2^53: a double times an
+    integer), so the weight g is not rounded to a double."""
     n = len(data)
     if n == 0:
         return NAN
-    pos = q * (n - 1)
+    pos = tn.float128(q) * (n - 1)
     j = int(np.floor(pos))
     if j >= n - 1:
         return data[n - 1]
-    g = tn.float128(pos) - j
+    g = pos - j
     return data[j] + (data[j + 1] - data[j]) * g
 
 
@@ -253,3 +255,41 @@ def _reduction(name, data, ddof):
     if name == "count":
         return n
     raise TypeError(f"cannot perform {name} with type {F128}")
+
+
+def _describe_float128(series, percentiles):
+    """describe() of a Float128 column: count, mean, std, min, the percentiles and max, each the
+    column's own reduction (its bits), as a Float128 column (the count exactly)."""
+    from pandas.core.methods import describe as describe_module
+
+    quantiles = series.quantile(percentiles).tolist() if len(percentiles) else []
+    index = ["count", "mean", "std", "min", *describe_module.format_percentiles(percentiles), "max"]
+    stats = [series.count(), series.mean(), series.std(), series.min(), *quantiles, series.max()]
+    return pd.Series(Float128Array(np.array(stats, dtype=F128)), index=index, name=series.name)
+
+
+def _install_describe():
+    """pandas' describe() hands every numeric extension column to its describe_numeric_1d, which
+    puts the statistics into a Float64 column; that column refuses Float128 values (NumPy gives
+    them a dtype of kind 'V'), and pandas offers the extension array no hook.  So the function
+    pandas looks up at each call is wrapped: Float128 columns go to _describe_float128, every
+    other column to pandas' own function, unchanged.  A pandas without that function keeps its
+    own describe (which then raises TypeError for these columns)."""
+    try:
+        from pandas.core.methods import describe as describe_module
+    except ImportError:
+        return
+    pandas_describe = getattr(describe_module, "describe_numeric_1d", None)
+    if pandas_describe is None or getattr(pandas_describe, "wraps_for_float128", False):
+        return
+
+    def describe_numeric_1d(series, percentiles):
+        if isinstance(series.dtype, Float128PandasDtype):
+            return _describe_float128(series, percentiles)
+        return pandas_describe(series, percentiles)
+
+    describe_numeric_1d.wraps_for_float128 = True
+    describe_module.describe_numeric_1d = describe_numeric_1d
+
+
+_install_describe()

@@ -841,6 +841,73 @@ int add_named_promoter(const char *name, std::initializer_list<PyObject *> given
     return rc;
 }
 
+// ---- ndarray.real and .imag of Complex128 ----------------------------------------------
+//
+// NumPy's array attributes `real`/`imag` (and with them np.real, np.imag and
+// ndarray.conj(), which calls the conjugate ufunc only for a dtype that has an
+// `imag` method) ask the DType for a method from Complex128 to Float128.  The
+// parts are the two halves of each element, so the method gives a view: the
+// real part at offset 0, the imaginary part at offset 16, writable as NumPy's
+// own complex views are.  The loop below copies the part; NumPy calls it only
+// where it cannot take the view.
+
+template <bool RealPart>
+NPY_CASTING part_resolve(PyObject *, PyArray_DTypeMeta *const[], PyArray_Descr *const given[],
+                         PyArray_Descr *loop[], npy_intp *view_offset)
+{
+    Py_INCREF(given[0]);
+    loop[0] = given[0];
+    loop[1] = float128_descr();
+    *view_offset = RealPart ? 0 : 16;
+    return NPY_NO_CASTING;
+}
+
+template <bool RealPart>
+int part_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+              NpyAuxData *)
+{
+    const char *z = d[0] + (RealPart ? 0 : 16);
+    char *out = d[1];
+    for (npy_intp i = 0; i < n[0]; ++i, z += s[0], out += s[1])
+        std::memmove(out, z, 16);
+    return 0;
+}
+
+// PyUFunc_AddLoopsFromSpecs takes the names "real" and "imag" for these
+// methods from NumPy 2.5 on (C API table entry 47, present from 2.4).  On an
+// older NumPy the attributes keep NumPy's default for a dtype without them
+// (the array itself, and zeros), as the README says.
+int add_part_methods()
+{
+    const unsigned numpy_2_4_api = 0x15;
+    if (PyArray_RUNTIME_VERSION < numpy_2_4_api)
+        return 0;
+    using AddLoopsFromSpecs = int (*)(PyUFunc_LoopSlot *);
+    AddLoopsFromSpecs add_loops = (AddLoopsFromSpecs)PyUFunc_API[47];
+    PyArray_DTypeMeta *dtypes[2] = {&Complex128DType, &Float128DType};
+    PyType_Slot real_slots[] = {
+        {NPY_METH_resolve_descriptors, (void *)&part_resolve<true>},
+        {NPY_METH_strided_loop, (void *)&part_loop<true>},
+        {NPY_METH_unaligned_strided_loop, (void *)&part_loop<true>},
+        {0, nullptr},
+    };
+    PyType_Slot imag_slots[] = {
+        {NPY_METH_resolve_descriptors, (void *)&part_resolve<false>},
+        {NPY_METH_strided_loop, (void *)&part_loop<false>},
+        {NPY_METH_unaligned_strided_loop, (void *)&part_loop<false>},
+        {0, nullptr},
+    };
+    const auto flags = (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | NPY_METH_NO_FLOATINGPOINT_ERRORS);
+    PyArrayMethod_Spec real_spec = {"complex128_real", 1, 1, NPY_NO_CASTING, flags, dtypes, real_slots};
+    PyArrayMethod_Spec imag_spec = {"complex128_imag", 1, 1, NPY_NO_CASTING, flags, dtypes, imag_slots};
+    PyUFunc_LoopSlot slots[] = {{"real", &real_spec}, {"imag", &imag_spec}, {nullptr, nullptr}};
+    if (add_loops(slots) < 0) {
+        // A NumPy that knows no such names: keep its default.
+        PyErr_Clear();
+    }
+    return 0;
+}
+
 } // namespace
 
 int init_ufuncs(PyObject *numpy)
@@ -991,7 +1058,7 @@ int init_ufuncs(PyObject *numpy)
         || add_named_promoter("clip", {f, any, any}, 4, &promoter_n<3, 4>) < 0
         || add_named_promoter("ldexp", {f, any}, 3, &ldexp_promoter) < 0)
         return -1;
-    return 0;
+    return add_part_methods();
 }
 
 } // namespace tandra_numpy

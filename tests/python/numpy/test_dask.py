@@ -119,13 +119,44 @@ def test_dask_cumulative_numpy_refuses(name, vectors):
         getattr(dx, name)(axis=0).compute(scheduler="threads")
 
 
-# NumPy's var of a Complex128 array stays complex (ndarray.real cannot split it); Dask then
-# compares its complex count with 0, for which there is no loop.
-@pytest.mark.parametrize("name", ["std", "var"])
-def test_dask_complex_moments_raise(name, vectors):
-    dz = da.from_array(vectors[0].astype(C128), chunks=CHUNK)
-    with pytest.raises(TypeError):
-        getattr(dz, name)().compute(scheduler="threads")
+def raw(a):
+    """The bytes of an array, for bit-for-bit comparisons of either dtype."""
+    return np.ascontiguousarray(a).view(np.uint8)
+
+
+def chunked_cumulative(x, ufunc, chunk):
+    """Dask's sequential scan in NumPy: ufunc.accumulate per chunk; the carry (the previous
+    chunks' last running values, combined in order) applied to each later chunk."""
+    parts = [ufunc.accumulate(x[i:i + chunk], axis=0) for i in range(0, len(x), chunk)]
+    out, carry = [parts[0]], None
+    for prev, part in zip(parts, parts[1:]):
+        carry = prev[-1:] if carry is None else ufunc(carry, prev[-1:])
+        out.append(ufunc(carry, part))
+    return np.concatenate(out)
+
+
+# tandra_dask's cumsum/cumprod: Dask's scan with the ufunc's accumulate, bit for bit the
+# chunked NumPy computation, on both dtypes, along either axis of a matrix.
+@pytest.mark.parametrize("name,ufunc", [("cumsum", np.add), ("cumprod", np.multiply)])
+def test_tandra_dask_cumulative(name, ufunc, vectors):
+    x = vectors[0][:1200] + 1.0
+    z = x.astype(C128)
+    tn.imag(z)[...] = vectors[1][:1200]
+    for v in (x, z):
+        got = getattr(td, name)(da.from_array(v, chunks=CHUNK)).compute(scheduler="threads")
+        want = chunked_cumulative(v, ufunc, CHUNK)
+        assert got.dtype == v.dtype
+        np.testing.assert_array_equal(raw(got), raw(want))
+    m = x.reshape(40, 30)
+    got = getattr(td, name)(da.from_array(m, chunks=(7, 30)), axis=0).compute(scheduler="threads")
+    np.testing.assert_array_equal(raw(got), raw(chunked_cumulative(m, ufunc, 7)))
+    got = getattr(td, name)(da.from_array(m, chunks=(40, 8)), axis=1).compute(scheduler="threads")
+    want = chunked_cumulative(np.ascontiguousarray(m.T), ufunc, 8).T
+    np.testing.assert_array_equal(raw(got), raw(want))
+    # Dask's Blelloch scan associates along a tree: the same values to rounding.
+    got = getattr(td, name)(da.from_array(x, chunks=CHUNK // 5), method="blelloch").compute()
+    want = chunked_cumulative(x, ufunc, CHUNK)
+    assert got.dtype == F128 and np.all(np.abs(got - want) <= 1e-29 * np.abs(want))
 
 
 def test_dask_moments():
@@ -137,3 +168,10 @@ def test_dask_moments():
         got = dask.compute(dx.var(**kw), dx.std(ddof=1, **kw), scheduler="threads")
         assert type(got[0]) is tn.float128 and float(got[0]) == var
         assert abs(float(got[1]) ** 2 - var * n / (n - 1)) <= 1e-12 * var
+    # Complex128: Dask's moments of |z - mean| (a Float128 result); var(z) = var(re) + var(im).
+    z = x.astype(C128)
+    tn.imag(z)[...] = x[::-1] * 3
+    dz = da.from_array(z, chunks=CHUNK // 2)
+    got = dask.compute(dz.var(), dz.std(ddof=1), scheduler="threads")
+    assert type(got[0]) is tn.float128 and abs(got[0] - 10 * var) <= 1e-30 * var
+    assert abs(got[1] ** 2 - tn.float128(10 * var) * n / (n - 1)) <= 1e-30 * var

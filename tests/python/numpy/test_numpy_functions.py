@@ -78,6 +78,26 @@ def test_statistics_are_double_double_accurate():
     assert close(np.cumsum(x)[-1], sum(q)) and np.cumprod(x[:3])[-1] == x[0] * x[1] * x[2]
 
 
+# A Float128 q makes NumPy compute the position and the interpolation weight in double-double:
+# 'linear' is x[j] + g (x[j+1] - x[j]) for (n-1) q = j + g, 'hazen' the same at n q - 1/2. A float
+# q gives a float64 position (its weight errs by up to 2^-53 (n-1)).
+def test_quantile_with_a_float128_q():
+    x = np.sort(np.array([str(k / 7) for k in range(11)], dtype=F128))
+    xs, n = [exact(e) for e in x], len(x)
+
+    def between(pos):
+        j = int(pos)
+        return xs[j] + (pos - j) * (xs[j + 1] - xs[j])
+
+    for text in ("0.37", "0.123456789012345678901234567", "0.91"):
+        q = f128(text)
+        assert close(np.quantile(x, q), between(exact(q) * (n - 1)), 2.0**-98)
+        assert close(np.quantile(x, q, method="hazen"), between(exact(q) * n - Fraction(1, 2)), 2.0**-98)
+        got = np.percentile(x, np.array([q * 100, 50], dtype=F128))
+        assert got.dtype == F128 and close(got[0], between(exact(q * 100) / 100 * (n - 1)), 2.0**-98)
+    assert abs(exact(np.quantile(x, 0.37)) - between(Fraction(0.37) * (n - 1))) > 2.0**-80
+
+
 def test_average_with_weights_and_histogram():
     x = np.array([1, 2, 3, 4], dtype=F128)
     assert np.average(x, weights=[1, 2, 3, 4]) == 3
@@ -124,6 +144,34 @@ def test_array_printing_is_the_shortest_text():
     assert "0.1" in repr(x) and "Float128DType" in repr(x)
 
 
+# Under print options other than the default, arrays print as float64 arrays of the same
+# values do (notation, digits, alignment, nan/inf, sign), for values whose digits float64 holds
+# exactly; digits beyond a double's come correctly rounded from the pair.
+PRINT_VALUES = [["0.1", "1.5", "-2", "100.25"], ["0.5", "0.125", "100"], ["1e-10", "1", "5"],
+                ["1e10", "2e20", "3"], ["-0.0", "7", "nan", "-inf", "inf"], ["0.19999", "1"], ["2.5e-300", "1e300"]]
+
+
+def test_print_options_as_float64():
+    import itertools
+    for values, precision, floatmode, suppress, sign in itertools.product(
+            PRINT_VALUES, [0, 2, 3, 12], ["fixed", "unique", "maxprec", "maxprec_equal"], [False, True],
+            ["-", "+", " "]):
+        with np.printoptions(precision=precision, floatmode=floatmode, suppress=suppress, sign=sign):
+            assert str(np.array(values, dtype=F128)) == str(np.array(values, dtype=np.float64)), values
+            z64, z = np.empty(2, np.complex128), np.empty(2, C128)
+            z64.real, z64.imag = np.array(values[:2], np.float64), np.array(values[:2][::-1], np.float64)
+            z.real, z.imag = np.array(values[:2], F128), np.array(values[:2][::-1], F128)
+            assert str(z) == str(z64), values
+    third = np.array(["1", "2"], dtype=F128) / 3
+    assert np.array2string(third, precision=25, floatmode="fixed") == \
+        "[0.3333333333333333333333333 0.6666666666666666666666667]"
+    with np.printoptions(precision=3):
+        assert repr(third) == "array([0.333, 0.667], dtype=Float128DType128)"
+    assert str(third) == f"[{third[0]} {third[1]}]"  # the default again: the shortest texts
+    with np.printoptions(formatter={"float_kind": "{:.2f}".format}):
+        assert str(third) == "[0.33 0.67]"
+
+
 def test_casts_keep_signed_zeros_and_warn_for_complex():
     z = np.array([-0.0, 0.0], dtype=F128)
     for t in (np.float64, np.float32, np.float16, np.longdouble, np.complex128, C128):
@@ -141,3 +189,31 @@ def test_complex_real_and_imag_views():
     z = np.array([1 + 2j, complex(0, -3)], dtype=C128)
     np.testing.assert_array_equal(pairs(tn.real(z)), pairs(np.array([1, 0], dtype=F128)))
     np.testing.assert_array_equal(pairs(tn.imag(z)), pairs(np.array([2, -3], dtype=F128)))
+
+
+# ndarray.real/.imag (and np.real/np.imag) of a Complex128 array are Float128 views of the
+# parts, strided ones included; z.conj()/z.conjugate() are np.conjugate's bits (the imaginary
+# zero's sign flips). A Float128 array stays real: .real is itself, .imag zeros, .conj() itself.
+def test_ndarray_parts_and_conj(values):
+    z = np.empty(len(values), dtype=C128)
+    tn.real(z)[...] = values
+    tn.imag(z)[...] = values[::-1]
+    z[0] = 1.5  # imaginary +0.0
+    for w in (z, z[::-3]):
+        for got in (w.real, np.real(w)):
+            assert got.dtype == F128
+            np.testing.assert_array_equal(pairs(got), pairs(tn.real(w)))
+        for got in (w.imag, np.imag(w)):
+            np.testing.assert_array_equal(pairs(got), pairs(tn.imag(w)))
+        for got in (w.conj(), w.conjugate(), np.conj(w)):
+            assert got.dtype == C128
+            np.testing.assert_array_equal(pairs(tn.real(got)), pairs(tn.real(w)))
+            np.testing.assert_array_equal(pairs(tn.imag(got)), pairs(-tn.imag(w)))
+    assert np.signbit(z.conj().imag[0])
+    w = z.copy()
+    w.real[1] = 7  # views: writes reach the array
+    w.imag = np.zeros(len(w), dtype=F128)
+    assert w[1] == 7 and not np.any(tn.imag(w))
+    x = values[:4]
+    assert x.real is x and x.conj() is x
+    assert x.imag.dtype == F128 and not np.any(x.imag)

@@ -75,6 +75,10 @@ def test_reductions(column):
     var = sum((a - mean) ** 2 for a in q) / 5
     assert abs(Fraction(*(s.std() ** 2).as_integer_ratio()) - var) <= 2.0**-98 * var
     assert pd.Series([1.0, None, 2.0], dtype=P).sum() == 3
+    # quantile: the linear interpolation at (n - 1) q with q the double 0.1, weight unrounded
+    srt, pos = sorted(q), Fraction(0.1) * 5
+    want = srt[0] + (pos - 0) * (srt[1] - srt[0])
+    assert abs(Fraction(*s.quantile(0.1).as_integer_ratio()) - want) <= 2.0**-100 * abs(want)
 
 
 def test_groupby(column):
@@ -86,8 +90,16 @@ def test_groupby(column):
     assert df.groupby("k")["v"].max().tolist() == [x[1], x[2], x[5]]
 
 
-def test_describe_is_not_supported(column):
-    # pandas' describe() turns every extension column into Float64, and a NumPy array of
-    # Float128 values is no float array to it.
-    with pytest.raises(TypeError):
-        column[1].describe()
+# describe() is a Float128 column of the column's own statistics (their bits), NaN skipped;
+# other columns of a DataFrame keep pandas' float64 description.
+def test_describe(column):
+    x, s = column
+    s = pd.concat([s, pd.Series([None], dtype=P)], ignore_index=True)
+    d = s.describe(percentiles=[0.1, 0.5])
+    assert d.dtype == P and d.index.tolist() == ["count", "mean", "std", "min", "10%", "50%", "max"]
+    want = [len(x), s.mean(), s.std(), s.min(), *s.quantile([0.1, 0.5]).tolist(), s.max()]
+    np.testing.assert_array_equal(bits(d), pairs(np.array(want, dtype=F128)))
+    df = pd.DataFrame({"v": s, "f": np.arange(7.0)}).describe()
+    np.testing.assert_array_equal(df["f"].to_numpy(np.float64), pd.Series(np.arange(7.0)).describe())
+    assert df["v"].tolist() == s.describe().tolist()
+    assert pd.Series([], dtype=P).describe()["count"] == 0
