@@ -194,7 +194,7 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
- * about (n^2 + 5n) (syev) or (mn + n^2 + 5 max(m, n)) (gesvd) elements.
+ * about n^2 + 7n (syev) or 2mn + 3n^2 + 7 max(m, n) (gesvd) elements.
  * They run on the calling thread only: the bits depend on the matrix
  * alone, not on the level or the thread count.
  *
@@ -235,9 +235,12 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * orthogonalised twice); likewise the rows of a full V^T.
  *
  * Algorithm: one-sided (Hestenes) Jacobi on the columns of A, or of A^T
- * when m < n: pairs of columns are rotated until each pair is orthogonal
- * to m u2 relatively (m the longer side), at most 60 sweeps; then
- * s_j = |w_j|, u_j = w_j / s_j, and V the product of the rotations.
+ * when m < n.  The sweeps start in double: Jacobi on the high words gives
+ * an orthogonal Q to about 2^-53, made orthogonal in double-double by two
+ * Newton-Schulz steps; then W = A Q (tandra_gemm) and pairs of columns of W
+ * are rotated in double-double until each pair is orthogonal to m u2
+ * relatively (m the longer side), at most 60 sweeps; s_j = |w_j|,
+ * u_j = w_j / s_j, and V = Q times the rotations.
  *
  * Error (m >= n; for m < n exchange m and n):
  *   ||A - U diag(s) V^T||_F <= 4 n u2 ||A||_F,

@@ -71,14 +71,19 @@ static rotation jacobi_rotation(tandra app, tandra aqq, tandra apq)
 /* (x, y) <- (c x - s y, s x + c y) elementwise over n contiguous elements:
  * x_i = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
  * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)).
- * scratch holds 4 n elements. */
+ * scratch holds 6 n elements: c and s are spread over n elements each,
+ * because the array layer vectorises contiguous operands only. */
 static void rotate_columns(tandra *x, tandra *y, size_t n, rotation r, tandra *scratch)
 {
     tandra *xc = scratch, *ys = scratch + n, *xs = scratch + 2 * n, *yc = scratch + 3 * n;
-    tandra_array_mul_strided(x, EL, &r.c, 0, xc, EL, n);
-    tandra_array_mul_strided(y, EL, &r.s, 0, ys, EL, n);
-    tandra_array_mul_strided(x, EL, &r.s, 0, xs, EL, n);
-    tandra_array_mul_strided(y, EL, &r.c, 0, yc, EL, n);
+    tandra *cs = scratch + 4 * n, *ss = scratch + 5 * n;
+    size_t i;
+    for (i = 0; i < n; ++i)
+        cs[i] = r.c, ss[i] = r.s;
+    tandra_array_mul(x, cs, xc, n);
+    tandra_array_mul(y, ss, ys, n);
+    tandra_array_mul(x, ss, xs, n);
+    tandra_array_mul(y, cs, yc, n);
     tandra_array_sub(xc, ys, x, n);
     tandra_array_add(xs, yc, y, n);
 }
@@ -215,7 +220,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
         return TANDRA_LINALG_EINVAL;
     if (n == 0)
         return TANDRA_LINALG_OK;
-    b = alloc_elements(n * n + 5 * n);
+    b = alloc_elements(n * n + 7 * n);
     perm = (size_t *)malloc(n * sizeof(size_t));
     if (z)
         zz = alloc_elements(n * n);
@@ -223,7 +228,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
         free(b), free(perm), free(zz);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = b + n * n, diag = scratch + 4 * n;
+    scratch = b + n * n, diag = scratch + 6 * n;
     for (j = 0; j < n; ++j)
         for (i = j; i < n; ++i) {
             tandra x = uplo == TANDRA_LOWER ? get(a, rsa, csa, i, j) : get(a, rsa, csa, j, i);
@@ -231,7 +236,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
         }
     if (!finite_words(b, n * n)) {
         for (i = 0; i < n; ++i)
-            w[i] = nan_pair();
+            _tandra_store_el(w + i, nan_pair());
         if (z)
             fill_matrix(z, rsz, csz, n, n, nan_pair());
         free(b), free(perm), free(zz);
@@ -271,7 +276,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
     scale_by_power(diag, n, e);
     sort_permutation(diag, n, 1, perm);
     for (i = 0; i < n; ++i)
-        w[i] = diag[perm[i]];
+        _tandra_store_el(w + i, diag[perm[i]]);
     if (z)
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
@@ -323,11 +328,111 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
     }
 }
 
+/* ---- the start of the decomposition in double -------------------------------------
+ * Why: a double-double rotation of two columns costs some 30 times a double one, and
+ * one-sided Jacobi needs about a dozen sweeps from an arbitrary start, of which all
+ * but the last two or three only bring the columns to orthogonality within double
+ * precision.  That part is done in double: one-sided Jacobi on the high words of W
+ * (binary64 sums in index order, the rotation's formulas of jacobi_rotation), which
+ * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Two
+ * Newton-Schulz steps X <- X (3I - X^T X) / 2 in double-double make it orthogonal to
+ * the rounding level (the step squares the departure: 1e-14, 1e-28, then rounding),
+ * and W <- W Q by tandra_gemm.  The double-double sweeps then start from columns
+ * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
+ * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
+ * the level or thread count. */
+static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
+{
+    const double tol = (double)m * 0x1p-53;
+    size_t p, q, i, rotated = 1;
+    int sweep;
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
+                double alpha = 0.0, beta = 0.0, gamma = 0.0, zeta, t, c, sn;
+                for (i = 0; i < m; ++i) {
+                    alpha += wp[i] * wp[i];
+                    beta += wq[i] * wq[i];
+                    gamma += wp[i] * wq[i];
+                }
+                if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)))
+                    continue;
+                zeta = (beta - alpha) / (2.0 * gamma);
+                if (fabs(zeta) > 0x1p400)
+                    t = 0.5 / zeta;
+                else
+                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
+                c = 1.0 / sqrt(1.0 + t * t);
+                sn = c * t;
+                for (i = 0; i < m; ++i) {
+                    double x = wp[i], y = wq[i];
+                    wp[i] = c * x - sn * y;
+                    wq[i] = sn * x + c * y;
+                }
+                for (i = 0; i < n; ++i) {
+                    double x = vp[i], y = vq[i];
+                    vp[i] = c * x - sn * y;
+                    vq[i] = sn * x + c * y;
+                }
+                ++rotated;
+            }
+    }
+}
+
+/* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
+ * product of the double sweeps' rotations (above). */
+static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
+    double *wd = (double *)malloc((m * n + n * n) * sizeof(double)), *vd;
+    tandra *g = alloc_elements(2 * n * n + m * n), *y, *w2;
+    size_t i, j;
+    int step, status = TANDRA_LINALG_OK;
+    if (!wd || !g) {
+        free(wd), free(g);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    vd = wd + m * n, y = g + n * n, w2 = y + n * n;
+    for (i = 0; i < m * n; ++i)
+        wd[i] = _mm_cvtsd_f64(w[i]);
+    for (i = 0; i < n * n; ++i)
+        vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
+    jacobi_in_double(m, n, wd, vd);
+    for (i = 0; i < n * n; ++i)
+        q[i] = tandra_from_double(vd[i]);
+    for (step = 0; step < 2 && status == TANDRA_LINALG_OK; ++step) {
+        /* g = (3I - Q^T Q) / 2, y = Q g */
+        status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, q, 1, (ptrdiff_t)n, zero,
+                                      g, 1, (ptrdiff_t)n);
+        if (status != TANDRA_LINALG_OK)
+            break;
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra half = tandra_mul(g[i + j * n], minus_half);
+                g[i + j * n] = i == j ? tandra_add(half, three_halves) : half;
+            }
+        status = _tandra_gemm_noalias(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n, zero,
+                                      y, 1, (ptrdiff_t)n);
+        memcpy(q, y, n * n * sizeof(tandra));
+    }
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_noalias(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, zero,
+                                      w2, 1, (ptrdiff_t)m);
+    if (status == TANDRA_LINALG_OK)
+        memcpy(w, w2, m * n * sizeof(tandra));
+    free(wd), free(g);
+    return status;
+}
+
 /* The decomposition of an m x n A with m >= n: singular values s (n), the
  * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
  * vectors V itself (n x n, not transposed; v NULL for none).
  *
- * One-sided Jacobi: W = A (scaled), V = I; for the pairs (p, q) in
+ * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
+ * (above); then for the pairs (p, q) in
  * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
  * (tandra_array_sumsq, tandra_array_dot); a pair with
  * |gamma| > m u2 sqrt(alpha beta) (and above 2^-400) has columns p and q of
@@ -340,16 +445,15 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
 {
     const double tol = (double)m * 0x1p-104, floor_ = 0x1p-400;
     tandra *wk, *vv = NULL, *scratch, *sigma;
-    size_t *perm, i, j, p, q, rotated = 1, scratch_len = 4 * (m > n ? m : n);
+    size_t *perm, i, j, p, q, rotated = 1, scratch_len = 6 * (m > n ? m : n);
     unsigned char *done = NULL;
     int sweep, e, status = TANDRA_LINALG_OK;
     wk = alloc_elements(m * n + scratch_len + n);
     perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
-    if (v)
-        vv = alloc_elements(n * n);
+    vv = alloc_elements(n * n);
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || (v && !vv) || (u && !done)) {
+    if (!wk || !perm || !vv || (u && !done)) {
         free(wk), free(perm), free(vv), free(done);
         return TANDRA_LINALG_ENOMEM;
     }
@@ -359,7 +463,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             wk[i + j * m] = get(a, rsa, csa, i, j);
     if (!finite_words(wk, m * n)) {
         for (i = 0; i < n; ++i)
-            s[i] = nan_pair();
+            _tandra_store_el(s + i, nan_pair());
         if (u)
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
@@ -369,8 +473,14 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     }
     e = scale_exponent(wk, m * n);
     scale_by_power(wk, m * n, -e);
-    if (vv)
+    if (n > 1)
+        status = start_in_double(m, n, wk, vv);
+    else
         set_identity(vv, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(wk), free(perm), free(vv), free(done);
+        return status;
+    }
     for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
         rotated = 0;
         for (p = 0; p + 1 < n; ++p)
@@ -383,7 +493,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
                     continue;
                 r = jacobi_rotation(alpha, beta, gamma);
                 rotate_columns(wp, wq, m, r, scratch);
-                if (vv)
+                if (v)
                     rotate_columns(vv + p * n, vv + q * n, n, r, scratch);
                 ++rotated;
             }
@@ -406,7 +516,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     }
     scale_by_power(sigma, n, e);
     for (j = 0; j < n; ++j)
-        s[j] = sigma[perm[j]];
+        _tandra_store_el(s + j, sigma[perm[j]]);
     if (v)
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
