@@ -230,7 +230,8 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
 /* A = U diag(s) V^T for the m x n A: s[0] >= ... >= s[k-1] >= 0
  * (k = min(m, n) elements, contiguous), and for TANDRA_SVD_THIN/FULL the
  * orthonormal columns of U and rows of V^T (u and vt are not read
- * otherwise, and may be NULL).  Columns of U for a zero singular value, and
+ * otherwise, and may be NULL).  Columns of U for a singular value below
+ * 2^-400 ||A||_max (zero in any sense of this arithmetic), and
  * the last m - k of a full U, are an orthonormal completion (unit vectors
  * orthogonalised twice); likewise the rows of a full V^T.
  *

@@ -357,7 +357,7 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
                     beta += wq[i] * wq[i];
                     gamma += wp[i] * wq[i];
                 }
-                if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)))
+                if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
                     continue;
                 zeta = (beta - alpha) / (2.0 * gamma);
                 if (fabs(zeta) > 0x1p400)
@@ -435,7 +435,7 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
  * (above); then for the pairs (p, q) in
  * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
  * (tandra_array_sumsq, tandra_array_dot); a pair with
- * |gamma| > m u2 sqrt(alpha beta) (and above 2^-400) has columns p and q of
+ * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
  * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
  * When a sweep rotates no pair, the columns of W are orthogonal to m u2
  * relatively: sigma_j = |w_j|, u_j = w_j / sigma_j, A V = W. */
@@ -443,7 +443,11 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
                     tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu, size_t ucols, tandra *v,
                     ptrdiff_t rsv, ptrdiff_t csv)
 {
-    const double tol = (double)m * 0x1p-104, floor_ = 0x1p-400;
+    /* columns of rounding noise (a rank-deficient A) must come out orthogonal
+     * as well, so the floor is only where squares would underflow; columns
+     * below 2^-400 (the scaled A's elements are below 1) are taken as zero
+     * for U and replaced by the completion */
+    const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
     tandra *wk, *vv = NULL, *scratch, *sigma;
     size_t *perm, i, j, p, q, rotated = 1, scratch_len = 6 * (m > n ? m : n);
     unsigned char *done = NULL;
@@ -506,7 +510,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     if (u) {
         for (j = 0; j < n; ++j) {
             tandra sj = sigma[perm[j]];
-            if (_tandra_is_zero(sj))
+            if (!(_mm_cvtsd_f64(sj) >= negligible))
                 continue;
             tandra_array_div_strided(wk + perm[j] * m, EL, &sj, 0, _tandra_at(u, rsu, csu, 0, j),
                                      rsu * EL, m);
