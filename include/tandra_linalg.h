@@ -194,7 +194,7 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
- * about n^2 + 7n (syev) or 2mn + 3n^2 + 7 max(m, n) (gesvd) elements.
+ * about 4n^2 + 7n (syev) or 2mn + 3n^2 + 7 max(m, n) (gesvd) elements.
  * They run on the calling thread only: the bits depend on the matrix
  * alone, not on the level or the thread count.
  *
@@ -212,14 +212,15 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
  * (A z_j = w_j z_j).  The sign of each vector is the algorithm's.
  *
  * Algorithm: cyclic Jacobi (row-cyclic pairs, rotations through the smaller
- * angle, a pair skipped while |a_pq| <= n u2 sqrt(|a_pp a_qq|)), at most 60
- * sweeps; values sorted ascending, ties in diagonal order.
+ * angle, a pair skipped while |a_pq| <= n u2 sqrt(|a_pp a_qq|)).  The sweeps
+ * start in double: Jacobi on the high words gives an orthogonal Q to about
+ * 2^-53, made orthogonal in double-double by two Newton-Schulz steps; then
+ * B = Q^T A Q (tandra_gemm) and the double-double sweeps on B, at most 60;
+ * values sorted ascending, ties in diagonal order.
  *
  * Error (||.||_F the Frobenius norm):
  *   ||A - Z diag(w) Z^T||_F <= 4 n u2 ||A||_F,   ||Z^T Z - I||_max <= 4 n u2;
- * every eigenvalue has |w_j - lambda_j| <= 4 n u2 ||A||_F (and a positive
- * definite A with a well-conditioned D^-1/2 A D^-1/2, D = diag(A), gets
- * its small eigenvalues to that condition number times n u2 relatively). */
+ * every eigenvalue has |w_j - lambda_j| <= 4 n u2 ||A||_F. */
 TANDRA_EXT_API int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
                                tandra *w, tandra *z, ptrdiff_t rsz, ptrdiff_t csz);
 

@@ -201,8 +201,119 @@ static int clamp_status(size_t count)
     return count > (size_t)INT_MAX ? INT_MAX : (int)count;
 }
 
+/* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
+ * orthogonal in double-double by two Newton-Schulz steps
+ * q <- q g, g = (3I - q^T q) / 2.  scratch: 2 n^2 elements. */
+static int orthonormalise(size_t n, tandra *q, tandra *scratch)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
+    tandra *g = scratch, *y = scratch + n * n;
+    size_t i, j;
+    int step, status = TANDRA_LINALG_OK;
+    for (step = 0; step < 2 && status == TANDRA_LINALG_OK; ++step) {
+        status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, q, 1, (ptrdiff_t)n, zero,
+                                      g, 1, (ptrdiff_t)n);
+        if (status != TANDRA_LINALG_OK)
+            break;
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra half = tandra_mul(g[i + j * n], minus_half);
+                g[i + j * n] = i == j ? tandra_add(half, three_halves) : half;
+            }
+        status = _tandra_gemm_noalias(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n, zero,
+                                      y, 1, (ptrdiff_t)n);
+        memcpy(q, y, n * n * sizeof(tandra));
+    }
+    return status;
+}
+
+/* ---- the start of the eigenvalue iteration in double ---------------------------------
+ * As for the decomposition below, and for the same reason: cyclic Jacobi on the high
+ * words of B in double (the same steps as the double-double sweeps of tandra_syev, pairs
+ * skipped below n 2^-53 relatively or below 2^-60, the scaled B's elements being below
+ * 1) gives the product Vd of its rotations; Q is Vd orthonormalised in double-double,
+ * and B <- Q^T B Q by tandra_gemm, of which the lower triangle is kept and mirrored.
+ * The double-double sweeps then start from off-diagonal elements of about 2^-53. */
+static void symmetric_jacobi_in_double(size_t n, double *b, double *v)
+{
+    const double tol = (double)n * 0x1p-53;
+    size_t p, q, i, rotated = 1;
+    int sweep;
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                double *bp = b + p * n, *bq = b + q * n, *vp = v + p * n, *vq = v + q * n;
+                double bpp = bp[p], bqq = bq[q], bpq = bq[p], zeta, t, c, sn;
+                if (!(fabs(bpq) > tol * sqrt(fabs(bpp)) * sqrt(fabs(bqq))) || !(fabs(bpq) > 0x1p-60))
+                    continue;
+                zeta = (bqq - bpp) / (2.0 * bpq);
+                if (fabs(zeta) > 0x1p400)
+                    t = 0.5 / zeta;
+                else
+                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
+                c = 1.0 / sqrt(1.0 + t * t);
+                sn = c * t;
+                for (i = 0; i < n; ++i) {
+                    double x = bp[i], y = bq[i];
+                    bp[i] = c * x - sn * y;
+                    bq[i] = sn * x + c * y;
+                    x = vp[i], y = vq[i];
+                    vp[i] = c * x - sn * y;
+                    vq[i] = sn * x + c * y;
+                }
+                for (i = 0; i < n; ++i) {
+                    b[p + i * n] = bp[i];
+                    b[q + i * n] = bq[i];
+                }
+                bp[p] = bpp - t * bpq;
+                bq[q] = bqq + t * bpq;
+                bq[p] = bp[q] = 0.0;
+                ++rotated;
+            }
+    }
+}
+
+/* B (n x n symmetric, column-major, scaled) <- Q^T B Q and q <- Q (above). */
+static int symmetric_start_in_double(size_t n, tandra *b, tandra *q)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    double *bd = (double *)malloc(2 * n * n * sizeof(double)), *vd;
+    tandra *t = alloc_elements(2 * n * n);
+    size_t i, j;
+    int status;
+    if (!bd || !t) {
+        free(bd), free(t);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    vd = bd + n * n;
+    for (i = 0; i < n * n; ++i) {
+        bd[i] = _mm_cvtsd_f64(b[i]);
+        vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
+    }
+    symmetric_jacobi_in_double(n, bd, vd);
+    for (i = 0; i < n * n; ++i)
+        q[i] = tandra_from_double(vd[i]);
+    status = orthonormalise(n, q, t);
+    /* t = B Q, then B = Q^T t */
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_noalias(n, n, n, one, b, 1, (ptrdiff_t)n, q, 1, (ptrdiff_t)n, zero,
+                                      t, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, t, 1, (ptrdiff_t)n, zero,
+                                      b, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        for (j = 0; j < n; ++j)
+            for (i = j + 1; i < n; ++i)
+                b[j + i * n] = b[i + j * n];
+    free(bd), free(t);
+    return status;
+}
+
 /* ---- symmetric eigenvalues ------------------------------------------------------------
- * Cyclic two-sided Jacobi on the full symmetric copy B (column-major):
+ * Cyclic two-sided Jacobi on the full symmetric copy B (column-major),
+ * started in double (above), which gives B = Q^T A Q and Z = Q; then
  * pairs (p, q) in row-cyclic order; a pair worth a rotation (tol = n u2,
  * floor 2^-200 of the scaled matrix, whose largest element is below 1)
  * has its columns rotated (B J), then rows p and q copied from columns p
@@ -222,9 +333,8 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
         return TANDRA_LINALG_OK;
     b = alloc_elements(n * n + 7 * n);
     perm = (size_t *)malloc(n * sizeof(size_t));
-    if (z)
-        zz = alloc_elements(n * n);
-    if (!b || !perm || (z && !zz)) {
+    zz = alloc_elements(n * n);
+    if (!b || !perm || !zz) {
         free(b), free(perm), free(zz);
         return TANDRA_LINALG_ENOMEM;
     }
@@ -244,8 +354,14 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
     }
     e = scale_exponent(b, n * n);
     scale_by_power(b, n * n, -e);
-    if (zz)
+    if (n > 1)
+        status = symmetric_start_in_double(n, b, zz);
+    else
         set_identity(zz, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(b), free(perm), free(zz);
+        return status;
+    }
     for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
         rotated = 0;
         for (p = 0; p + 1 < n; ++p)
@@ -264,7 +380,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
                 bp[p] = tandra_sub(bpp, tandra_mul(r.t, bpq));
                 bq[q] = tandra_add(bqq, tandra_mul(r.t, bpq));
                 bq[p] = bp[q] = tandra_from_double(0.0);
-                if (zz)
+                if (z)
                     rotate_columns(zz + p * n, zz + q * n, n, r, scratch);
                 ++rotated;
             }
@@ -386,16 +502,15 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
 static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
-    const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
     double *wd = (double *)malloc((m * n + n * n) * sizeof(double)), *vd;
-    tandra *g = alloc_elements(2 * n * n + m * n), *y, *w2;
-    size_t i, j;
-    int step, status = TANDRA_LINALG_OK;
+    tandra *g = alloc_elements(2 * n * n + m * n), *w2;
+    size_t i;
+    int status;
     if (!wd || !g) {
         free(wd), free(g);
         return TANDRA_LINALG_ENOMEM;
     }
-    vd = wd + m * n, y = g + n * n, w2 = y + n * n;
+    vd = wd + m * n, w2 = g + 2 * n * n;
     for (i = 0; i < m * n; ++i)
         wd[i] = _mm_cvtsd_f64(w[i]);
     for (i = 0; i < n * n; ++i)
@@ -403,21 +518,7 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
     jacobi_in_double(m, n, wd, vd);
     for (i = 0; i < n * n; ++i)
         q[i] = tandra_from_double(vd[i]);
-    for (step = 0; step < 2 && status == TANDRA_LINALG_OK; ++step) {
-        /* g = (3I - Q^T Q) / 2, y = Q g */
-        status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, q, 1, (ptrdiff_t)n, zero,
-                                      g, 1, (ptrdiff_t)n);
-        if (status != TANDRA_LINALG_OK)
-            break;
-        for (j = 0; j < n; ++j)
-            for (i = 0; i < n; ++i) {
-                tandra half = tandra_mul(g[i + j * n], minus_half);
-                g[i + j * n] = i == j ? tandra_add(half, three_halves) : half;
-            }
-        status = _tandra_gemm_noalias(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n, zero,
-                                      y, 1, (ptrdiff_t)n);
-        memcpy(q, y, n * n * sizeof(tandra));
-    }
+    status = orthonormalise(n, q, g);
     if (status == TANDRA_LINALG_OK)
         status = _tandra_gemm_noalias(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, zero,
                                       w2, 1, (ptrdiff_t)m);
