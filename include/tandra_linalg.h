@@ -195,8 +195,9 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
  * about 4n^2 + 7n (syev) or 2mn + 3n^2 + 7 max(m, n) (gesvd) elements.
- * They run on the calling thread only: the bits depend on the matrix
- * alone, not on the level or the thread count.
+ * The rotations run on the calling thread, the few products by
+ * tandra_gemm on the pool: the bits depend on the matrix alone, not on the
+ * level or the thread count.
  *
  * Status: 0; TANDRA_LINALG_ENOMEM or TANDRA_LINALG_EINVAL (nothing
  * written); or a positive count when the iteration did not converge: the

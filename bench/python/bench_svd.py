@@ -1,7 +1,8 @@
 """The singular value decomposition of one n x n matrix (values and vectors): tandra_gesvd
 through tandra_numpy.linalg.svd against xprec.linalg.svd, and NumPy's float64 svd for scale.
 
-Times are medians of repeats (wall clock, one thread: tandra_gesvd uses no pool).  Accuracy:
+Times are medians of repeats (wall clock; tandra_gesvd's rotations run on one thread, its
+few products on the pool).  Accuracy:
 the relative error of each singular value against mpmath at 40 digits (the matrix's elements
 are doubles, so every library sees the same matrix exactly).  The mpmath reference takes
 minutes at n = 200; --reference FILE caches it.

@@ -15,8 +15,10 @@
  * scaled by a power of two (exact) so that its largest element lies in
  * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
  * whose elements span less than about 2^900.  The order of every operation
- * depends on the sizes and on the values only, and no thread is used, so
- * the bits are the same at every level and thread count. */
+ * depends on the sizes and on the values only; the rotations run on the
+ * calling thread and the products of the start in double are tandra_gemm's
+ * (whose bits do not depend on the threads), so the bits are the same at
+ * every level and thread count. */
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
