@@ -90,11 +90,16 @@ def main():
     print(f"n = {args.n}, load average {os.getloadavg()[0]:.1f}")
     print("| method | median time (s) | max rel. error | median rel. error |")
     print("|---|---:|---:|---:|")
+    errors = {}
     for name, t, values in rows:
-        errors = relative_errors(values, want)
-        print(f"| {name} | {t:.3f} | {max(errors):.2e} | {statistics.median(errors):.2e} |")
+        errors[name] = relative_errors(values, want)
+        print(f"| {name} | {t:.3f} | {max(errors[name]):.2e} | "
+              f"{statistics.median(errors[name]):.2e} |")
     if t_xprec is not None:
+        ours, theirs = errors[rows[0][0]], errors[rows[1][0]]
         print(f"xprec / tandra time ratio: {t_xprec / t_tandra:.1f}")
+        print(f"values where tandra's relative error <= xprec's: "
+              f"{sum(o <= x for o, x in zip(ours, theirs))} of {len(ours)}")
 
 
 if __name__ == "__main__":
