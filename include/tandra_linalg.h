@@ -248,10 +248,12 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * Error (m >= n; for m < n exchange m and n):
  *   ||A - U diag(s) V^T||_F <= 4 n u2 ||A||_F,
  *   ||U^T U - I||_max, ||V^T V - I||_max <= 4 m u2;
- * every singular value has |s_j - sigma_j| <= 4 n u2 ||A||_F, and for
- * A = B D with D diagonal, |s_j - sigma_j| <= 4 n u2 kappa(B') sigma_j with
- * B' = B with unit columns: graded matrices keep their small singular
- * values to relative accuracy. */
+ * every singular value has |s_j - sigma_j| <= 4 n u2 ||A||_F.  Graded
+ * matrices (A = B D, D diagonal) keep their small singular values to high
+ * relative accuracy: a 6 x 5 with columns spanning 2^-80 is tested within
+ * 4 n kappa(B') u2 of each value (B' = B with unit columns), where the
+ * normwise bound leaves the smallest with no digit.  That is measured, not
+ * proven: W = A Q of the start in double mixes columns. */
 TANDRA_EXT_API int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
                                 ptrdiff_t csa, tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu,
                                 tandra *vt, ptrdiff_t rsvt, ptrdiff_t csvt);

@@ -3,13 +3,13 @@
  * (contracts and error bounds in tandra_linalg.h).
  *
  * Why Jacobi: both methods are short, their results are checkable line by
- * line, and they are accurate beyond the normwise bound: the one-sided
- * method gives each singular value of a graded matrix (A = B D, D
- * diagonal) to a relative error proportional to the condition number of B,
- * not of A, and its left vectors come out orthogonal without any
- * re-orthogonalisation.  Their cost is a few more sweeps of O(n^3) than a
- * reduction to condensed form; the rotations run on the array layer's
- * vector loops, which give the scalar functions' bits at every level.
+ * line, and the one-sided method's left vectors come out orthogonal without
+ * any re-orthogonalisation, with graded matrices (A = B D, D diagonal)
+ * keeping their small singular values to high relative accuracy.  Their
+ * cost, a dozen sweeps of O(n^3), is cut by starting in double (see the
+ * sections below): the double-double sweeps left are two or three.  The
+ * rotations run on the array layer's vector loops, which give the scalar
+ * functions' bits at every level.
  *
  * Both routines work on a contiguous column-major copy of the matrix,
  * scaled by a power of two (exact) so that its largest element lies in
