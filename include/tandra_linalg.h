@@ -191,6 +191,73 @@ TANDRA_EXT_API int tandra_potrf(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t cs
 TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa,
                                 ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb);
 
+
+/* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
+ * Both routines read A and leave it alone; they take scratch memory of
+ * about 4n^2 + 7n (syev) or 2mn + 3n^2 + 7 max(m, n) (gesvd) elements.
+ * The rotations run on the calling thread, the few products by
+ * tandra_gemm on the pool: the bits depend on the matrix alone, not on the
+ * level or the thread count.
+ *
+ * Status: 0; TANDRA_LINALG_ENOMEM or TANDRA_LINALG_EINVAL (nothing
+ * written); or a positive count when the iteration did not converge: the
+ * number of rotations the last allowed sweep still made (the outputs are
+ * then written, less accurate than stated).  A NaN or an infinity in the
+ * matrix gives the status min(m, n) (n for syev) with every output NaN.
+ * The bounds hold while the matrix's nonzero elements span less than
+ * about 2^900 (the routines scale it by a power of two, exactly). */
+
+/* Eigenvalues w[0] <= ... <= w[n-1] of the symmetric n x n A, of which only
+ * the lower (TANDRA_LOWER) or upper triangle is read, and, when z is not
+ * NULL, the orthonormal eigenvectors as the columns of the n x n Z
+ * (A z_j = w_j z_j).  The sign of each vector is the algorithm's.
+ *
+ * Algorithm: cyclic Jacobi (row-cyclic pairs, rotations through the smaller
+ * angle, a pair skipped while |a_pq| <= n u2 sqrt(|a_pp a_qq|)).  The sweeps
+ * start in double: Jacobi on the high words gives an orthogonal Q to about
+ * 2^-53, made orthogonal in double-double by two Newton-Schulz steps; then
+ * B = Q^T A Q (tandra_gemm) and the double-double sweeps on B, at most 60;
+ * values sorted ascending, ties in diagonal order.
+ *
+ * Error (||.||_F the Frobenius norm):
+ *   ||A - Z diag(w) Z^T||_F <= 4 n u2 ||A||_F,   ||Z^T Z - I||_max <= 4 n u2;
+ * every eigenvalue has |w_j - lambda_j| <= 4 n u2 ||A||_F. */
+TANDRA_EXT_API int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                               tandra *w, tandra *z, ptrdiff_t rsz, ptrdiff_t csz);
+
+/* What tandra_gesvd computes: the singular values only; with U m x k and
+ * V^T k x n (k = min(m, n)); with U m x m and V^T n x n. */
+enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
+
+/* A = U diag(s) V^T for the m x n A: s[0] >= ... >= s[k-1] >= 0
+ * (k = min(m, n) elements, contiguous), and for TANDRA_SVD_THIN/FULL the
+ * orthonormal columns of U and rows of V^T (u and vt are not read
+ * otherwise, and may be NULL).  Columns of U for a singular value below
+ * 2^-400 ||A||_max (zero in any sense of this arithmetic), and
+ * the last m - k of a full U, are an orthonormal completion (unit vectors
+ * orthogonalised twice); likewise the rows of a full V^T.
+ *
+ * Algorithm: one-sided (Hestenes) Jacobi on the columns of A, or of A^T
+ * when m < n.  The sweeps start in double: Jacobi on the high words gives
+ * an orthogonal Q to about 2^-53, made orthogonal in double-double by two
+ * Newton-Schulz steps; then W = A Q (tandra_gemm) and pairs of columns of W
+ * are rotated in double-double until each pair is orthogonal to m u2
+ * relatively (m the longer side), at most 60 sweeps; s_j = |w_j|,
+ * u_j = w_j / s_j, and V = Q times the rotations.
+ *
+ * Error (m >= n; for m < n exchange m and n):
+ *   ||A - U diag(s) V^T||_F <= 4 n u2 ||A||_F,
+ *   ||U^T U - I||_max, ||V^T V - I||_max <= 4 m u2;
+ * every singular value has |s_j - sigma_j| <= 4 n u2 ||A||_F.  Graded
+ * matrices (A = B D, D diagonal) keep their small singular values to high
+ * relative accuracy: a 6 x 5 with columns spanning 2^-80 is tested within
+ * 4 n kappa(B') u2 of each value (B' = B with unit columns), where the
+ * normwise bound leaves the smallest with no digit.  That is measured, not
+ * proven: W = A Q of the start in double mixes columns. */
+TANDRA_EXT_API int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
+                                ptrdiff_t csa, tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu,
+                                tandra *vt, ptrdiff_t rsvt, ptrdiff_t csvt);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,10 @@
 //   _getrf(a) -> (info, ipiv)   LU in place; ipiv a list of 0-based rows
 //   _getrs(lu, ipiv, b)   b <- A^-1 b from _getrf's factors
 //   _potrf(a) -> info     lower Cholesky factor in place
+//   _syev(a, lower, w, z) -> info    eigenvalues into w (n x 1), vectors into z
+//                                    (n x n) unless z is None
+//   _gesvd(a, job, s, u, vt) -> info singular values into s (k x 1), U and V^T
+//                                    as job says (tandra_gesvd's codes)
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -181,6 +185,81 @@ PyObject *potrf(PyObject *, PyObject *arg)
     return PyLong_FromLong(info);
 }
 
+// A 2-D Float128 array, or None (out->data null): an optional output.
+int as_optional_matrix(PyObject *obj, const char *what, Matrix *out)
+{
+    if (obj == Py_None) {
+        *out = Matrix{nullptr, 0, 0, 0, 0};
+        return 0;
+    }
+    return as_matrix(obj, true, what, out);
+}
+
+// The words of the values a routine wrote contiguously (hi, lo per
+// element), stored into the (count x 1) output matrix given from Python.
+void store_column(const std::vector<double> &words, const Matrix &out)
+{
+    for (size_t i = 0; 2 * i < words.size(); ++i)
+        _mm_storeu_pd((double *)(out.data + (ptrdiff_t)i * out.rs), _mm_loadu_pd(&words[2 * i]));
+}
+
+PyObject *syev(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *w_obj, *z_obj;
+    int lower;
+    if (!PyArg_ParseTuple(args, "OpOO:_syev", &a_obj, &lower, &w_obj, &z_obj))
+        return nullptr;
+    Matrix a, w, z;
+    if (as_matrix(a_obj, false, "_syev", &a) < 0 || as_matrix(w_obj, true, "_syev", &w) < 0
+        || as_optional_matrix(z_obj, "_syev", &z) < 0)
+        return nullptr;
+    const size_t n = a.rows;
+    if (a.cols != n || w.rows != n || w.cols != 1 || (z.data && (z.rows != n || z.cols != n))) {
+        PyErr_SetString(PyExc_ValueError, "_syev: the shapes do not match");
+        return nullptr;
+    }
+    std::vector<double> values(2 * n);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_syev(lower ? TANDRA_LOWER : TANDRA_UPPER, n, a.data, a.rs, a.cs, (tandra *)values.data(), z.data,
+                       z.rs, z.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_syev") < 0)
+        return nullptr;
+    store_column(values, w);
+    return PyLong_FromLong(info);
+}
+
+PyObject *gesvd(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *s_obj, *u_obj, *vt_obj;
+    int job;
+    if (!PyArg_ParseTuple(args, "OiOOO:_gesvd", &a_obj, &job, &s_obj, &u_obj, &vt_obj))
+        return nullptr;
+    Matrix a, s, u, vt;
+    if (as_matrix(a_obj, false, "_gesvd", &a) < 0 || as_matrix(s_obj, true, "_gesvd", &s) < 0
+        || as_optional_matrix(u_obj, "_gesvd", &u) < 0 || as_optional_matrix(vt_obj, "_gesvd", &vt) < 0)
+        return nullptr;
+    const size_t m = a.rows, n = a.cols, k = m < n ? m : n;
+    const bool vectors = job != TANDRA_SVD_VALUES, full = job == TANDRA_SVD_FULL;
+    if (s.rows != k || s.cols != 1
+        || (vectors && (!u.data || !vt.data || u.rows != m || u.cols != (full ? m : k)
+                        || vt.rows != (full ? n : k) || vt.cols != n))) {
+        PyErr_SetString(PyExc_ValueError, "_gesvd: the shapes do not match");
+        return nullptr;
+    }
+    std::vector<double> values(2 * k);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_gesvd(job, m, n, a.data, a.rs, a.cs, (tandra *)values.data(), u.data, u.rs, u.cs, vt.data, vt.rs,
+                        vt.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_gesvd") < 0)
+        return nullptr;
+    store_column(values, s);
+    return PyLong_FromLong(info);
+}
+
 } // namespace
 
 PyMethodDef linalg_methods[] = {
@@ -189,6 +268,12 @@ PyMethodDef linalg_methods[] = {
      "_getrf(a) -> (info, ipiv): LU with partial pivoting in place (tandra_getrf); ipiv 0-based."},
     {"_getrs", getrs, METH_VARARGS, "_getrs(lu, ipiv, b): b <- A^-1 b from _getrf's factors (tandra_getrs)."},
     {"_potrf", potrf, METH_O, "_potrf(a) -> info: the lower Cholesky factor in place (tandra_potrf)."},
+    {"_syev", syev, METH_VARARGS,
+     "_syev(a, lower, w, z) -> info: eigenvalues ascending into w (n x 1), orthonormal vectors into z "
+     "(n x n) unless None (tandra_syev)."},
+    {"_gesvd", gesvd, METH_VARARGS,
+     "_gesvd(a, job, s, u, vt) -> info: singular values descending into s (k x 1), U and V^T as job "
+     "says: 0 none, 1 thin, 2 full (tandra_gesvd)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

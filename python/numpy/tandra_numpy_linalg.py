@@ -6,6 +6,10 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
     inv(a)                            solve(a, I)
     det(a), slogdet(a)                from the LU factors
     cholesky(a, upper=False)          tandra_potrf
+    svd(a, full_matrices, compute_uv) one-sided Jacobi (tandra_gesvd)
+    eigh(a, UPLO), eigvalsh(a, UPLO)  cyclic Jacobi (tandra_syev)
+    norm(x, ord, axis, keepdims)      np.linalg.norm's vector and matrix norms
+    cond(x, p), matrix_rank(A, tol), pinv(a, rcond)   from svd (cond for other p from inv)
 
 Inputs are stacks of matrices (..., M, M) as in np.linalg, broadcast against each other; real
 inputs of other dtypes are converted to Float128 (exactly for integers and doubles), and the
@@ -27,10 +31,16 @@ import numpy as np
 
 import tandra_numpy as _tn
 
-__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "SlogdetResult"]
+__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "SlogdetResult", "svd", "eigh",
+           "eigvalsh", "norm", "cond", "matrix_rank", "pinv", "SVDResult", "EighResult"]
 
 LinAlgError = np.linalg.LinAlgError
 SlogdetResult = namedtuple("SlogdetResult", ["sign", "logabsdet"])
+try:  # NumPy >= 2 names its result tuples; the same classes are returned here
+    from numpy.linalg._linalg import EighResult, SVDResult
+except ImportError:  # pragma: no cover
+    SVDResult = namedtuple("SVDResult", ["U", "S", "Vh"])
+    EighResult = namedtuple("EighResult", ["eigenvalues", "eigenvectors"])
 
 _F = _tn.Float128DType()
 _ELEMENT = 16  # bytes of a Float128 element
@@ -177,3 +187,220 @@ def cholesky(a, /, *, upper=False):
             raise LinAlgError("Matrix is not positive definite")
     keep = np.triu(np.ones((n, n), dtype=bool)) if upper else np.tril(np.ones((n, n), dtype=bool))
     return np.where(keep, factor, np.zeros((), dtype=_F))
+
+
+# ---- eigenvalues and singular values -------------------------------------------------------
+
+# tandra_gesvd's job codes
+_SVD_VALUES, _SVD_THIN, _SVD_FULL = 0, 1, 2
+
+
+def _stack_of_matrices(a):
+    if a.ndim < 2:
+        raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be at least two-dimensional")
+
+
+def _eigen(a, UPLO, vectors):
+    a = _asarray(a)
+    _stack_of_squares(a)
+    if UPLO not in ("L", "U"):
+        raise ValueError("UPLO argument must be 'L' or 'U'")
+    a = _whole_elements(a)
+    batch, n = a.shape[:-2], a.shape[-1]
+    w = np.empty(batch + (n,), dtype=_F)
+    z = np.empty(a.shape, dtype=_F) if vectors else None
+    for index in np.ndindex(batch):
+        if _tn._syev(a[index], UPLO == "L", w[index][:, np.newaxis],
+                     z[index] if vectors else None) != 0:
+            raise LinAlgError("Eigenvalues did not converge")
+    return w, z
+
+
+def eigh(a, UPLO="L"):
+    """np.linalg.eigh(a, UPLO): EighResult(eigenvalues, eigenvectors) of a stack of symmetric
+    matrices, eigenvalues ascending and the orthonormal vectors as columns.  Only the lower
+    (UPLO='L') or upper triangle is read.  The signs of the vectors are the algorithm's (as in
+    NumPy, they are not normalised).  LinAlgError when a matrix holds a NaN or an infinity or
+    the iteration does not converge."""
+    w, z = _eigen(a, UPLO, True)
+    return EighResult(w, z)
+
+
+def eigvalsh(a, UPLO="L"):
+    """np.linalg.eigvalsh(a, UPLO): the eigenvalues of eigh, ascending."""
+    return _eigen(a, UPLO, False)[0]
+
+
+def svd(a, full_matrices=True, compute_uv=True, hermitian=False):
+    """np.linalg.svd(a, full_matrices, compute_uv, hermitian): SVDResult(U, S, Vh) with
+    a = U diag(S) Vh, S descending (or S alone when compute_uv is False), for stacks of
+    M x N matrices.  full_matrices: U is M x M and Vh N x N, else M x K and K x N (K =
+    min(M, N)).  hermitian is accepted and changes nothing (the general method serves a
+    symmetric matrix as well).  LinAlgError "SVD did not converge" when a matrix holds a NaN
+    or an infinity or the iteration does not converge, as np.linalg raises."""
+    a = _asarray(a)
+    _stack_of_matrices(a)
+    a = _whole_elements(a)
+    batch, (m, n) = a.shape[:-2], a.shape[-2:]
+    k = min(m, n)
+    s = np.empty(batch + (k,), dtype=_F)
+    job = _SVD_VALUES if not compute_uv else _SVD_FULL if full_matrices else _SVD_THIN
+    u = vt = None
+    if compute_uv:
+        u = np.empty(batch + (m, m if full_matrices else k), dtype=_F)
+        vt = np.empty(batch + (n if full_matrices else k, n), dtype=_F)
+    for index in np.ndindex(batch):
+        info = _tn._gesvd(a[index], job, s[index][:, np.newaxis],
+                          u[index] if compute_uv else None, vt[index] if compute_uv else None)
+        if info != 0:
+            raise LinAlgError("SVD did not converge")
+    return SVDResult(u, s, vt) if compute_uv else s
+
+
+# ---- norms and what is built on the singular values --------------------------------------
+
+def _vector_norm(x, ord, axis, keepdims):
+    ax = np.abs(x)
+    if ord is None or ord == 2:
+        return np.sqrt(np.sum(ax * ax, axis=axis, keepdims=keepdims))
+    if isinstance(ord, str):
+        raise ValueError(f"Invalid norm order '{ord}' for vectors")
+    if ord == np.inf:
+        return np.max(ax, axis=axis, keepdims=keepdims)
+    if ord == -np.inf:
+        return np.min(ax, axis=axis, keepdims=keepdims)
+    if ord == 0:
+        return np.sum(ax != 0, axis=axis, keepdims=keepdims).astype(_F)
+    if ord == 1:
+        return np.sum(ax, axis=axis, keepdims=keepdims)
+    p = _asarray(ord)
+    return np.power(np.sum(np.power(ax, p), axis=axis, keepdims=keepdims), np.divide(1, p))
+
+
+def _matrix_norm(x, ord, row_axis, col_axis, keepdims):
+    if ord in (2, -2, "nuc"):
+        moved = np.moveaxis(x, (row_axis, col_axis), (-2, -1))
+        values = svd(moved, compute_uv=False)
+        result = (np.max(values, axis=-1) if ord == 2 else
+                  np.min(values, axis=-1) if ord == -2 else np.sum(values, axis=-1))
+    elif ord in (None, "fro", "f"):
+        ax = np.abs(x)
+        result = np.sqrt(np.sum(ax * ax, axis=(row_axis, col_axis)))
+    elif ord in (1, -1, np.inf, -np.inf):
+        # 1: the largest column sum (over rows), inf: the largest row sum
+        summed, other = (row_axis, col_axis) if ord in (1, -1) else (col_axis, row_axis)
+        sums = np.sum(np.abs(x), axis=summed)
+        if other > summed:
+            other -= 1
+        result = np.max(sums, axis=other) if ord in (1, np.inf) else np.min(sums, axis=other)
+    else:
+        raise ValueError("Invalid norm order for matrices.")
+    if keepdims:
+        shape = list(x.shape)
+        shape[row_axis] = shape[col_axis] = 1
+        result = np.reshape(result, shape)
+    return result
+
+
+def norm(x, ord=None, axis=None, keepdims=False):
+    """np.linalg.norm(x, ord, axis, keepdims) computed in double-double: the vector norms
+    (ord None or 2: sqrt(sum x^2), inf, -inf, 0, 1, any other p as (sum |x|^p)^(1/p)) over one
+    axis, the matrix norms (None/'fro', 'nuc', inf, -inf, 1, -1, 2, -2) over two; axis None
+    is the whole array as a vector (for 1-D x, or ord None) or as a matrix (2-D x).  The sum of
+    squares is not rescaled: it overflows for elements beyond about 1e154, as in NumPy's
+    vector 2-norm."""
+    x = _asarray(x)
+    if axis is None:
+        if ord is None:
+            result = _vector_norm(x.ravel(), None, None, False)
+            return np.reshape(result, (1,) * x.ndim) if keepdims else result
+        if x.ndim == 1:
+            axis = (0,)
+        elif x.ndim == 2:
+            axis = (0, 1)
+        else:
+            raise ValueError("Improper number of dimensions to norm.")
+    elif not isinstance(axis, tuple):
+        try:
+            axis = (int(axis),)
+        except TypeError:
+            raise TypeError("'axis' must be None, an integer or a tuple of integers") from None
+    axis = tuple(_normalize_axis(a, x.ndim) for a in axis)
+    if len(axis) == 1:
+        return _vector_norm(x, ord, axis, keepdims)
+    if len(axis) == 2:
+        if axis[0] == axis[1]:
+            raise ValueError("Duplicate axes given.")
+        return _matrix_norm(x, ord, axis[0], axis[1], keepdims)
+    raise ValueError("Improper number of dimensions to norm.")
+
+
+def _normalize_axis(a, ndim):
+    if not -ndim <= a < ndim:
+        raise np.exceptions.AxisError(a, ndim)
+    return a % ndim
+
+
+def cond(x, p=None):
+    """np.linalg.cond(x, p): for p None, 2, -2 the ratio of the largest to the smallest singular
+    value (inverted for -2), inf for a singular matrix; for the other norms ('fro', 'nuc', inf,
+    -inf, 1, -1) norm(x, p) norm(inv(x), p), inf where x is singular."""
+    x = _asarray(x)
+    _stack_of_matrices(x)
+    if p is None or p == 2 or p == -2:
+        s = svd(x, compute_uv=False)
+        large, small = s[..., 0], s[..., -1]
+        with np.errstate(divide="ignore", invalid="ignore"):
+            r = np.divide(large, small) if p != -2 else np.divide(small, large)
+        return r[()]
+    _stack_of_squares(x)
+    batch = x.shape[:-2]
+    r = np.empty(batch, dtype=_F)
+    for index in np.ndindex(batch):
+        try:
+            r[index] = np.multiply(norm(x[index], p), norm(inv(x[index]), p))
+        except LinAlgError:
+            r[index] = np.inf
+    return r[()]
+
+
+def matrix_rank(A, tol=None, hermitian=False, *, rtol=None):
+    """np.linalg.matrix_rank(A, tol, hermitian, rtol): the number of singular values above tol,
+    by default max(M, N) eps S.max() with eps = 2^-104 (np.finfo of Float128), or
+    rtol S.max().  Below two dimensions: 1 unless every element is zero.  hermitian changes
+    nothing."""
+    A = _asarray(A)
+    if A.ndim < 2:
+        return int(not np.all(A == 0))
+    s = svd(A, compute_uv=False)
+    if tol is None:
+        if rtol is None:
+            rtol = max(A.shape[-2:]) * np.ldexp(1.0, -104)
+        rtol = _asarray(rtol)
+        tol = np.multiply(np.max(s, axis=-1, keepdims=True, initial=np.zeros((), dtype=_F)),
+                          rtol[..., np.newaxis] if rtol.ndim else rtol)
+    else:
+        tol = _asarray(tol)
+        tol = tol[..., np.newaxis] if tol.ndim else tol
+    return np.count_nonzero(s > tol, axis=-1)
+
+
+def pinv(a, rcond=None, hermitian=False, *, rtol=None):
+    """np.linalg.pinv(a, rcond, hermitian, rtol): V diag(1/s) U^T over the singular values
+    above rcond * max(s) (default max(M, N) eps, eps = 2^-104), for stacks; products by
+    tandra_gemm.  hermitian changes nothing."""
+    a = _asarray(a)
+    _stack_of_matrices(a)
+    m, n = a.shape[-2:]
+    if rcond is None:
+        rcond = rtol if rtol is not None else max(m, n) * np.ldexp(1.0, -104)
+    if a.size == 0:
+        return np.zeros(a.shape[:-2] + (n, m), dtype=_F)
+    u, s, vt = svd(a, full_matrices=False)
+    rcond = _asarray(rcond)
+    cutoff = np.multiply(rcond[..., np.newaxis] if rcond.ndim else rcond,
+                         np.max(s, axis=-1, keepdims=True))
+    large = s > cutoff
+    inverse = np.where(large, np.divide(np.ones((), dtype=_F), np.where(large, s, 1)),
+                       np.zeros((), dtype=_F))
+    return matmul(np.swapaxes(vt, -1, -2), np.multiply(inverse[..., np.newaxis], np.swapaxes(u, -1, -2)))

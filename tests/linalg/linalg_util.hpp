@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include "tandra.h"
 #include "tandra_array.h"
@@ -114,6 +115,35 @@ inline bool padding_intact(View &v)
             return false;
     return true;
 }
+
+// MPFR sums for residuals, 400 bits: a product of two or three pairs is
+// exact, and a sum of a few hundred of them is far inside 2^-104.
+struct Mp {
+    mpfr_t v;
+    Mp() { mpfr_init2(v, 400), mpfr_set_zero(v, 1); }
+    explicit Mp(tandra x) : Mp() { add(x); }
+    ~Mp() { mpfr_clear(v); }
+    Mp(const Mp &) = delete;
+    void add(tandra x) { mpfr_add_d(v, v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
+    void set(tandra x) { mpfr_set_d(v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
+    // v += sign * x * y (exact: 400 bits hold the product of two pairs)
+    void add_product(tandra x, tandra y, int sign) { add_product3(x, y, d(1.0), sign); }
+    // v += sign * x * y * z (exact: 318 bits)
+    void add_product3(tandra x, tandra y, tandra z, int sign)
+    {
+        static thread_local Mp px, py;
+        px.set(x), py.set(y);
+        mpfr_mul(px.v, px.v, py.v, MPFR_RNDN);
+        py.set(z);
+        mpfr_mul(px.v, px.v, py.v, MPFR_RNDN);
+        if (sign < 0)
+            mpfr_sub(v, v, px.v, MPFR_RNDN);
+        else
+            mpfr_add(v, v, px.v, MPFR_RNDN);
+    }
+    double abs() const { return std::fabs(mpfr_get_d(v, MPFR_RNDN)); }
+};
+
 
 inline tandra random_entry(std::mt19937_64 &rng) { return tt::random_dd(rng, -20, 20); }
 

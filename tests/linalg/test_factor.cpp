@@ -4,8 +4,6 @@
 // level and thread count; the status for singular, indefinite and NaN
 // input; the triangle a routine must not read or write left alone, and
 // nothing written outside the matrices.
-#include <mpfr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -19,31 +17,6 @@ namespace {
 using namespace lt;
 
 const double u2 = std::ldexp(1.0, -104);
-
-// ---- MPFR residuals -----------------------------------------------------------
-
-// 400 bits: products of two pairs and sums of a few hundred of them exactly.
-struct Mp {
-    mpfr_t v;
-    Mp() { mpfr_init2(v, 400), mpfr_set_zero(v, 1); }
-    explicit Mp(tandra x) : Mp() { add(x); }
-    ~Mp() { mpfr_clear(v); }
-    Mp(const Mp &) = delete;
-    void add(tandra x) { mpfr_add_d(v, v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
-    void set(tandra x) { mpfr_set_d(v, tt::hi_of(x), MPFR_RNDN), mpfr_add_d(v, v, tt::lo_of(x), MPFR_RNDN); }
-    // v += sign * x * y (exact: 400 bits hold the product of two pairs)
-    void add_product(tandra x, tandra y, int sign)
-    {
-        static thread_local Mp px, py;
-        px.set(x), py.set(y);
-        mpfr_mul(px.v, px.v, py.v, MPFR_RNDN);
-        if (sign < 0)
-            mpfr_sub(v, v, px.v, MPFR_RNDN);
-        else
-            mpfr_add(v, v, px.v, MPFR_RNDN);
-    }
-    double abs() const { return std::fabs(mpfr_get_d(v, MPFR_RNDN)); }
-};
 
 double max_abs(View &a)
 {

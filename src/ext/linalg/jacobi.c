@@ -1,0 +1,652 @@
+/* jacobi.c -- symmetric eigenvalues (tandra_syev) and the singular value
+ * decomposition (tandra_gesvd) by Jacobi rotations
+ * (contracts and error bounds in tandra_linalg.h).
+ *
+ * Why Jacobi: both methods are short, their results are checkable line by
+ * line, and the one-sided method's left vectors come out orthogonal without
+ * any re-orthogonalisation, with graded matrices (A = B D, D diagonal)
+ * keeping their small singular values to high relative accuracy.  Their
+ * cost, a dozen sweeps of O(n^3), is cut by starting in double (see the
+ * sections below): the double-double sweeps left are two or three.  The
+ * rotations run on the array layer's vector loops, which give the scalar
+ * functions' bits at every level.
+ *
+ * Both routines work on a contiguous column-major copy of the matrix,
+ * scaled by a power of two (exact) so that its largest element lies in
+ * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
+ * whose elements span less than about 2^900.  The order of every operation
+ * depends on the sizes and on the values only; the rotations run on the
+ * calling thread and the products of the start in double are tandra_gemm's
+ * (whose bits do not depend on the threads), so the bits are the same at
+ * every level and thread count. */
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "linalg_internal.h"
+#include "tandra_utils.h"
+
+#include "tandra_fp_begin.h"
+
+/* Quadratic convergence makes 10 to 15 sweeps typical; a matrix that needs
+ * more is reported as not converged. */
+enum { MAX_SWEEPS = 60 };
+
+static const ptrdiff_t EL = (ptrdiff_t)sizeof(tandra);
+
+/* ---- the rotation ---------------------------------------------------------------
+ * The rotation that diagonalises the symmetric 2 x 2 [[app, apq], [apq, aqq]],
+ * apq != 0, through the smaller angle (|theta| <= pi/4):
+ *     zeta = (aqq - app) / (2 apq),
+ *     t = sign(zeta) / (|zeta| + sqrt(1 + zeta^2))   (sign(0) = +1),
+ *     c = 1 / sqrt(1 + t^2),  s = c t.
+ * Beyond |zeta| = 2^400, t = 1 / (2 zeta): the next term of the series is
+ * 2^-800 relatively, and zeta^2 would overflow from 2^512.  Applied to
+ * columns as (x, y) <- (c x - s y, s x + c y), it takes app to app - t apq,
+ * aqq to aqq + t apq and apq to zero. */
+typedef struct {
+    tandra c, s, t;
+} rotation;
+
+static rotation jacobi_rotation(tandra app, tandra aqq, tandra apq)
+{
+    const tandra one = tandra_from_double(1.0);
+    tandra zeta = tandra_div(tandra_sub(aqq, app), tandra_mul(tandra_from_double(2.0), apq));
+    tandra abs_zeta = tandra_abs(zeta), t;
+    rotation r;
+    if (tandra_gt(abs_zeta, tandra_from_double(0x1p400))) {
+        t = tandra_div(tandra_from_double(0.5), zeta);
+    } else {
+        tandra hyp = tandra_sqrt(tandra_add(one, tandra_mul(zeta, zeta)));
+        t = tandra_div(one, tandra_add(abs_zeta, hyp));
+        if (tandra_lt(zeta, tandra_from_double(0.0)))
+            t = tandra_neg(t);
+    }
+    r.c = tandra_div(one, tandra_sqrt(tandra_add(one, tandra_mul(t, t))));
+    r.s = tandra_mul(r.c, t);
+    r.t = t;
+    return r;
+}
+
+/* (x, y) <- (c x - s y, s x + c y) elementwise over n contiguous elements:
+ * x_i = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
+ * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)).
+ * scratch holds 6 n elements: c and s are spread over n elements each,
+ * because the array layer vectorises contiguous operands only. */
+static void rotate_columns(tandra *x, tandra *y, size_t n, rotation r, tandra *scratch)
+{
+    tandra *xc = scratch, *ys = scratch + n, *xs = scratch + 2 * n, *yc = scratch + 3 * n;
+    tandra *cs = scratch + 4 * n, *ss = scratch + 5 * n;
+    size_t i;
+    for (i = 0; i < n; ++i)
+        cs[i] = r.c, ss[i] = r.s;
+    tandra_array_mul(x, cs, xc, n);
+    tandra_array_mul(y, ss, ys, n);
+    tandra_array_mul(x, ss, xs, n);
+    tandra_array_mul(y, cs, yc, n);
+    tandra_array_sub(xc, ys, x, n);
+    tandra_array_add(xs, yc, y, n);
+}
+
+/* ---- shared pieces ------------------------------------------------------------------ */
+
+static tandra *alloc_elements(size_t count)
+{
+    if (count > (size_t)PTRDIFF_MAX / sizeof(tandra))
+        return NULL;
+    return (tandra *)malloc((count ? count : 1) * sizeof(tandra));
+}
+
+static tandra nan_pair(void)
+{
+    return tandra_from_double(NAN);
+}
+
+/* The exponent e with max |hi| in [2^(e-1), 2^e), clamped to [-1000, 1000]
+ * so that 2^-e and 2^e are normal; 0 for a zero matrix. */
+static int scale_exponent(const tandra *w, size_t count)
+{
+    double amax = 0.0;
+    size_t i;
+    int e;
+    for (i = 0; i < count; ++i) {
+        double hi = fabs(_mm_cvtsd_f64(w[i]));
+        if (hi > amax)
+            amax = hi;
+    }
+    if (amax == 0.0)
+        return 0;
+    frexp(amax, &e);
+    return e < -1000 ? -1000 : e > 1000 ? 1000 : e;
+}
+
+/* x 2^e for every element: exact while the results stay normal. */
+static void scale_by_power(tandra *w, size_t count, int e)
+{
+    tandra f = tandra_from_double(ldexp(1.0, e));
+    if (e != 0)
+        tandra_array_mul_strided(w, EL, &f, 0, w, EL, count);
+}
+
+static int finite_words(const tandra *w, size_t count)
+{
+    size_t i;
+    for (i = 0; i < count; ++i) {
+        double hi, lo;
+        tandra_extract(w[i], &hi, &lo);
+        if (!isfinite(hi) || !isfinite(lo))
+            return 0;
+    }
+    return 1;
+}
+
+/* perm sorts key (count values) ascending (order > 0) or descending
+ * (order < 0), ties in index order; a stable insertion sort on the high
+ * words then the low words (tandra_lt), O(count^2) compares at worst. */
+static void sort_permutation(const tandra *key, size_t count, int order, size_t *perm)
+{
+    size_t i, j;
+    for (i = 0; i < count; ++i) {
+        size_t idx = i;
+        for (j = i; j > 0; --j) {
+            tandra prev = key[perm[j - 1]], cur = key[idx];
+            int before = order > 0 ? tandra_lt(cur, prev) : tandra_gt(cur, prev);
+            if (!before)
+                break;
+            perm[j] = perm[j - 1];
+        }
+        perm[j] = idx;
+    }
+}
+
+static void put(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j, tandra x)
+{
+    _tandra_store_el(_tandra_at(a, rs, cs, i, j), x);
+}
+
+static tandra get(const tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
+{
+    return _tandra_load_el(_tandra_cat(a, rs, cs, i, j));
+}
+
+static void fill_matrix(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t rows, size_t cols,
+                        tandra x)
+{
+    size_t i, j;
+    for (j = 0; j < cols; ++j)
+        for (i = 0; i < rows; ++i)
+            put(a, rs, cs, i, j, x);
+}
+
+static void set_identity(tandra *v, size_t n)
+{
+    size_t i;
+    for (i = 0; i < n * n; ++i)
+        v[i] = tandra_from_double(0.0);
+    for (i = 0; i < n; ++i)
+        v[i * n + i] = tandra_from_double(1.0);
+}
+
+/* Whether the off-diagonal g of the 2 x 2 [[a, g], [g, b]] is worth a
+ * rotation: |g| > tol sqrt(|a|) sqrt(|b|) and |g| > floor, tested on the
+ * high words (the decision needs no more). */
+static int worth_rotating(tandra a, tandra b, tandra g, double tol, double floor_)
+{
+    double ah = fabs(_mm_cvtsd_f64(a)), bh = fabs(_mm_cvtsd_f64(b)), gh = fabs(_mm_cvtsd_f64(g));
+    return gh > floor_ && gh > tol * sqrt(ah) * sqrt(bh);
+}
+
+static int clamp_status(size_t count)
+{
+    return count > (size_t)INT_MAX ? INT_MAX : (int)count;
+}
+
+/* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
+ * orthogonal in double-double by two Newton-Schulz steps
+ * q <- q g, g = (3I - q^T q) / 2.  scratch: 2 n^2 elements. */
+static int orthonormalise(size_t n, tandra *q, tandra *scratch)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
+    tandra *g = scratch, *y = scratch + n * n;
+    size_t i, j;
+    int step, status = TANDRA_LINALG_OK;
+    for (step = 0; step < 2 && status == TANDRA_LINALG_OK; ++step) {
+        status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, q, 1, (ptrdiff_t)n, zero,
+                                      g, 1, (ptrdiff_t)n);
+        if (status != TANDRA_LINALG_OK)
+            break;
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra half = tandra_mul(g[i + j * n], minus_half);
+                g[i + j * n] = i == j ? tandra_add(half, three_halves) : half;
+            }
+        status = _tandra_gemm_noalias(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n, zero,
+                                      y, 1, (ptrdiff_t)n);
+        memcpy(q, y, n * n * sizeof(tandra));
+    }
+    return status;
+}
+
+/* ---- the start of the eigenvalue iteration in double ---------------------------------
+ * As for the decomposition below, and for the same reason: cyclic Jacobi on the high
+ * words of B in double (the same steps as the double-double sweeps of tandra_syev, pairs
+ * skipped below n 2^-53 relatively or below 2^-60, the scaled B's elements being below
+ * 1) gives the product Vd of its rotations; Q is Vd orthonormalised in double-double,
+ * and B <- Q^T B Q by tandra_gemm, of which the lower triangle is kept and mirrored.
+ * The double-double sweeps then start from off-diagonal elements of about 2^-53. */
+static void symmetric_jacobi_in_double(size_t n, double *b, double *v)
+{
+    const double tol = (double)n * 0x1p-53;
+    size_t p, q, i, rotated = 1;
+    int sweep;
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                double *bp = b + p * n, *bq = b + q * n, *vp = v + p * n, *vq = v + q * n;
+                double bpp = bp[p], bqq = bq[q], bpq = bq[p], zeta, t, c, sn;
+                if (!(fabs(bpq) > tol * sqrt(fabs(bpp)) * sqrt(fabs(bqq))) || !(fabs(bpq) > 0x1p-60))
+                    continue;
+                zeta = (bqq - bpp) / (2.0 * bpq);
+                if (fabs(zeta) > 0x1p400)
+                    t = 0.5 / zeta;
+                else
+                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
+                c = 1.0 / sqrt(1.0 + t * t);
+                sn = c * t;
+                for (i = 0; i < n; ++i) {
+                    double x = bp[i], y = bq[i];
+                    bp[i] = c * x - sn * y;
+                    bq[i] = sn * x + c * y;
+                    x = vp[i], y = vq[i];
+                    vp[i] = c * x - sn * y;
+                    vq[i] = sn * x + c * y;
+                }
+                for (i = 0; i < n; ++i) {
+                    b[p + i * n] = bp[i];
+                    b[q + i * n] = bq[i];
+                }
+                bp[p] = bpp - t * bpq;
+                bq[q] = bqq + t * bpq;
+                bq[p] = bp[q] = 0.0;
+                ++rotated;
+            }
+    }
+}
+
+/* B (n x n symmetric, column-major, scaled) <- Q^T B Q and q <- Q (above). */
+static int symmetric_start_in_double(size_t n, tandra *b, tandra *q)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    double *bd = (double *)malloc(2 * n * n * sizeof(double)), *vd;
+    tandra *t = alloc_elements(2 * n * n);
+    size_t i, j;
+    int status;
+    if (!bd || !t) {
+        free(bd), free(t);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    vd = bd + n * n;
+    for (i = 0; i < n * n; ++i) {
+        bd[i] = _mm_cvtsd_f64(b[i]);
+        vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
+    }
+    symmetric_jacobi_in_double(n, bd, vd);
+    for (i = 0; i < n * n; ++i)
+        q[i] = tandra_from_double(vd[i]);
+    status = orthonormalise(n, q, t);
+    /* t = B Q, then B = Q^T t */
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_noalias(n, n, n, one, b, 1, (ptrdiff_t)n, q, 1, (ptrdiff_t)n, zero,
+                                      t, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, t, 1, (ptrdiff_t)n, zero,
+                                      b, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        for (j = 0; j < n; ++j)
+            for (i = j + 1; i < n; ++i)
+                b[j + i * n] = b[i + j * n];
+    free(bd), free(t);
+    return status;
+}
+
+/* ---- symmetric eigenvalues ------------------------------------------------------------
+ * Cyclic two-sided Jacobi on the full symmetric copy B (column-major),
+ * started in double (above), which gives B = Q^T A Q and Z = Q; then
+ * pairs (p, q) in row-cyclic order; a pair worth a rotation (tol = n u2,
+ * floor 2^-200 of the scaled matrix, whose largest element is below 1)
+ * has its columns rotated (B J), then rows p and q copied from columns p
+ * and q (symmetry: J^T (B J) differs from B J only there), and the 2 x 2
+ * block set to (b_pp - t b_pq, 0; 0, b_qq + t b_pq).  Z accumulates the
+ * same column rotations.  Sweeps stop when one rotates no pair. */
+int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa, tandra *w,
+                tandra *z, ptrdiff_t rsz, ptrdiff_t csz)
+{
+    const double tol = (double)n * 0x1p-104, floor_ = 0x1p-200;
+    tandra *b, *zz = NULL, *scratch, *diag;
+    size_t *perm, i, j, p, q, rotated = 1;
+    int sweep, e, status = TANDRA_LINALG_OK;
+    if (uplo != TANDRA_LOWER && uplo != TANDRA_UPPER)
+        return TANDRA_LINALG_EINVAL;
+    if (n == 0)
+        return TANDRA_LINALG_OK;
+    b = alloc_elements(n * n + 7 * n);
+    perm = (size_t *)malloc(n * sizeof(size_t));
+    zz = alloc_elements(n * n);
+    if (!b || !perm || !zz) {
+        free(b), free(perm), free(zz);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    scratch = b + n * n, diag = scratch + 6 * n;
+    for (j = 0; j < n; ++j)
+        for (i = j; i < n; ++i) {
+            tandra x = uplo == TANDRA_LOWER ? get(a, rsa, csa, i, j) : get(a, rsa, csa, j, i);
+            b[i + j * n] = x, b[j + i * n] = x;
+        }
+    if (!finite_words(b, n * n)) {
+        for (i = 0; i < n; ++i)
+            _tandra_store_el(w + i, nan_pair());
+        if (z)
+            fill_matrix(z, rsz, csz, n, n, nan_pair());
+        free(b), free(perm), free(zz);
+        return clamp_status(n);
+    }
+    e = scale_exponent(b, n * n);
+    scale_by_power(b, n * n, -e);
+    if (n > 1)
+        status = symmetric_start_in_double(n, b, zz);
+    else
+        set_identity(zz, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(b), free(perm), free(zz);
+        return status;
+    }
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                tandra *bp = b + p * n, *bq = b + q * n;
+                tandra bpp = bp[p], bqq = bq[q], bpq = bq[p];
+                rotation r;
+                if (!worth_rotating(bpp, bqq, bpq, tol, floor_))
+                    continue;
+                r = jacobi_rotation(bpp, bqq, bpq);
+                rotate_columns(bp, bq, n, r, scratch);
+                for (i = 0; i < n; ++i) {
+                    b[p + i * n] = bp[i];
+                    b[q + i * n] = bq[i];
+                }
+                bp[p] = tandra_sub(bpp, tandra_mul(r.t, bpq));
+                bq[q] = tandra_add(bqq, tandra_mul(r.t, bpq));
+                bq[p] = bp[q] = tandra_from_double(0.0);
+                if (z)
+                    rotate_columns(zz + p * n, zz + q * n, n, r, scratch);
+                ++rotated;
+            }
+    }
+    if (rotated)
+        status = clamp_status(rotated);
+    for (i = 0; i < n; ++i)
+        diag[i] = b[i + i * n];
+    scale_by_power(diag, n, e);
+    sort_permutation(diag, n, 1, perm);
+    for (i = 0; i < n; ++i)
+        _tandra_store_el(w + i, diag[perm[i]]);
+    if (z)
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i)
+                put(z, rsz, csz, i, j, zz[i + perm[j] * n]);
+    free(b), free(perm), free(zz);
+    return status;
+}
+
+/* ---- singular value decomposition ---------------------------------------------------- */
+
+/* Completes the columns of the m x ncols U whose done[j] is 0 to an
+ * orthonormal set: each takes the first unit vector e_k (k cycling on from
+ * the last one taken) that keeps a residual of squared norm above 1/(2m)
+ * after two passes of Gram-Schmidt against the columns already in place
+ * (one exists: the residuals' squares sum to at least 1 over k), and is
+ * that residual normalised.  x holds m elements. */
+static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptrdiff_t csu,
+                           unsigned char *done, tandra *x)
+{
+    size_t j, k = 0, tries, i, c;
+    int pass;
+    for (j = 0; j < ncols; ++j) {
+        if (done[j])
+            continue;
+        for (tries = 0; tries < m; ++tries, k = (k + 1) % m) {
+            tandra norm2;
+            for (i = 0; i < m; ++i)
+                x[i] = tandra_from_double(i == k ? 1.0 : 0.0);
+            for (pass = 0; pass < 2; ++pass)
+                for (c = 0; c < ncols; ++c) {
+                    tandra d;
+                    if (!done[c])
+                        continue;
+                    d = tandra_array_dot_strided(_tandra_cat(u, rsu, csu, 0, c), rsu * EL, x, EL,
+                                                 m);
+                    for (i = 0; i < m; ++i)
+                        x[i] = tandra_sub(x[i], tandra_mul(d, get(u, rsu, csu, i, c)));
+                }
+            norm2 = tandra_array_sumsq(x, m);
+            if (_mm_cvtsd_f64(norm2) > 0.5 / (double)m) {
+                tandra norm = tandra_sqrt(norm2);
+                for (i = 0; i < m; ++i)
+                    put(u, rsu, csu, i, j, tandra_div(x[i], norm));
+                done[j] = 1;
+                k = (k + 1) % m;
+                break;
+            }
+        }
+    }
+}
+
+/* ---- the start of the decomposition in double -------------------------------------
+ * Why: a double-double rotation of two columns costs some 30 times a double one, and
+ * one-sided Jacobi needs about a dozen sweeps from an arbitrary start, of which all
+ * but the last two or three only bring the columns to orthogonality within double
+ * precision.  That part is done in double: one-sided Jacobi on the high words of W
+ * (binary64 sums in index order, the rotation's formulas of jacobi_rotation), which
+ * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Two
+ * Newton-Schulz steps X <- X (3I - X^T X) / 2 in double-double make it orthogonal to
+ * the rounding level (the step squares the departure: 1e-14, 1e-28, then rounding),
+ * and W <- W Q by tandra_gemm.  The double-double sweeps then start from columns
+ * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
+ * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
+ * the level or thread count. */
+static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
+{
+    const double tol = (double)m * 0x1p-53;
+    size_t p, q, i, rotated = 1;
+    int sweep;
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
+                double alpha = 0.0, beta = 0.0, gamma = 0.0, zeta, t, c, sn;
+                for (i = 0; i < m; ++i) {
+                    alpha += wp[i] * wp[i];
+                    beta += wq[i] * wq[i];
+                    gamma += wp[i] * wq[i];
+                }
+                if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
+                    continue;
+                zeta = (beta - alpha) / (2.0 * gamma);
+                if (fabs(zeta) > 0x1p400)
+                    t = 0.5 / zeta;
+                else
+                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
+                c = 1.0 / sqrt(1.0 + t * t);
+                sn = c * t;
+                for (i = 0; i < m; ++i) {
+                    double x = wp[i], y = wq[i];
+                    wp[i] = c * x - sn * y;
+                    wq[i] = sn * x + c * y;
+                }
+                for (i = 0; i < n; ++i) {
+                    double x = vp[i], y = vq[i];
+                    vp[i] = c * x - sn * y;
+                    vq[i] = sn * x + c * y;
+                }
+                ++rotated;
+            }
+    }
+}
+
+/* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
+ * product of the double sweeps' rotations (above). */
+static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    double *wd = (double *)malloc((m * n + n * n) * sizeof(double)), *vd;
+    tandra *g = alloc_elements(2 * n * n + m * n), *w2;
+    size_t i;
+    int status;
+    if (!wd || !g) {
+        free(wd), free(g);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    vd = wd + m * n, w2 = g + 2 * n * n;
+    for (i = 0; i < m * n; ++i)
+        wd[i] = _mm_cvtsd_f64(w[i]);
+    for (i = 0; i < n * n; ++i)
+        vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
+    jacobi_in_double(m, n, wd, vd);
+    for (i = 0; i < n * n; ++i)
+        q[i] = tandra_from_double(vd[i]);
+    status = orthonormalise(n, q, g);
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_noalias(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, zero,
+                                      w2, 1, (ptrdiff_t)m);
+    if (status == TANDRA_LINALG_OK)
+        memcpy(w, w2, m * n * sizeof(tandra));
+    free(wd), free(g);
+    return status;
+}
+
+/* The decomposition of an m x n A with m >= n: singular values s (n), the
+ * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
+ * vectors V itself (n x n, not transposed; v NULL for none).
+ *
+ * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
+ * (above); then for the pairs (p, q) in
+ * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
+ * (tandra_array_sumsq, tandra_array_dot); a pair with
+ * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
+ * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
+ * When a sweep rotates no pair, the columns of W are orthogonal to m u2
+ * relatively: sigma_j = |w_j|, u_j = w_j / sigma_j, A V = W. */
+static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                    tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu, size_t ucols, tandra *v,
+                    ptrdiff_t rsv, ptrdiff_t csv)
+{
+    /* columns of rounding noise (a rank-deficient A) must come out orthogonal
+     * as well, so the floor is only where squares would underflow; columns
+     * below 2^-400 (the scaled A's elements are below 1) are taken as zero
+     * for U and replaced by the completion */
+    const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
+    tandra *wk, *vv = NULL, *scratch, *sigma;
+    size_t *perm, i, j, p, q, rotated = 1, scratch_len = 6 * (m > n ? m : n);
+    unsigned char *done = NULL;
+    int sweep, e, status = TANDRA_LINALG_OK;
+    wk = alloc_elements(m * n + scratch_len + n);
+    perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
+    vv = alloc_elements(n * n);
+    if (u)
+        done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
+    if (!wk || !perm || !vv || (u && !done)) {
+        free(wk), free(perm), free(vv), free(done);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    scratch = wk + m * n, sigma = scratch + scratch_len;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < m; ++i)
+            wk[i + j * m] = get(a, rsa, csa, i, j);
+    if (!finite_words(wk, m * n)) {
+        for (i = 0; i < n; ++i)
+            _tandra_store_el(s + i, nan_pair());
+        if (u)
+            fill_matrix(u, rsu, csu, m, ucols, nan_pair());
+        if (v)
+            fill_matrix(v, rsv, csv, n, n, nan_pair());
+        free(wk), free(perm), free(vv), free(done);
+        return clamp_status(n);
+    }
+    e = scale_exponent(wk, m * n);
+    scale_by_power(wk, m * n, -e);
+    if (n > 1)
+        status = start_in_double(m, n, wk, vv);
+    else
+        set_identity(vv, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(wk), free(perm), free(vv), free(done);
+        return status;
+    }
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                tandra *wp = wk + p * m, *wq = wk + q * m;
+                tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
+                tandra gamma = tandra_array_dot(wp, wq, m);
+                rotation r;
+                if (!worth_rotating(alpha, beta, gamma, tol, floor_))
+                    continue;
+                r = jacobi_rotation(alpha, beta, gamma);
+                rotate_columns(wp, wq, m, r, scratch);
+                if (v)
+                    rotate_columns(vv + p * n, vv + q * n, n, r, scratch);
+                ++rotated;
+            }
+    }
+    if (rotated)
+        status = clamp_status(rotated);
+    for (j = 0; j < n; ++j)
+        sigma[j] = tandra_sqrt(tandra_array_sumsq(wk + j * m, m));
+    sort_permutation(sigma, n, -1, perm);
+    if (u) {
+        for (j = 0; j < n; ++j) {
+            tandra sj = sigma[perm[j]];
+            if (!(_mm_cvtsd_f64(sj) >= negligible))
+                continue;
+            tandra_array_div_strided(wk + perm[j] * m, EL, &sj, 0, _tandra_at(u, rsu, csu, 0, j),
+                                     rsu * EL, m);
+            done[j] = 1;
+        }
+        complete_basis(m, ucols, u, rsu, csu, done, scratch);
+    }
+    scale_by_power(sigma, n, e);
+    for (j = 0; j < n; ++j)
+        _tandra_store_el(s + j, sigma[perm[j]]);
+    if (v)
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i)
+                put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
+    free(wk), free(perm), free(vv), free(done);
+    return status;
+}
+
+int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                 tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu, tandra *vt, ptrdiff_t rsvt,
+                 ptrdiff_t csvt)
+{
+    size_t k = m < n ? m : n;
+    int vectors = job != TANDRA_SVD_VALUES;
+    if (job != TANDRA_SVD_VALUES && job != TANDRA_SVD_THIN && job != TANDRA_SVD_FULL)
+        return TANDRA_LINALG_EINVAL;
+    if (m >= n) /* U m x (k or m), V^T n x n: V is V^T's strides exchanged */
+        return svd_tall(m, n, a, rsa, csa, s, vectors ? u : NULL, rsu, csu,
+                        job == TANDRA_SVD_FULL ? m : k, vectors ? vt : NULL, csvt, rsvt);
+    /* A^T = U' S V'^T gives A = V' S U'^T: U = V' (m x m), V^T = U'^T, of
+     * which U' (n x k or n x n) is V^T's strides exchanged */
+    return svd_tall(n, m, a, csa, rsa, s, vectors ? vt : NULL, csvt, rsvt,
+                    job == TANDRA_SVD_FULL ? n : k, vectors ? u : NULL, rsu, csu);
+}
+
+#include "tandra_fp_end.h"
