@@ -9,6 +9,9 @@
 //   _getrf(a) -> (info, ipiv)   LU in place; ipiv a list of 0-based rows
 //   _getrs(lu, ipiv, b)   b <- A^-1 b from _getrf's factors
 //   _potrf(a) -> info     lower Cholesky factor in place
+//   _geqrf(a, tau)        Householder QR in place; tau a (1, min(M, N)) array
+//   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
+//   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -181,6 +184,81 @@ PyObject *potrf(PyObject *, PyObject *arg)
     return PyLong_FromLong(info);
 }
 
+// tau as tandra_linalg.h takes it: a (1, k) matrix of contiguous elements.
+int as_tau(PyObject *obj, bool writable, size_t k, const char *what, Matrix *out)
+{
+    if (as_matrix(obj, writable, what, out) < 0)
+        return -1;
+    if (out->rows != 1 || out->cols != k || (k > 1 && out->cs != 1)) {
+        PyErr_Format(PyExc_ValueError, "%s: tau must be a contiguous (1, %zu) array", what, k);
+        return -1;
+    }
+    return 0;
+}
+
+PyObject *geqrf(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *tau_obj;
+    if (!PyArg_ParseTuple(args, "OO:_geqrf", &a_obj, &tau_obj))
+        return nullptr;
+    Matrix a, tau;
+    if (as_matrix(a_obj, true, "_geqrf", &a) < 0
+        || as_tau(tau_obj, true, a.rows < a.cols ? a.rows : a.cols, "_geqrf", &tau) < 0)
+        return nullptr;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_geqrf(a.rows, a.cols, a.data, a.rs, a.cs, tau.data);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_geqrf") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *orgqr(PyObject *, PyObject *args)
+{
+    PyObject *q_obj, *tau_obj;
+    Py_ssize_t k;
+    if (!PyArg_ParseTuple(args, "OnO:_orgqr", &q_obj, &k, &tau_obj))
+        return nullptr;
+    Matrix q, tau;
+    if (as_matrix(q_obj, true, "_orgqr", &q) < 0)
+        return nullptr;
+    if (k < 0 || (size_t)k > q.cols || q.cols > q.rows) {
+        PyErr_SetString(PyExc_ValueError, "_orgqr: needs rows >= columns >= k >= 0");
+        return nullptr;
+    }
+    if (as_tau(tau_obj, false, (size_t)k, "_orgqr", &tau) < 0)
+        return nullptr;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_orgqr(q.rows, q.cols, (size_t)k, q.data, q.rs, q.cs, tau.data);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_orgqr") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *gels(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OO:_gels", &a_obj, &b_obj))
+        return nullptr;
+    Matrix a, b;
+    if (as_matrix(a_obj, true, "_gels", &a) < 0 || as_matrix(b_obj, true, "_gels", &b) < 0)
+        return nullptr;
+    if (b.rows != (a.rows > a.cols ? a.rows : a.cols)) {
+        PyErr_SetString(PyExc_ValueError, "_gels: b must have max(M, N) rows");
+        return nullptr;
+    }
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_gels(a.rows, a.cols, b.cols, a.data, a.rs, a.cs, b.data, b.rs, b.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_gels") < 0)
+        return nullptr;
+    return PyLong_FromLong(info);
+}
+
 } // namespace
 
 PyMethodDef linalg_methods[] = {
@@ -189,6 +267,10 @@ PyMethodDef linalg_methods[] = {
      "_getrf(a) -> (info, ipiv): LU with partial pivoting in place (tandra_getrf); ipiv 0-based."},
     {"_getrs", getrs, METH_VARARGS, "_getrs(lu, ipiv, b): b <- A^-1 b from _getrf's factors (tandra_getrs)."},
     {"_potrf", potrf, METH_O, "_potrf(a) -> info: the lower Cholesky factor in place (tandra_potrf)."},
+    {"_geqrf", geqrf, METH_VARARGS,
+     "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
+    {"_orgqr", orgqr, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
+    {"_gels", gels, METH_VARARGS, "_gels(a, b) -> info: least squares in place (tandra_gels)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -6,6 +6,8 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
     inv(a)                            solve(a, I)
     det(a), slogdet(a)                from the LU factors
     cholesky(a, upper=False)          tandra_potrf
+    qr(a, mode='reduced')             Householder QR (tandra_geqrf, tandra_orgqr)
+    lstsq(a, b, rcond=None)           least squares by QR (tandra_gels), full rank only
 
 Inputs are stacks of matrices (..., M, M) as in np.linalg, broadcast against each other; real
 inputs of other dtypes are converted to Float128 (exactly for integers and doubles), and the
@@ -27,10 +29,11 @@ import numpy as np
 
 import tandra_numpy as _tn
 
-__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "SlogdetResult"]
+__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "qr", "lstsq", "SlogdetResult", "QRResult"]
 
 LinAlgError = np.linalg.LinAlgError
 SlogdetResult = namedtuple("SlogdetResult", ["sign", "logabsdet"])
+QRResult = namedtuple("QRResult", ["Q", "R"])
 
 _F = _tn.Float128DType()
 _ELEMENT = 16  # bytes of a Float128 element
@@ -177,3 +180,103 @@ def cholesky(a, /, *, upper=False):
             raise LinAlgError("Matrix is not positive definite")
     keep = np.triu(np.ones((n, n), dtype=bool)) if upper else np.tril(np.ones((n, n), dtype=bool))
     return np.where(keep, factor, np.zeros((), dtype=_F))
+
+
+def _tau(k):
+    return np.empty((1, k), dtype=_F)
+
+
+def qr(a, mode="reduced"):
+    """np.linalg.qr(a, mode) for a stack (..., M, N), K = min(M, N), by Householder QR
+    (tandra_geqrf, then tandra_orgqr for Q):
+        'reduced'   QRResult(Q (..., M, K), R (..., K, N))
+        'complete'  QRResult(Q (..., M, M), R (..., M, N))
+        'r'         R (..., K, N)
+    Q has orthonormal columns and R is upper triangular, zero below the diagonal; the signs of
+    R's diagonal are those of the reflectors (beta = -sign(a_jj) ||a_j||), as LAPACK's.  Bounds
+    in tandra_linalg.h: ||A - Q R||_F <= 4 M N 2^-104 ||A||_F, ||Q^T Q - I||_F <= 4 M N
+    2^-104.  NumPy's 'raw' mode (LAPACK's own storage) is not offered."""
+    if mode not in ("reduced", "complete", "r"):
+        raise ValueError(f"Unrecognized mode '{mode}'" if mode != "raw"
+                         else "qr: mode 'raw' is not supported by tandra_numpy.linalg")
+    a = _asarray(a)
+    if a.ndim < 2:
+        raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be at least two-dimensional")
+    m, n = a.shape[-2:]
+    k = min(m, n)
+    batch = a.shape[:-2]
+    factors = a.copy()
+    rows_r = m if mode == "complete" else k
+    cols_q = m if mode == "complete" else k
+    r = np.zeros(batch + (rows_r, n), dtype=_F)
+    q = None if mode == "r" else np.zeros(batch + (m, cols_q), dtype=_F)
+    upper = np.triu(np.ones((k, n), dtype=bool))
+    for index in np.ndindex(batch):
+        f = factors[index]
+        tau = _tau(k)
+        _tn._geqrf(f, tau)
+        r[index][:k] = np.where(upper, f[:k], np.zeros((), dtype=_F))
+        if q is not None:
+            qi = q[index]
+            qi[:, :k] = f[:, :k]
+            _tn._orgqr(qi, k, tau)
+    return r if mode == "r" else QRResult(q, r)
+
+
+# The hook for the singular values lstsq reports: a function of a 2-D Float128 array returning
+# its singular values in decreasing order as a 1-D Float128 array, or None while this module has
+# no singular value decomposition.  It looks for svd(a, compute_uv=False) in this module.
+def _lstsq_singular_values(a):
+    svd = globals().get("svd")
+    if svd is None:
+        return None
+    return svd(a, compute_uv=False)
+
+
+def lstsq(a, b, rcond=None):
+    """np.linalg.lstsq(a, b, rcond) -> (x, residuals, rank, s) for a (M, N) of full rank, by
+    Householder QR (tandra_gels): for M >= N x minimises ||b - a x||_2 column by column, for
+    M < N x is the solution of least norm.  b is (M,) or (M, K).
+        residuals  the squared 2-norms of the columns of b - a x, as Q^T b's last M - N rows
+                   give them: shape (K,) (or (1,) for a 1-D b) when M > N, else empty
+        rank       min(M, N)
+        s          a's singular values, when this module has an SVD (the hook
+                   _lstsq_singular_values); None otherwise
+    Rank-deficient matrices are not solved: LinAlgError when R has a zero (or NaN) diagonal
+    element, and, when the singular values are known, when one of them is at most
+    rcond * s[0] (rcond None: 2^-104 max(M, N)).  NumPy returns the least-norm solution there.
+    Bound (M >= N, tandra_linalg.h): x is the exact solution for a + da, b + db with
+    ||da||_F <= 8 M N 2^-104 ||a||_F and ||db||_2 <= 8 M N 2^-104 ||b||_2."""
+    a, b = _asarray(a), _asarray(b)
+    if a.ndim != 2:
+        raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be two-dimensional")
+    vector = b.ndim == 1
+    if vector:
+        b = b[:, np.newaxis]
+    if b.ndim != 2:
+        raise LinAlgError(f"{b.ndim}-dimensional array given. Array must be one or two-dimensional")
+    m, n = a.shape
+    if b.shape[0] != m:
+        raise LinAlgError("Incompatible dimensions")
+    nrhs = b.shape[1]
+    s = _lstsq_singular_values(a) if min(m, n) > 0 else np.zeros(0, dtype=_F)
+    if s is not None and min(m, n) > 0:
+        cutoff = np.ldexp(1.0, -104) * max(m, n) if rcond is None else rcond
+        if np.any(s <= s[0] * _asarray(cutoff)):
+            raise LinAlgError("lstsq: the matrix is rank-deficient; tandra_numpy.linalg.lstsq "
+                              "solves full-rank problems only")
+    work = np.zeros((max(m, n), nrhs), dtype=_F)
+    work[:m] = b
+    info = _tn._gels(a.copy(), work)
+    if info > 0:
+        raise LinAlgError("lstsq: the matrix is rank-deficient (R has a zero diagonal element); "
+                          "tandra_numpy.linalg.lstsq solves full-rank problems only")
+    x = work[:n]
+    if m > n:
+        tail = b if n == 0 else work[n:]
+        residuals = np.sum(tail * tail, axis=0)
+    else:
+        residuals = np.zeros(0, dtype=_F)
+    if vector:
+        x = x[:, 0]
+    return x, residuals, min(m, n), s
