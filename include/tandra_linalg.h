@@ -29,6 +29,7 @@
 
 #include "tandra.h"
 #include "tandra_array.h" /* TANDRA_EXT_API, the instruction-set levels */
+#include "tandra_complex.h"
 
 #include "tandra_fp_begin.h"
 
@@ -269,6 +270,51 @@ TANDRA_EXT_API int tandra_ormqr(int side, int trans, size_t m, size_t n, size_t 
  * squares, constant 8 here). */
 TANDRA_EXT_API int tandra_gels(size_t m, size_t n, size_t nrhs, tandra *a, ptrdiff_t rsa,
                                ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb);
+
+/* ---- complex matrices ---------------------------------------------------------
+ * Elements are tandra_complex (the real part's pair, then the imaginary
+ * part's), strides counted in tandra_complex elements; the operations are
+ * the function layer's tandra_complex_add, _sub, _mul and _div.  "zero":
+ * every word of both parts zero (of either sign); "one": the real part
+ * exactly (1, 0) and the imaginary part zero. */
+
+/* C <- alpha A B + beta C, as tandra_gemm, element (i, j) being this loop:
+ *     s = 0;
+ *     for (p = 0; p < k; ++p)
+ *         s = tandra_complex_add(s, tandra_complex_mul(a[i][p], b[p][j]));
+ *     r = alpha is one ? s : tandra_complex_mul(alpha, s);
+ *     c[i][j] = beta is zero ? r
+ *             : beta is one ? tandra_complex_add(r, c[i][j])
+ *             : tandra_complex_add(r, tandra_complex_mul(beta, c[i][j]));
+ * alpha zero: A and B not read, s = 0; beta zero: C not read.  The same
+ * bits at every level and thread count (threads over blocks of C; no
+ * vector kernel).  Aliasing as tandra_gemm: an operand C overlaps is copied
+ * first.  Returns 0 or TANDRA_LINALG_ENOMEM (C not written).
+ * Error: each part of s is within (k + 2) u2 sum_p (|re a_ip| + |im a_ip|)
+ * (|re b_pj| + |im b_pj|) of the exact sum. */
+TANDRA_EXT_API int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,
+                                       const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                       const tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb,
+                                       tandra_complex beta, tandra_complex *c, ptrdiff_t rsc,
+                                       ptrdiff_t csc);
+
+/* P A = L U for complex A m x n, as tandra_getrf (ipiv 0-based, the same
+ * status), unblocked and right-looking: column j's pivot is the first
+ * element of largest |re| + |im| on or below the diagonal (NaN counting as
+ * largest), l_ij = tandra_complex_div(a_ij, u_jj), and every later column
+ * gets a_ik <- a_ik - l_ij u_jk at once.  Error: |P A - L U| <= 2 (n + 3) u2
+ * |L| |U| elementwise (|.| taken as |re| + |im|). */
+TANDRA_EXT_API int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa,
+                                        ptrdiff_t csa, size_t *ipiv);
+
+/* A X = B from tandra_complex_getrf's factors of the n x n A (B n x nrhs,
+ * overwritten): B's rows exchanged as ipiv says, then L Y = B and U X = Y by
+ * substitution column by column (x_i = y_i / u_ii by tandra_complex_div,
+ * then the rows still to solve updated).  Error: (A + dA) x = b with
+ * |dA| <= 2 (3n + 5) u2 |L| |U| per column.  Returns 0. */
+TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_complex *a,
+                                        ptrdiff_t rsa, ptrdiff_t csa, const size_t *ipiv,
+                                        tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb);
 
 #ifdef __cplusplus
 }

@@ -687,4 +687,90 @@ TEST(Geqrf, SameBitsAtEveryLevelAndThreadCount)
         }
 }
 
+// ---- complex LU ------------------------------------------------------------------------
+
+tandra_complex cplx(tandra re, tandra im)
+{
+    tandra_complex z;
+    z.real = re, z.imag = im;
+    return z;
+}
+
+// e += sign * x * y for complex x, y, part by part in MPFR
+void add_complex_product(Mp &re, Mp &im, tandra_complex x, tandra_complex y, int sign)
+{
+    re.add_product(x.real, y.real, sign), re.add_product(x.imag, y.imag, -sign);
+    im.add_product(x.real, y.imag, sign), im.add_product(x.imag, y.real, sign);
+}
+
+double modulus1(tandra_complex x) { return std::fabs(tt::hi_of(x.real)) + std::fabs(tt::hi_of(x.imag)); }
+
+TEST(ComplexGetrf, BackwardErrorSolveAndStatus)
+{
+    struct Case {
+        const char *name;
+        size_t n;
+        std::function<tandra_complex(size_t, size_t)> gen;
+    };
+    Gen r = random_gen(201);
+    const Case cases[] = {
+        {"random 1", 1, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
+        {"random 30", 30, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
+        // H + i H / 2: the Hilbert matrix's condition, complex
+        {"hilbert 10", 10, [](size_t i, size_t j) { return cplx(hilbert(i, j), tandra_mul(hilbert(i, j), d(0.5))); }},
+        {"graded 20", 20, [&](size_t i, size_t j) {
+             tandra s = d(std::ldexp(1.0, -3 * (int)i));
+             return cplx(tandra_mul(r(i, j), s), tandra_mul(r(i, j), s));
+         }},
+    };
+    for (const Case &c : cases) {
+        const size_t n = c.n;
+        CView a0 = make_view(n, n, ROW, c.gen);
+        CView lu = make_view(n, n, GENERAL, [&](size_t i, size_t j) { return a0.at(i, j); });
+        std::vector<size_t> ipiv(n);
+        ASSERT_EQ(tandra_complex_getrf(n, n, lu.p(), lu.rs, lu.cs, ipiv.data()), 0) << c.name;
+        EXPECT_TRUE(padding_intact(lu)) << c.name;
+        CView pa = a0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j)
+                std::swap(pa.at(i, j), pa.at(ipiv[i], j));
+        double res = 0, amax = 0, umax = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) {
+                Mp re(pa.at(i, j).real), im(pa.at(i, j).imag);
+                for (size_t k = 0; k <= std::min(i, j); ++k)
+                    add_complex_product(re, im, k == i ? cplx(d(1.0), d(0.0)) : lu.at(i, k), lu.at(k, j), -1);
+                res = std::max(res, re.abs() + im.abs());
+                amax = std::max(amax, modulus1(a0.at(i, j)));
+                if (j >= i)
+                    umax = std::max(umax, modulus1(lu.at(i, j)));
+            }
+        double rho = std::max(1.0, umax / amax);
+        EXPECT_LE(res / amax / u2, 2.0 * ((double)n + 3) * (double)n * rho) << c.name;
+        // A x = b with b in a reversed view
+        CView b0 = make_view(n, 2, ROW, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); });
+        CView x = make_view(n, 2, REVERSED, [&](size_t i, size_t j) { return b0.at(i, j); });
+        ASSERT_EQ(tandra_complex_getrs(n, 2, lu.p(), lu.rs, lu.cs, ipiv.data(), x.p(), x.rs, x.cs), 0);
+        EXPECT_TRUE(padding_intact(x)) << c.name;
+        for (size_t j = 0; j < 2; ++j) {
+            double rr = 0, x1 = 0;
+            for (size_t i = 0; i < n; ++i) {
+                Mp re(b0.at(i, j).real), im(b0.at(i, j).imag);
+                for (size_t k = 0; k < n; ++k)
+                    add_complex_product(re, im, a0.at(i, k), x.at(k, j), -1);
+                rr = std::max(rr, re.abs() + im.abs());
+                x1 += modulus1(x.at(i, j));
+            }
+            EXPECT_LE(rr / (amax * x1) / u2, 2.0 * (3.0 * (double)n + 5) * (double)n * rho) << c.name;
+        }
+    }
+    // the first zero pivot's 1-based index, NaN as zero
+    CView sing = make_view(2, 2, ROW, [](size_t i, size_t j) { return cplx(d((double)(i + 1)), d((double)(2 * (i + 1) * (j + 1)))); });
+    std::vector<size_t> ipiv(2);
+    CView s2 = make_view(2, 2, ROW, [&](size_t i, size_t j) { return j == 0 ? sing.at(i, 0) : tandra_complex_mul(sing.at(i, 0), cplx(d(2.0), d(0.0))); });
+    EXPECT_EQ(tandra_complex_getrf(2, 2, s2.p(), s2.rs, s2.cs, ipiv.data()), 2);
+    CView nan = make_view(2, 2, ROW, [](size_t i, size_t j) { return cplx(d(i == j ? 1.0 : 0.0), d(i + j == 0 ? qnan : 0.0)); });
+    EXPECT_EQ(tandra_complex_getrf(2, 2, nan.p(), nan.rs, nan.cs, ipiv.data()), 1);
+}
+
 } // namespace
