@@ -12,6 +12,7 @@
 //   _geqrf(a, tau)        Householder QR in place; tau a (1, min(M, N)) array
 //   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
 //   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
+//   _cgetrf, _cgetrs      as _getrf, _getrs for Complex128 arrays
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -26,24 +27,34 @@ namespace tandra_numpy {
 
 namespace {
 
-// A 2-D Float128 array whose element strides tandra_linalg.h can take: the
-// data at least 8-byte aligned and both byte strides multiples of the
-// element size.  writable: the routine writes into it.
-struct Matrix {
-    tandra *data;
+// A 2-D Float128 (T = tandra) or Complex128 (T = tandra_complex) array whose
+// element strides tandra_linalg.h can take: the data at least 8-byte aligned
+// and both byte strides multiples of the element size.  writable: the
+// routine writes into it.
+template <class T>
+struct MatrixOf {
+    T *data;
     size_t rows, cols;
     ptrdiff_t rs, cs;
 };
+using Matrix = MatrixOf<tandra>;
+using CMatrix = MatrixOf<tandra_complex>;
 
-int as_matrix(PyObject *obj, bool writable, const char *what, Matrix *out)
+PyArray_DTypeMeta *dtype_of(const tandra *) { return &Float128DType; }
+PyArray_DTypeMeta *dtype_of(const tandra_complex *) { return &Complex128DType; }
+const char *dtype_name(const tandra *) { return "Float128DType"; }
+const char *dtype_name(const tandra_complex *) { return "Complex128DType"; }
+
+template <class T>
+int as_matrix(PyObject *obj, bool writable, const char *what, MatrixOf<T> *out)
 {
-    if (!PyArray_Check(obj) || Py_TYPE(PyArray_DESCR((PyArrayObject *)obj)) != (PyTypeObject *)&Float128DType
+    if (!PyArray_Check(obj) || Py_TYPE(PyArray_DESCR((PyArrayObject *)obj)) != (PyTypeObject *)dtype_of((T *)nullptr)
         || PyArray_NDIM((PyArrayObject *)obj) != 2) {
-        PyErr_Format(PyExc_TypeError, "%s: expected a 2-D array of Float128DType", what);
+        PyErr_Format(PyExc_TypeError, "%s: expected a 2-D array of %s", what, dtype_name((T *)nullptr));
         return -1;
     }
     PyArrayObject *a = (PyArrayObject *)obj;
-    const npy_intp elsize = (npy_intp)sizeof(tandra);
+    const npy_intp elsize = (npy_intp)sizeof(T);
     if ((uintptr_t)PyArray_BYTES(a) % alignof(double) != 0 || PyArray_STRIDE(a, 0) % elsize != 0
         || PyArray_STRIDE(a, 1) % elsize != 0) {
         PyErr_Format(PyExc_ValueError, "%s: the array's strides are not whole elements (copy it first)", what);
@@ -51,7 +62,7 @@ int as_matrix(PyObject *obj, bool writable, const char *what, Matrix *out)
     }
     if (writable && PyArray_FailUnlessWriteable(a, what) < 0)
         return -1;
-    out->data = (tandra *)PyArray_BYTES(a);
+    out->data = (T *)PyArray_BYTES(a);
     out->rows = (size_t)PyArray_DIM(a, 0);
     out->cols = (size_t)PyArray_DIM(a, 1);
     out->rs = PyArray_STRIDE(a, 0) / elsize;
@@ -97,18 +108,9 @@ PyObject *gemm(PyObject *, PyObject *args)
     Py_RETURN_NONE;
 }
 
-PyObject *getrf(PyObject *, PyObject *arg)
+// (info, pivots as a list of 0-based rows), _getrf's result.
+PyObject *info_and_pivots(int info, const std::vector<size_t> &ipiv)
 {
-    Matrix a;
-    if (as_matrix(arg, true, "_getrf", &a) < 0)
-        return nullptr;
-    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
-    int info;
-    Py_BEGIN_ALLOW_THREADS
-    info = tandra_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
-    Py_END_ALLOW_THREADS
-    if (check_status(info, "_getrf") < 0)
-        return nullptr;
     PyObject *pivots = PyList_New((Py_ssize_t)ipiv.size());
     if (pivots == nullptr)
         return nullptr;
@@ -123,6 +125,47 @@ PyObject *getrf(PyObject *, PyObject *arg)
     return Py_BuildValue("(iN)", info, pivots);
 }
 
+// The pivots of an n x n factorization, each checked, as getrs would read
+// and write b out of bounds with a wrong one.  -1 with an exception set.
+int parse_pivots(PyObject *ipiv_obj, size_t n, const char *what, std::vector<size_t> *ipiv)
+{
+    PyObject *seq = PySequence_Fast(ipiv_obj, "ipiv must be a sequence");
+    if (seq == nullptr)
+        return -1;
+    ipiv->assign((size_t)PySequence_Fast_GET_SIZE(seq), 0);
+    bool bad = ipiv->size() != n;
+    for (size_t i = 0; i < ipiv->size() && !bad; ++i) {
+        size_t p = PyLong_AsSize_t(PySequence_Fast_GET_ITEM(seq, (Py_ssize_t)i));
+        if (p == (size_t)-1 && PyErr_Occurred()) {
+            Py_DECREF(seq);
+            return -1;
+        }
+        bad = p < i || p >= n;
+        (*ipiv)[i] = p;
+    }
+    Py_DECREF(seq);
+    if (bad) {
+        PyErr_Format(PyExc_ValueError, "%s: ipiv is not a pivot sequence of this matrix", what);
+        return -1;
+    }
+    return 0;
+}
+
+PyObject *getrf(PyObject *, PyObject *arg)
+{
+    Matrix a;
+    if (as_matrix(arg, true, "_getrf", &a) < 0)
+        return nullptr;
+    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_getrf") < 0)
+        return nullptr;
+    return info_and_pivots(info, ipiv);
+}
+
 PyObject *getrs(PyObject *, PyObject *args)
 {
     PyObject *lu_obj, *ipiv_obj, *b_obj;
@@ -135,28 +178,10 @@ PyObject *getrs(PyObject *, PyObject *args)
         PyErr_SetString(PyExc_ValueError, "_getrs: the shapes do not match");
         return nullptr;
     }
-    // The pivots index rows of A: each is checked, as getrs would read and
-    // write b out of bounds with a wrong one.
-    PyObject *seq = PySequence_Fast(ipiv_obj, "_getrs: ipiv must be a sequence");
-    if (seq == nullptr)
-        return nullptr;
     const size_t n = lu.rows;
-    std::vector<size_t> ipiv((size_t)PySequence_Fast_GET_SIZE(seq));
-    bool bad = ipiv.size() != n;
-    for (size_t i = 0; i < ipiv.size() && !bad; ++i) {
-        size_t p = PyLong_AsSize_t(PySequence_Fast_GET_ITEM(seq, (Py_ssize_t)i));
-        if (p == (size_t)-1 && PyErr_Occurred()) {
-            Py_DECREF(seq);
-            return nullptr;
-        }
-        bad = p < i || p >= n;
-        ipiv[i] = p;
-    }
-    Py_DECREF(seq);
-    if (bad) {
-        PyErr_SetString(PyExc_ValueError, "_getrs: ipiv is not a pivot sequence of this matrix");
+    std::vector<size_t> ipiv;
+    if (parse_pivots(ipiv_obj, n, "_getrs", &ipiv) < 0)
         return nullptr;
-    }
     int info;
     Py_BEGIN_ALLOW_THREADS
     info = tandra_getrs(n, b.cols, lu.data, lu.rs, lu.cs, ipiv.data(), b.data, b.rs, b.cs);
@@ -259,6 +284,45 @@ PyObject *gels(PyObject *, PyObject *args)
     return PyLong_FromLong(info);
 }
 
+PyObject *cgetrf(PyObject *, PyObject *arg)
+{
+    CMatrix a;
+    if (as_matrix(arg, true, "_cgetrf", &a) < 0)
+        return nullptr;
+    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgetrf") < 0)
+        return nullptr;
+    return info_and_pivots(info, ipiv);
+}
+
+PyObject *cgetrs(PyObject *, PyObject *args)
+{
+    PyObject *lu_obj, *ipiv_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OOO:_cgetrs", &lu_obj, &ipiv_obj, &b_obj))
+        return nullptr;
+    CMatrix lu, b;
+    if (as_matrix(lu_obj, false, "_cgetrs", &lu) < 0 || as_matrix(b_obj, true, "_cgetrs", &b) < 0)
+        return nullptr;
+    if (lu.rows != lu.cols || b.rows != lu.rows) {
+        PyErr_SetString(PyExc_ValueError, "_cgetrs: the shapes do not match");
+        return nullptr;
+    }
+    std::vector<size_t> ipiv;
+    if (parse_pivots(ipiv_obj, lu.rows, "_cgetrs", &ipiv) < 0)
+        return nullptr;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_getrs(lu.rows, b.cols, lu.data, lu.rs, lu.cs, ipiv.data(), b.data, b.rs, b.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgetrs") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 } // namespace
 
 PyMethodDef linalg_methods[] = {
@@ -270,6 +334,9 @@ PyMethodDef linalg_methods[] = {
     {"_geqrf", geqrf, METH_VARARGS,
      "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
     {"_orgqr", orgqr, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
+    {"_cgetrf", cgetrf, METH_O,
+     "_cgetrf(a) -> (info, ipiv): complex LU with partial pivoting in place (tandra_complex_getrf)."},
+    {"_cgetrs", cgetrs, METH_VARARGS, "_cgetrs(lu, ipiv, b): b <- A^-1 b from _cgetrf's factors (tandra_complex_getrs)."},
     {"_gels", gels, METH_VARARGS, "_gels(a, b) -> info: least squares in place (tandra_gels)."},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -11,7 +11,8 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
 
 Inputs are stacks of matrices (..., M, M) as in np.linalg, broadcast against each other; real
 inputs of other dtypes are converted to Float128 (exactly for integers and doubles), and the
-results are Float128 arrays.  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
+results are Float128 arrays.  solve, inv, det and slogdet also take Complex128 (and NumPy's
+complex) arrays, through tandra_complex_getrf/getrs, and give Complex128 results.  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
 singular matrix, a failed Cholesky or a matrix that is not square, ValueError for shapes that do
 not match.  A zero or NaN pivot counts as singular: solve and inv raise LinAlgError where
 np.linalg's LAPACK would return NaN.
@@ -36,17 +37,29 @@ SlogdetResult = namedtuple("SlogdetResult", ["sign", "logabsdet"])
 QRResult = namedtuple("QRResult", ["Q", "R"])
 
 _F = _tn.Float128DType()
+_C = _tn.Complex128DType()
 _ELEMENT = 16  # bytes of a Float128 element
 
 
-def _asarray(a):
-    """a as a Float128 array: Float128 arrays as they are, other real numbers converted."""
+def _asarray(a, complex_ok=False):
+    """a as a Float128 array: Float128 arrays as they are, other real numbers converted.  With
+    complex_ok, Complex128 arrays stay and NumPy's complex ones become Complex128."""
     a = np.asarray(a)
-    if a.dtype == _F:
+    if a.dtype == _F or (complex_ok and a.dtype == _C):
         return a
-    if a.dtype.kind not in "biuf":
-        raise TypeError(f"tandra_numpy.linalg: expected real numbers, got an array of {a.dtype}")
-    return a.astype(_F)
+    if a.dtype.kind in "biuf":
+        return a.astype(_F)
+    if complex_ok and a.dtype.kind == "c":
+        return a.astype(_C)
+    raise TypeError(f"tandra_numpy.linalg: expected real numbers, got an array of {a.dtype}")
+
+
+def _common(a, b):
+    """a and b as one dtype: Complex128 when either is complex, else Float128."""
+    a, b = _asarray(a, True), _asarray(b, True)
+    if a.dtype == _C or b.dtype == _C:
+        return a.astype(_C), b.astype(_C)
+    return a, b
 
 
 def _whole_elements(a):
@@ -64,8 +77,8 @@ def _stack_of_squares(a):
         raise LinAlgError("Last 2 dimensions of the array must be square")
 
 
-def _identity(n):
-    eye = np.zeros((n, n), dtype=_F)
+def _identity(n, dtype=_F):
+    eye = np.zeros((n, n), dtype=dtype)
     eye[np.arange(n), np.arange(n)] = 1
     return eye
 
@@ -99,14 +112,14 @@ def matmul(a, b):
 def _lu(a):
     """The LU factors of the square matrix a (a copy) and its pivots."""
     lu = a.copy()
-    info, pivots = _tn._getrf(lu)
+    info, pivots = (_tn._cgetrf if lu.dtype == _C else _tn._getrf)(lu)
     return lu, pivots, info
 
 
 def solve(a, b):
     """np.linalg.solve(a, b): x with a x = b, for a of shape (..., M, M) and b of shape (M,) or
     (..., M, K).  LinAlgError "Singular matrix" when a pivot is zero (or NaN)."""
-    a, b = _asarray(a), _asarray(b)
+    a, b = _common(a, b)
     _stack_of_squares(a)
     vector = b.ndim == 1
     if vector:
@@ -120,25 +133,25 @@ def solve(a, b):
         lu, pivots, info = _lu(a[index])
         if info > 0:
             raise LinAlgError("Singular matrix")
-        _tn._getrs(lu, pivots, x[index])
+        (_tn._cgetrs if lu.dtype == _C else _tn._getrs)(lu, pivots, x[index])
     return x[..., 0] if vector else x
 
 
 def inv(a):
     """np.linalg.inv(a): the inverses of a stack of square matrices, solve(a, I)."""
-    a = _asarray(a)
+    a = _asarray(a, True)
     _stack_of_squares(a)
-    return solve(a, np.broadcast_to(_identity(a.shape[-1]), a.shape))
+    return solve(a, np.broadcast_to(_identity(a.shape[-1], a.dtype), a.shape))
 
 
 def _det_parts(a):
     """Per matrix of the stack a: the sign of its row exchanges (+1 or -1) and the diagonal of
     U, as arrays of shapes a.shape[:-2] and a.shape[:-1]."""
-    a = _asarray(a)
+    a = _asarray(a, True)
     _stack_of_squares(a)
     batch = a.shape[:-2]
     exchanges = np.empty(batch, dtype=np.int64)
-    diagonal = np.empty(a.shape[:-1], dtype=_F)
+    diagonal = np.empty(a.shape[:-1], dtype=a.dtype)
     for index in np.ndindex(batch):
         lu, pivots, _ = _lu(a[index])
         exchanges[index] = sum(p != i for i, p in enumerate(pivots))
@@ -157,9 +170,16 @@ def det(a):
 
 def slogdet(a):
     """np.linalg.slogdet(a): (sign, logabsdet) with det = sign * exp(logabsdet); for a singular
-    matrix sign 0 and logabsdet -inf, as in NumPy.  Both are Float128."""
+    matrix sign 0 and logabsdet -inf, as in NumPy.  Float128, or for a complex matrix a
+    Complex128 sign of modulus 1 (the product of u_ii / |u_ii|) and a Float128 logabsdet."""
     sign, diagonal = _det_parts(a)
-    signs = np.prod(np.sign(diagonal), axis=-1)
+    if diagonal.dtype == _C:
+        modulus = np.abs(diagonal)
+        one = np.ones((), dtype=_F)
+        units = np.where(modulus == 0, np.zeros((), dtype=_C), diagonal / np.where(modulus == 0, one, modulus))
+        signs = np.prod(units, axis=-1)
+    else:
+        signs = np.prod(np.sign(diagonal), axis=-1)
     signs = np.where(sign < 0, np.negative(signs), signs)
     logabsdet = np.sum(np.log(np.abs(diagonal)), axis=-1)
     return SlogdetResult(signs[()], logabsdet[()])

@@ -233,7 +233,7 @@ def test_shape_errors_and_singular_determinants():
     with pytest.raises(ValueError):
         la.solve(np.eye(3).astype(F128), np.ones(2).astype(F128))
     with pytest.raises(TypeError):
-        la.solve(np.eye(2, dtype=complex), np.ones(2))
+        la.solve(np.array([["a", "b"], ["c", "d"]]), np.ones(2))
     s = np.asarray(SINGULAR).astype(F128)
     assert exact(la.det(s)) == 0
     sign, logdet = la.slogdet(s)
@@ -371,3 +371,65 @@ def test_lstsq_beyond_float64_and_errors():
     # no columns: x empty, the residual is b's own squared norm, as NumPy gives
     x, residuals, rank, _ = la.lstsq(np.zeros((3, 0)), np.ones(3))
     assert x.shape == (0,) and rank == 0 and float(residuals[0]) == 3.0
+
+
+# ---- Complex128: solve, inv, det, slogdet ------------------------------------------------
+
+C128 = tn.Complex128DType()
+
+
+def random_c128(rng, shape):
+    """re + i im with both parts pairs in normal form (the product by 1j is exact)."""
+    return random_f128(rng, shape).astype(C128) + random_f128(rng, shape).astype(C128) * 1j
+
+
+def mp_complex(z):
+    """A 2-D Complex128 array as an mpmath matrix of its exact values (at the caller's
+    precision, 300 bits here, which holds the pairs)."""
+    import mpmath
+
+    w = np.ascontiguousarray(z).view(np.float64).reshape(z.shape + (4,))
+    return mpmath.matrix([[mpmath.mpc(mpmath.mpf(e[0]) + mpmath.mpf(e[1]), mpmath.mpf(e[2]) + mpmath.mpf(e[3]))
+                           for e in row] for row in w])
+
+
+def test_complex_solve_inv_det_against_mpmath(rng):
+    mpmath = pytest.importorskip("mpmath")
+    n = 6
+    a = random_c128(rng, (n, n))
+    b = random_c128(rng, (n, 2))
+    x = la.solve(a, b)
+    assert x.dtype == C128 and x.shape == (n, 2)
+    with mpmath.workprec(300):
+        ma, mb = mp_complex(a), mp_complex(b)
+        mx = mp_complex(x)
+        for j in range(2):
+            want = mpmath.lu_solve(ma, mb.column(j))
+            assert mp_max(mx.column(j) - want) / mp_max(want) < 1e-29
+        want_inv = mpmath.inverse(ma)
+        assert mp_max(mp_complex(la.inv(a)) - want_inv) / mp_max(want_inv) < 1e-29
+        want_det = mpmath.det(ma)
+        got = mp_complex(la.det(a).reshape(1, 1))[0, 0]
+        assert abs(got - want_det) / abs(want_det) < 1e-29
+        sign, logabsdet = la.slogdet(a)
+        assert sign.dtype == C128 and logabsdet.dtype == F128
+        msign = mp_complex(np.asarray(sign).reshape(1, 1))[0, 0]
+        assert abs(msign * mpmath.exp(mpmath.mpf(exact(logabsdet).numerator) / exact(logabsdet).denominator)
+                   - want_det) / abs(want_det) < 1e-29
+
+
+def test_complex_stacks_mixing_and_singular(rng):
+    a = random_c128(rng, (3, 4, 4))
+    b = random_f128(rng, (4,))  # a real right-hand side is promoted
+    x = la.solve(a, b)
+    assert x.dtype == C128 and x.shape == (3, 4)
+    x1 = la.solve(a[1], b.astype(C128))
+    assert np.array_equal(np.ascontiguousarray(x[1]).view(np.float64), np.ascontiguousarray(x1).view(np.float64))
+    # NumPy's complex128 input is converted
+    assert la.inv(np.array([[2j]])).dtype == C128
+    singular = np.array([[1 + 1j, 2 + 2j], [1j, 2j]])
+    with pytest.raises(np.linalg.LinAlgError, match="Singular matrix"):
+        la.solve(singular, np.ones(2))
+    assert complex(la.det(singular)) == 0
+    sign, logabsdet = la.slogdet(singular)
+    assert complex(sign) == 0 and float(logabsdet) == -np.inf
