@@ -12,7 +12,7 @@
 //   _geqrf(a, tau)        Householder QR in place; tau a (1, min(M, N)) array
 //   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
 //   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
-//   _cgetrf, _cgetrs      as _getrf, _getrs for Complex128 arrays
+//   _cgemm, _cgetrf, _cgetrs    as _gemm, _getrf, _getrs for Complex128 arrays
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -284,6 +284,32 @@ PyObject *gels(PyObject *, PyObject *args)
     return PyLong_FromLong(info);
 }
 
+PyObject *cgemm(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj, *c_obj;
+    if (!PyArg_ParseTuple(args, "OOO:_cgemm", &a_obj, &b_obj, &c_obj))
+        return nullptr;
+    CMatrix a, b, c;
+    if (as_matrix(a_obj, false, "_cgemm", &a) < 0 || as_matrix(b_obj, false, "_cgemm", &b) < 0
+        || as_matrix(c_obj, true, "_cgemm", &c) < 0)
+        return nullptr;
+    if (a.cols != b.rows || c.rows != a.rows || c.cols != b.cols) {
+        PyErr_SetString(PyExc_ValueError, "_cgemm: the shapes do not match");
+        return nullptr;
+    }
+    tandra_complex one, zero;
+    one.real = tandra_from_hi_lo(1.0, 0.0), one.imag = tandra_from_hi_lo(0.0, 0.0);
+    zero.real = one.imag, zero.imag = one.imag;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_gemm(a.rows, b.cols, a.cols, one, a.data, a.rs, a.cs, b.data, b.rs, b.cs, zero, c.data,
+                               c.rs, c.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgemm") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 PyObject *cgetrf(PyObject *, PyObject *arg)
 {
     CMatrix a;
@@ -334,6 +360,7 @@ PyMethodDef linalg_methods[] = {
     {"_geqrf", geqrf, METH_VARARGS,
      "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
     {"_orgqr", orgqr, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
+    {"_cgemm", cgemm, METH_VARARGS, "_cgemm(a, b, c): c <- a b for 2-D Complex128 arrays (tandra_complex_gemm)."},
     {"_cgetrf", cgetrf, METH_O,
      "_cgetrf(a) -> (info, ipiv): complex LU with partial pivoting in place (tandra_complex_getrf)."},
     {"_cgetrs", cgetrs, METH_VARARGS, "_cgetrs(lu, ipiv, b): b <- A^-1 b from _cgetrf's factors (tandra_complex_getrs)."},

@@ -18,8 +18,9 @@ not match.  A zero or NaN pivot counts as singular: solve and inv raise LinAlgEr
 np.linalg's LAPACK would return NaN.
 
 matmul's bits: each element is sum_k a_ik b_kj in increasing k from zero, one tandra_mul and one
-tandra_add per term (tandra_gemm's contract), the same on every instruction-set level and
-thread count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
+tandra_add per term (tandra_gemm's contract; for Complex128 tandra_complex_mul and
+tandra_complex_add, tandra_complex_gemm's), the same on every instruction-set level and thread
+count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
 layer's eight-accumulator dot product over k), so for k >= 8 their last bits may differ from
 this function's.
 """
@@ -84,9 +85,10 @@ def _identity(n, dtype=_F):
 
 
 def matmul(a, b):
-    """np.matmul(a, b) for Float128 arrays on tandra_gemm: 1-D operands promoted as np.matmul
-    does, stacks broadcast.  Bits: see the module's text."""
-    a, b = _asarray(a), _asarray(b)
+    """np.matmul(a, b) for Float128 arrays on tandra_gemm (Complex128 on tandra_complex_gemm when
+    either operand is complex): 1-D operands promoted as np.matmul does, stacks broadcast.  Bits:
+    see the module's text."""
+    a, b = _common(a, b)
     if a.ndim == 0 or b.ndim == 0:
         raise ValueError("matmul: Input operand does not have enough dimensions")
     row, column = a.ndim == 1, b.ndim == 1
@@ -99,9 +101,10 @@ def matmul(a, b):
     batch = np.broadcast_shapes(a.shape[:-2], b.shape[:-2])
     a = _whole_elements(np.broadcast_to(a, batch + a.shape[-2:]))
     b = _whole_elements(np.broadcast_to(b, batch + b.shape[-2:]))
-    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=_F)
+    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=a.dtype)
+    gemm = _tn._cgemm if a.dtype == _C else _tn._gemm
     for index in np.ndindex(batch):
-        _tn._gemm(a[index], b[index], out[index])
+        gemm(a[index], b[index], out[index])
     if row:
         out = out[..., 0, :]
     if column:

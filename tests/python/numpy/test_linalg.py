@@ -433,3 +433,22 @@ def test_complex_stacks_mixing_and_singular(rng):
     assert complex(la.det(singular)) == 0
     sign, logabsdet = la.slogdet(singular)
     assert complex(sign) == 0 and float(logabsdet) == -np.inf
+
+
+def test_complex_matmul_bits_of_the_scalar_loop(rng):
+    """tandra_complex_gemm's loop with the scalar module's complex + and *, on C order, a
+    transposed view and a real operand promoted."""
+    a, b = random_c128(rng, (5, 7)), random_c128(rng, (7, 3))
+    ta, tb = [as_tandra(row) for row in a], [as_tandra(row) for row in b]
+    want = np.empty((5, 3), dtype=C128)
+    for i in range(5):
+        for j in range(3):
+            s = tandra.Complex128(0)
+            for p in range(7):
+                s = s + ta[i][p] * tb[p][j]
+            want[i, j] = s
+    words = lambda x: np.ascontiguousarray(x).view(np.uint64)  # noqa: E731
+    np.testing.assert_array_equal(words(la.matmul(a, b)), words(want))
+    np.testing.assert_array_equal(words(la.matmul(np.asfortranarray(a), b.T.copy().T)), words(want))
+    real = random_f128(rng, (7, 2))
+    assert la.matmul(a, real).dtype == C128
