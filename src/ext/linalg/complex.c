@@ -109,7 +109,7 @@ static tandra_complex *ccopy_of(const tandra_complex *x, size_t rows, size_t col
                                 ptrdiff_t cs)
 {
     tandra_complex *y =
-        (tandra_complex *)malloc(sizeof(tandra_complex) * (rows * cols ? rows * cols : 1));
+        (tandra_complex *)malloc(sizeof(tandra_complex) * (rows * cols > 0 ? rows * cols : 1));
     size_t i, j;
     if (!y)
         return NULL;
