@@ -299,11 +299,13 @@ TANDRA_EXT_API int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_comp
                                        ptrdiff_t csc);
 
 /* P A = L U for complex A m x n, as tandra_getrf (ipiv 0-based, the same
- * status), unblocked and right-looking: column j's pivot is the first
- * element of largest |re| + |im| on or below the diagonal (NaN counting as
- * largest), l_ij = tandra_complex_div(a_ij, u_jj), and every later column
- * gets a_ik <- a_ik - l_ij u_jk at once.  Error: |P A - L U| <= 2 (n + 3) u2
- * |L| |U| elementwise (|.| taken as |re| + |im|). */
+ * status): right-looking, panels of 64 columns.  In a panel, column j's
+ * pivot is the first element of largest |re| + |im| on or below the
+ * diagonal (NaN counting as largest), l_ij = tandra_complex_div(a_ij, u_jj),
+ * and the panel's later columns get a_ik <- a_ik - l_ij u_jk.  After a
+ * panel, U12 = L11^-1 A12 by substitution and A22 <- A22 - L21 U12 by
+ * tandra_complex_gemm (alpha = -1, beta = 1).  Error: |P A - L U| <=
+ * 2 (n + 3) u2 |L| |U| elementwise (|.| taken as |re| + |im|). */
 TANDRA_EXT_API int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa,
                                         ptrdiff_t csa, size_t *ipiv);
 

@@ -716,6 +716,7 @@ TEST(ComplexGetrf, BackwardErrorSolveAndStatus)
     const Case cases[] = {
         {"random 1", 1, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
         {"random 30", 30, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
+        {"random 70 (two panels)", 70, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
         // H + i H / 2: the Hilbert matrix's condition, complex
         {"hilbert 10", 10, [](size_t i, size_t j) { return cplx(hilbert(i, j), tandra_mul(hilbert(i, j), d(0.5))); }},
         {"graded 20", 20, [&](size_t i, size_t j) {
@@ -764,6 +765,20 @@ TEST(ComplexGetrf, BackwardErrorSolveAndStatus)
             EXPECT_LE(rr / (amax * x1) / u2, 2.0 * (3.0 * (double)n + 5) * (double)n * rho) << c.name;
         }
     }
+    // the same bits at every level and thread count (the trailing update is threaded)
+    CView a0 = make_view(100, 100, COL, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); });
+    CView first;
+    for (int level : levels())
+        for (int threads : {1, 2, 3}) {
+            Setting s(level, threads);
+            CView lu = a0;
+            std::vector<size_t> piv(100);
+            ASSERT_EQ(tandra_complex_getrf(100, 100, lu.p(), lu.rs, lu.cs, piv.data()), 0);
+            if (first.store.empty())
+                first = lu;
+            else
+                EXPECT_TRUE(same_storage(lu, first)) << level << " " << threads;
+        }
     // the first zero pivot's 1-based index, NaN as zero
     CView sing = make_view(2, 2, ROW, [](size_t i, size_t j) { return cplx(d((double)(i + 1)), d((double)(2 * (i + 1) * (j + 1)))); });
     std::vector<size_t> ipiv(2);

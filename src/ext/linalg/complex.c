@@ -18,7 +18,8 @@ enum {
     CMB = 32, /* rows of a block of C */
     CNB = 32, /* columns of a block of C */
     /* below this many terms (m n k) one thread does the whole product */
-    C_SERIAL_TERMS = 24 * 24 * 24
+    C_SERIAL_TERMS = 24 * 24 * 24,
+    C_NB = 64 /* LU panel width */
 };
 
 static tandra_complex cload(const tandra_complex *p)
@@ -119,32 +120,18 @@ static tandra_complex *ccopy_of(const tandra_complex *x, size_t rows, size_t col
     return y;
 }
 
-int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,
-                        const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
-                        const tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb,
-                        tandra_complex beta, tandra_complex *c, ptrdiff_t rsc, ptrdiff_t csc)
+/* The product for operands known not to share memory with C. */
+static int complex_gemm_noalias(size_t m, size_t n, size_t k, tandra_complex alpha,
+                                const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                const tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb,
+                                tandra_complex beta, tandra_complex *c, ptrdiff_t rsc,
+                                ptrdiff_t csc)
 {
-    const size_t el = sizeof(tandra_complex);
-    tandra_complex *acopy = NULL, *bcopy = NULL;
     cgemm_job g;
     size_t mblocks;
     int workers, status = TANDRA_LINALG_OK;
     if (m == 0 || n == 0)
         return TANDRA_LINALG_OK;
-    if (!c_is_zero(alpha)) { /* A and B read before C is written */
-        if (_tandra_spans_overlap(el, c, m, n, rsc, csc, a, m, k, rsa, csa)) {
-            if (!(acopy = ccopy_of(a, m, k, rsa, csa)))
-                return TANDRA_LINALG_ENOMEM;
-            a = acopy, rsa = (ptrdiff_t)k, csa = 1;
-        }
-        if (_tandra_spans_overlap(el, c, m, n, rsc, csc, b, k, n, rsb, csb)) {
-            if (!(bcopy = ccopy_of(b, k, n, rsb, csb))) {
-                free(acopy);
-                return TANDRA_LINALG_ENOMEM;
-            }
-            b = bcopy, rsb = (ptrdiff_t)n, csb = 1;
-        }
-    }
     g.m = m, g.n = n, g.k = k, g.alpha = alpha, g.beta = beta;
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
@@ -162,6 +149,34 @@ int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,
     else
         _tandra_pool_run(cgemm_block, &g, mblocks * g.nblocks, workers);
     free(g.scratch);
+    return status;
+}
+
+int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,
+                        const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                        const tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb,
+                        tandra_complex beta, tandra_complex *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    const size_t el = sizeof(tandra_complex);
+    tandra_complex *acopy = NULL, *bcopy = NULL;
+    int status;
+    if (m == 0 || n == 0)
+        return TANDRA_LINALG_OK;
+    if (!c_is_zero(alpha)) { /* A and B read before C is written */
+        if (_tandra_spans_overlap(el, c, m, n, rsc, csc, a, m, k, rsa, csa)) {
+            if (!(acopy = ccopy_of(a, m, k, rsa, csa)))
+                return TANDRA_LINALG_ENOMEM;
+            a = acopy, rsa = (ptrdiff_t)k, csa = 1;
+        }
+        if (_tandra_spans_overlap(el, c, m, n, rsc, csc, b, k, n, rsb, csb)) {
+            if (!(bcopy = ccopy_of(b, k, n, rsb, csb))) {
+                free(acopy);
+                return TANDRA_LINALG_ENOMEM;
+            }
+            b = bcopy, rsb = (ptrdiff_t)n, csb = 1;
+        }
+    }
+    status = complex_gemm_noalias(m, n, k, alpha, a, rsa, csa, b, rsb, csb, beta, c, rsc, csc);
     free(acopy);
     free(bcopy);
     return status;
@@ -200,29 +215,58 @@ int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa, p
                          size_t *ipiv)
 {
     const size_t kmax = m < n ? m : n;
-    size_t j, i, k;
+    const tandra_complex minus_one =
+        _tandra_complex_make(tandra_from_hi_lo(-1.0, 0.0), tandra_from_hi_lo(0.0, 0.0));
+    const tandra_complex one =
+        _tandra_complex_make(tandra_from_hi_lo(1.0, 0.0), tandra_from_hi_lo(0.0, 0.0));
+    size_t j0;
     int info = 0;
-    for (j = 0; j < kmax; ++j) {
-        size_t p = j;
-        tandra_complex u;
-        for (i = j + 1; i < m; ++i)
-            if (better_pivot(cload(cat(a, rsa, csa, i, j)), cload(cat(a, rsa, csa, p, j))))
-                p = i;
-        ipiv[j] = p;
-        if (p != j)
-            cswap_rows(a, rsa, csa, j, p, n);
-        u = cload(cat(a, rsa, csa, j, j));
-        if ((c_is_zero(u) || tandra_isnan(modulus1(u))) && info == 0)
-            info = (int)(j + 1);
-        if (!c_is_zero(u))
+    for (j0 = 0; j0 < kmax; j0 += C_NB) {
+        size_t jb = kmax - j0 < C_NB ? kmax - j0 : C_NB, j1 = j0 + jb, j, i, k;
+        int status;
+        /* the panel, columns [j0, j1), unblocked */
+        for (j = j0; j < j1; ++j) {
+            size_t p = j;
+            tandra_complex u;
             for (i = j + 1; i < m; ++i)
-                cstore(cat(a, rsa, csa, i, j), tandra_complex_div(cload(cat(a, rsa, csa, i, j)), u));
-        for (k = j + 1; k < n; ++k) {
-            tandra_complex ujk = cload(cat(a, rsa, csa, j, k));
-            for (i = j + 1; i < m; ++i)
-                cstore(cat(a, rsa, csa, i, k),
-                       tandra_complex_sub(cload(cat(a, rsa, csa, i, k)),
-                                          tandra_complex_mul(cload(cat(a, rsa, csa, i, j)), ujk)));
+                if (better_pivot(cload(cat(a, rsa, csa, i, j)), cload(cat(a, rsa, csa, p, j))))
+                    p = i;
+            ipiv[j] = p;
+            if (p != j)
+                cswap_rows(a, rsa, csa, j, p, n);
+            u = cload(cat(a, rsa, csa, j, j));
+            if ((c_is_zero(u) || tandra_isnan(modulus1(u))) && info == 0)
+                info = (int)(j + 1);
+            if (!c_is_zero(u))
+                for (i = j + 1; i < m; ++i)
+                    cstore(cat(a, rsa, csa, i, j),
+                           tandra_complex_div(cload(cat(a, rsa, csa, i, j)), u));
+            for (k = j + 1; k < j1; ++k) {
+                tandra_complex ujk = cload(cat(a, rsa, csa, j, k));
+                for (i = j + 1; i < m; ++i)
+                    cstore(cat(a, rsa, csa, i, k),
+                           tandra_complex_sub(cload(cat(a, rsa, csa, i, k)),
+                                              tandra_complex_mul(cload(cat(a, rsa, csa, i, j)), ujk)));
+            }
+        }
+        if (j1 >= n)
+            continue;
+        /* U12 = L11^-1 A12 (L11 unit lower), column by column */
+        for (k = j1; k < n; ++k)
+            for (j = j0; j < j1; ++j) {
+                tandra_complex y = cload(cat(a, rsa, csa, j, k));
+                for (i = j + 1; i < j1; ++i)
+                    cstore(cat(a, rsa, csa, i, k),
+                           tandra_complex_sub(cload(cat(a, rsa, csa, i, k)),
+                                              tandra_complex_mul(cload(cat(a, rsa, csa, i, j)), y)));
+            }
+        /* A22 <- A22 - L21 U12: the blocks are apart within A */
+        if (j1 < m) {
+            status = complex_gemm_noalias(m - j1, n - j1, jb, minus_one, cat(a, rsa, csa, j1, j0),
+                                          rsa, csa, cat(a, rsa, csa, j0, j1), rsa, csa, one,
+                                          cat(a, rsa, csa, j1, j1), rsa, csa);
+            if (status != TANDRA_LINALG_OK)
+                return status;
         }
     }
     return info;
