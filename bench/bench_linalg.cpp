@@ -2,12 +2,13 @@
 // one and two threads, beside Eigen's product on tnd::float128 matrices and
 // a QD dd_real triple loop over A and the transpose of B; the micro-kernel
 // alone on panels that stay in L1 (its in-register rate); tandra_getrf at
-// n = 1000.
+// n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at n = 500.
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
-// 2/3 n^3).  Names are "<routine>/<implementation>/<threads>"; each runs a
-// few repetitions and reports the median.
+// n^3 / 3, Householder QR of a square matrix 2/3 n^3).  Names are
+// "<routine>/<implementation>/<threads>"; each runs a few repetitions and
+// reports the median.
 #include <cmath>
 #include <random>
 #include <string>
@@ -145,7 +146,42 @@ void bm_getrf(benchmark::State &state, int threads)
         tandra_getrf(n, n, a.data(), n, 1, ipiv.data());
         benchmark::DoNotOptimize(a.data());
     }
+    // sum over the steps of (n - j)^2 updates: n^3 / 3 terms (2/3 n^3 flops)
+    set_terms(state, (double)n * n * n / 3.0);
+    tandra_linalg_set_threads(0);
+}
+
+// Householder QR of a square n x n matrix: 2/3 n^3 terms (4/3 n^3 flops).
+void bm_geqrf(benchmark::State &state, int threads)
+{
+    const size_t n = 500;
+    auto a0 = random_matrix(n, 5);
+    std::vector<tandra> tau(n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        tandra_geqrf(n, n, a.data(), n, 1, tau.data());
+        benchmark::DoNotOptimize(a.data());
+    }
     set_terms(state, 2.0 / 3.0 * (double)n * n * n);
+    tandra_linalg_set_threads(0);
+}
+
+// tandra_gemm at the same n, for the ratio.
+void bm_gemm500(benchmark::State &state, int threads)
+{
+    const size_t n = 500;
+    auto a = random_matrix(n, 1), b = random_matrix(n, 2);
+    std::vector<tandra> c(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_gemm(n, n, n, tandra_from_double(1.0), a.data(), n, 1, b.data(), n, 1,
+                    tandra_from_double(0.0), c.data(), n, 1);
+        benchmark::DoNotOptimize(c.data());
+    }
+    set_terms(state, (double)n * n * n);
     tandra_linalg_set_threads(0);
 }
 
@@ -172,6 +208,16 @@ int register_all()
                                      threads)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
             ->ReportAggregatesOnly(true)->UseRealTime();
+    for (int threads : {1, 2}) {
+        benchmark::RegisterBenchmark(("geqrf500/best/" + std::to_string(threads)).c_str(), bm_geqrf,
+                                     threads)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
+            ->ReportAggregatesOnly(true)->UseRealTime();
+        benchmark::RegisterBenchmark(("gemm500/best/" + std::to_string(threads)).c_str(), bm_gemm500,
+                                     threads)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
+            ->ReportAggregatesOnly(true)->UseRealTime();
+    }
     return 0;
 }
 

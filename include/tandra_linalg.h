@@ -29,6 +29,7 @@
 
 #include "tandra.h"
 #include "tandra_array.h" /* TANDRA_EXT_API, the instruction-set levels */
+#include "tandra_complex.h"
 
 #include "tandra_fp_begin.h"
 
@@ -257,6 +258,132 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
 TANDRA_EXT_API int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
                                 ptrdiff_t csa, tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu,
                                 tandra *vt, ptrdiff_t rsvt, ptrdiff_t csvt);
+
+/* ---- Householder QR ---------------------------------------------------------
+ * The orthogonal factor is kept as LAPACK keeps it: Q = H_0 H_1 ... H_{k-1},
+ * H_j = I - tau_j v_j v_j^T, v_j zero above row j, one at row j, and its
+ * elements below row j stored in A's column j below the diagonal.
+ *
+ * Norms below: ||.||_F Frobenius, ||.||_2 the vector 2-norm; Q-hat is the
+ * Q tandra_orgqr forms from the computed reflectors. */
+enum { TANDRA_NOTRANS = 0, TANDRA_TRANS = 1 };
+
+/* A = Q R for A m x n (any m, n), k = min(m, n) reflectors: R overwrites A
+ * on and above the diagonal (k x n), the reflectors below it, tau has k
+ * entries.
+ *
+ * Algorithm: panels of 32 columns (one panel when n <= 32).  In a panel,
+ * column j's reflector sends (a_jj .. a_{m-1,j}) to (beta, 0 ..):
+ * beta = -sign(a_jj) ||a_j||_2 (the 2-norm scaled by the power of two of the
+ * largest high word, summed in increasing row), v_i = a_ij / (a_jj - beta)
+ * (tandra_div), tau = (beta - a_jj) / beta; when the column below the
+ * diagonal is zero tau = 0 (H = I, a_jj kept, whatever its sign).  It is
+ * applied to the panel's later columns as w = a_jk + sum_i v_i a_ik (increasing
+ * i), a_ik <- a_ik - v_i (tau w).  After a panel the rest of A gets
+ * (I - V T V^T)^T by three tandra_gemm calls (T the panel's triangular
+ * factor, its column c being -tau_c T G[0:c, c] with G = V^T V).
+ *
+ * Returns 0 or TANDRA_LINALG_ENOMEM (A partly factored).  A zero, NaN or
+ * rank-deficient A is not an error: R then has zeros or NaN.
+ *
+ * Error.  ||A - Q-hat R||_F <= 4 m n u2 ||A||_F (the standard bound for
+ * Householder QR, gamma(c m n) with c = 4 here); Q-hat orthogonal to
+ * ||Q-hat^T Q-hat - I||_F <= 4 m n u2. */
+TANDRA_EXT_API int tandra_geqrf(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                tandra *tau);
+
+/* Forms the m x n Q-hat (m >= n >= k) from k reflectors of tandra_geqrf in
+ * A's first k columns, overwriting A: the first n columns of H_0 ... H_{k-1}
+ * (columns k .. n-1 of A are replaced by the identity's before the
+ * reflectors act on them).  Blocks of 32 reflectors last to first, each
+ * applied by tandra_gemm as in tandra_geqrf.  Returns 0,
+ * TANDRA_LINALG_EINVAL (n > m or k > n; A untouched) or
+ * TANDRA_LINALG_ENOMEM.  Error: as tandra_geqrf's (orthogonality of
+ * Q-hat, and each column within 4 m n u2 of the exact Q's). */
+TANDRA_EXT_API int tandra_orgqr(size_t m, size_t n, size_t k, tandra *a, ptrdiff_t rsa,
+                                ptrdiff_t csa, const tandra *tau);
+
+/* C <- op(Q) C (side TANDRA_LEFT, Q m x m) or C op(Q) (TANDRA_RIGHT, Q
+ * n x n) for C m x n, op(Q) = Q (TANDRA_NOTRANS) or Q^T (TANDRA_TRANS), Q
+ * the product of the k reflectors of tandra_geqrf held in A (m x k on the
+ * left, n x k on the right; only below its diagonal is read, with tau).
+ * The reflectors go in blocks of 32 (in the order the product needs), each
+ * as (I - V T V^T) or its transpose by tandra_gemm.  Returns 0,
+ * TANDRA_LINALG_EINVAL (an unknown code, or k larger than Q's order; C
+ * untouched) or TANDRA_LINALG_ENOMEM.  Error: the result is op(Q) C + dC with
+ * ||dC||_F <= 4 q k u2 ||C||_F (q Q's order) for the exact orthogonal Q of
+ * the stored reflectors. */
+TANDRA_EXT_API int tandra_ormqr(int side, int trans, size_t m, size_t n, size_t k,
+                                const tandra *a, ptrdiff_t rsa, ptrdiff_t csa, const tandra *tau,
+                                tandra *c, ptrdiff_t rsc, ptrdiff_t csc);
+
+/* Least squares for A m x n of full rank, B max(m, n) x nrhs (both
+ * overwritten):
+ *   m >= n: x minimises ||A x - b||_2 per column.  A = Q R (tandra_geqrf),
+ *           B <- Q^T B (tandra_ormqr), then R x = B[0:n] (tandra_trsm): x is
+ *           in B's first n rows, and rows n .. m-1 hold Q^T b's remainder,
+ *           whose squared 2-norm is the residual sum of squares.
+ *   m < n:  x is the least-norm solution of A x = b.  A^T = Q R (A's strides
+ *           exchanged), R^T y = b[0:m] (tandra_trsm), x = Q (y, 0): x in
+ *           B's n rows.
+ * min(m, n) = 0 gives x = 0.  Returns 0, TANDRA_LINALG_ENOMEM, or i > 0
+ * (1-based) when R's i-th diagonal element is zero or NaN: A is not of
+ * full rank (exactly, in double-double); B is then untouched.  A nearly
+ * rank-deficient A is not detected: use the singular values.
+ *
+ * Error (m >= n).  x is the exact solution of the least-squares problem for
+ * A + dA and b + db with ||dA||_F <= 8 m n u2 ||A||_F and
+ * ||db||_2 <= 8 m n u2 ||b||_2 (the standard result for Householder least
+ * squares, constant 8 here). */
+TANDRA_EXT_API int tandra_gels(size_t m, size_t n, size_t nrhs, tandra *a, ptrdiff_t rsa,
+                               ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb);
+
+/* ---- complex matrices ---------------------------------------------------------
+ * Elements are tandra_complex (the real part's pair, then the imaginary
+ * part's), strides counted in tandra_complex elements; the operations are
+ * the function layer's tandra_complex_add, _sub, _mul and _div.  "zero":
+ * every word of both parts zero (of either sign); "one": the real part
+ * exactly (1, 0) and the imaginary part zero. */
+
+/* C <- alpha A B + beta C, as tandra_gemm, element (i, j) being this loop:
+ *     s = 0;
+ *     for (p = 0; p < k; ++p)
+ *         s = tandra_complex_add(s, tandra_complex_mul(a[i][p], b[p][j]));
+ *     r = alpha is one ? s : tandra_complex_mul(alpha, s);
+ *     c[i][j] = beta is zero ? r
+ *             : beta is one ? tandra_complex_add(r, c[i][j])
+ *             : tandra_complex_add(r, tandra_complex_mul(beta, c[i][j]));
+ * alpha zero: A and B not read, s = 0; beta zero: C not read.  The same
+ * bits at every level and thread count (threads over blocks of C; no
+ * vector kernel).  Aliasing as tandra_gemm: an operand C overlaps is copied
+ * first.  Returns 0 or TANDRA_LINALG_ENOMEM (C not written).
+ * Error: each part of s is within (k + 2) u2 sum_p (|re a_ip| + |im a_ip|)
+ * (|re b_pj| + |im b_pj|) of the exact sum. */
+TANDRA_EXT_API int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,
+                                       const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                       const tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb,
+                                       tandra_complex beta, tandra_complex *c, ptrdiff_t rsc,
+                                       ptrdiff_t csc);
+
+/* P A = L U for complex A m x n, as tandra_getrf (ipiv 0-based, the same
+ * status): right-looking, panels of 64 columns.  In a panel, column j's
+ * pivot is the first element of largest |re| + |im| on or below the
+ * diagonal (NaN counting as largest), l_ij = tandra_complex_div(a_ij, u_jj),
+ * and the panel's later columns get a_ik <- a_ik - l_ij u_jk.  After a
+ * panel, U12 = L11^-1 A12 by substitution and A22 <- A22 - L21 U12 by
+ * tandra_complex_gemm (alpha = -1, beta = 1).  Error: |P A - L U| <=
+ * 2 (n + 3) u2 |L| |U| elementwise (|.| taken as |re| + |im|). */
+TANDRA_EXT_API int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa,
+                                        ptrdiff_t csa, size_t *ipiv);
+
+/* A X = B from tandra_complex_getrf's factors of the n x n A (B n x nrhs,
+ * overwritten): B's rows exchanged as ipiv says, then L Y = B and U X = Y by
+ * substitution column by column (x_i = y_i / u_ii by tandra_complex_div,
+ * then the rows still to solve updated).  Error: (A + dA) x = b with
+ * |dA| <= 2 (3n + 5) u2 |L| |U| per column.  Returns 0. */
+TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_complex *a,
+                                        ptrdiff_t rsa, ptrdiff_t csa, const size_t *ipiv,
+                                        tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb);
 
 #ifdef __cplusplus
 }

@@ -76,6 +76,31 @@ inline int potrs(size_t n, size_t nrhs, const float128 *a, ptrdiff_t rsa, ptrdif
     return tandra_potrs(n, nrhs, array::raw(a), rsa, csa, array::raw(b), rsb, csb);
 }
 
+inline int geqrf(size_t m, size_t n, float128 *a, ptrdiff_t rsa, ptrdiff_t csa, float128 *tau)
+{
+    return tandra_geqrf(m, n, array::raw(a), rsa, csa, array::raw(tau));
+}
+
+inline int orgqr(size_t m, size_t n, size_t k, float128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                 const float128 *tau)
+{
+    return tandra_orgqr(m, n, k, array::raw(a), rsa, csa, array::raw(tau));
+}
+
+inline int ormqr(int side, int trans, size_t m, size_t n, size_t k, const float128 *a,
+                 ptrdiff_t rsa, ptrdiff_t csa, const float128 *tau, float128 *c, ptrdiff_t rsc,
+                 ptrdiff_t csc)
+{
+    return tandra_ormqr(side, trans, m, n, k, array::raw(a), rsa, csa, array::raw(tau),
+                        array::raw(c), rsc, csc);
+}
+
+inline int gels(size_t m, size_t n, size_t nrhs, float128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                float128 *b, ptrdiff_t rsb, ptrdiff_t csb)
+{
+    return tandra_gels(m, n, nrhs, array::raw(a), rsa, csa, array::raw(b), rsb, csb);
+}
+
 inline int set_threads(int n) { return tandra_linalg_set_threads(n); }
 inline int threads() { return tandra_linalg_threads(); }
 

@@ -13,6 +13,10 @@
 //                                    (n x n) unless z is None
 //   _gesvd(a, job, s, u, vt) -> info singular values into s (k x 1), U and V^T
 //                                    as job says (tandra_gesvd's codes)
+//   _geqrf(a, tau)        Householder QR in place; tau a (1, min(M, N)) array
+//   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
+//   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
+//   _cgemm, _cgetrf, _cgetrs    as _gemm, _getrf, _getrs for Complex128 arrays
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -27,24 +31,34 @@ namespace tandra_numpy {
 
 namespace {
 
-// A 2-D Float128 array whose element strides tandra_linalg.h can take: the
-// data at least 8-byte aligned and both byte strides multiples of the
-// element size.  writable: the routine writes into it.
-struct Matrix {
-    tandra *data;
+// A 2-D Float128 (T = tandra) or Complex128 (T = tandra_complex) array whose
+// element strides tandra_linalg.h can take: the data at least 8-byte aligned
+// and both byte strides multiples of the element size.  writable: the
+// routine writes into it.
+template <class T>
+struct MatrixOf {
+    T *data;
     size_t rows, cols;
     ptrdiff_t rs, cs;
 };
+using Matrix = MatrixOf<tandra>;
+using CMatrix = MatrixOf<tandra_complex>;
 
-int as_matrix(PyObject *obj, bool writable, const char *what, Matrix *out)
+PyArray_DTypeMeta *dtype_of(const tandra *) { return &Float128DType; }
+PyArray_DTypeMeta *dtype_of(const tandra_complex *) { return &Complex128DType; }
+const char *dtype_name(const tandra *) { return "Float128DType"; }
+const char *dtype_name(const tandra_complex *) { return "Complex128DType"; }
+
+template <class T>
+int as_matrix(PyObject *obj, bool writable, const char *what, MatrixOf<T> *out)
 {
-    if (!PyArray_Check(obj) || Py_TYPE(PyArray_DESCR((PyArrayObject *)obj)) != (PyTypeObject *)&Float128DType
+    if (!PyArray_Check(obj) || Py_TYPE(PyArray_DESCR((PyArrayObject *)obj)) != (PyTypeObject *)dtype_of((T *)nullptr)
         || PyArray_NDIM((PyArrayObject *)obj) != 2) {
-        PyErr_Format(PyExc_TypeError, "%s: expected a 2-D array of Float128DType", what);
+        PyErr_Format(PyExc_TypeError, "%s: expected a 2-D array of %s", what, dtype_name((T *)nullptr));
         return -1;
     }
     PyArrayObject *a = (PyArrayObject *)obj;
-    const npy_intp elsize = (npy_intp)sizeof(tandra);
+    const npy_intp elsize = (npy_intp)sizeof(T);
     if ((uintptr_t)PyArray_BYTES(a) % alignof(double) != 0 || PyArray_STRIDE(a, 0) % elsize != 0
         || PyArray_STRIDE(a, 1) % elsize != 0) {
         PyErr_Format(PyExc_ValueError, "%s: the array's strides are not whole elements (copy it first)", what);
@@ -52,7 +66,7 @@ int as_matrix(PyObject *obj, bool writable, const char *what, Matrix *out)
     }
     if (writable && PyArray_FailUnlessWriteable(a, what) < 0)
         return -1;
-    out->data = (tandra *)PyArray_BYTES(a);
+    out->data = (T *)PyArray_BYTES(a);
     out->rows = (size_t)PyArray_DIM(a, 0);
     out->cols = (size_t)PyArray_DIM(a, 1);
     out->rs = PyArray_STRIDE(a, 0) / elsize;
@@ -98,18 +112,9 @@ PyObject *gemm(PyObject *, PyObject *args)
     Py_RETURN_NONE;
 }
 
-PyObject *getrf(PyObject *, PyObject *arg)
+// (info, pivots as a list of 0-based rows), _getrf's result.
+PyObject *info_and_pivots(int info, const std::vector<size_t> &ipiv)
 {
-    Matrix a;
-    if (as_matrix(arg, true, "_getrf", &a) < 0)
-        return nullptr;
-    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
-    int info;
-    Py_BEGIN_ALLOW_THREADS
-    info = tandra_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
-    Py_END_ALLOW_THREADS
-    if (check_status(info, "_getrf") < 0)
-        return nullptr;
     PyObject *pivots = PyList_New((Py_ssize_t)ipiv.size());
     if (pivots == nullptr)
         return nullptr;
@@ -124,6 +129,47 @@ PyObject *getrf(PyObject *, PyObject *arg)
     return Py_BuildValue("(iN)", info, pivots);
 }
 
+// The pivots of an n x n factorization, each checked, as getrs would read
+// and write b out of bounds with a wrong one.  -1 with an exception set.
+int parse_pivots(PyObject *ipiv_obj, size_t n, const char *what, std::vector<size_t> *ipiv)
+{
+    PyObject *seq = PySequence_Fast(ipiv_obj, "ipiv must be a sequence");
+    if (seq == nullptr)
+        return -1;
+    ipiv->assign((size_t)PySequence_Fast_GET_SIZE(seq), 0);
+    bool bad = ipiv->size() != n;
+    for (size_t i = 0; i < ipiv->size() && !bad; ++i) {
+        size_t p = PyLong_AsSize_t(PySequence_Fast_GET_ITEM(seq, (Py_ssize_t)i));
+        if (p == (size_t)-1 && PyErr_Occurred()) {
+            Py_DECREF(seq);
+            return -1;
+        }
+        bad = p < i || p >= n;
+        (*ipiv)[i] = p;
+    }
+    Py_DECREF(seq);
+    if (bad) {
+        PyErr_Format(PyExc_ValueError, "%s: ipiv is not a pivot sequence of this matrix", what);
+        return -1;
+    }
+    return 0;
+}
+
+PyObject *getrf(PyObject *, PyObject *arg)
+{
+    Matrix a;
+    if (as_matrix(arg, true, "_getrf", &a) < 0)
+        return nullptr;
+    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_getrf") < 0)
+        return nullptr;
+    return info_and_pivots(info, ipiv);
+}
+
 PyObject *getrs(PyObject *, PyObject *args)
 {
     PyObject *lu_obj, *ipiv_obj, *b_obj;
@@ -136,28 +182,10 @@ PyObject *getrs(PyObject *, PyObject *args)
         PyErr_SetString(PyExc_ValueError, "_getrs: the shapes do not match");
         return nullptr;
     }
-    // The pivots index rows of A: each is checked, as getrs would read and
-    // write b out of bounds with a wrong one.
-    PyObject *seq = PySequence_Fast(ipiv_obj, "_getrs: ipiv must be a sequence");
-    if (seq == nullptr)
-        return nullptr;
     const size_t n = lu.rows;
-    std::vector<size_t> ipiv((size_t)PySequence_Fast_GET_SIZE(seq));
-    bool bad = ipiv.size() != n;
-    for (size_t i = 0; i < ipiv.size() && !bad; ++i) {
-        size_t p = PyLong_AsSize_t(PySequence_Fast_GET_ITEM(seq, (Py_ssize_t)i));
-        if (p == (size_t)-1 && PyErr_Occurred()) {
-            Py_DECREF(seq);
-            return nullptr;
-        }
-        bad = p < i || p >= n;
-        ipiv[i] = p;
-    }
-    Py_DECREF(seq);
-    if (bad) {
-        PyErr_SetString(PyExc_ValueError, "_getrs: ipiv is not a pivot sequence of this matrix");
+    std::vector<size_t> ipiv;
+    if (parse_pivots(ipiv_obj, n, "_getrs", &ipiv) < 0)
         return nullptr;
-    }
     int info;
     Py_BEGIN_ALLOW_THREADS
     info = tandra_getrs(n, b.cols, lu.data, lu.rs, lu.cs, ipiv.data(), b.data, b.rs, b.cs);
@@ -258,6 +286,144 @@ PyObject *gesvd(PyObject *, PyObject *args)
         return nullptr;
     store_column(values, s);
     return PyLong_FromLong(info);
+// tau as tandra_linalg.h takes it: a (1, k) matrix of contiguous elements.
+int as_tau(PyObject *obj, bool writable, size_t k, const char *what, Matrix *out)
+{
+    if (as_matrix(obj, writable, what, out) < 0)
+        return -1;
+    if (out->rows != 1 || out->cols != k || (k > 1 && out->cs != 1)) {
+        PyErr_Format(PyExc_ValueError, "%s: tau must be a contiguous (1, %zu) array", what, k);
+        return -1;
+    }
+    return 0;
+}
+
+PyObject *geqrf(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *tau_obj;
+    if (!PyArg_ParseTuple(args, "OO:_geqrf", &a_obj, &tau_obj))
+        return nullptr;
+    Matrix a, tau;
+    if (as_matrix(a_obj, true, "_geqrf", &a) < 0
+        || as_tau(tau_obj, true, a.rows < a.cols ? a.rows : a.cols, "_geqrf", &tau) < 0)
+        return nullptr;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_geqrf(a.rows, a.cols, a.data, a.rs, a.cs, tau.data);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_geqrf") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *orgqr(PyObject *, PyObject *args)
+{
+    PyObject *q_obj, *tau_obj;
+    Py_ssize_t k;
+    if (!PyArg_ParseTuple(args, "OnO:_orgqr", &q_obj, &k, &tau_obj))
+        return nullptr;
+    Matrix q, tau;
+    if (as_matrix(q_obj, true, "_orgqr", &q) < 0)
+        return nullptr;
+    if (k < 0 || (size_t)k > q.cols || q.cols > q.rows) {
+        PyErr_SetString(PyExc_ValueError, "_orgqr: needs rows >= columns >= k >= 0");
+        return nullptr;
+    }
+    if (as_tau(tau_obj, false, (size_t)k, "_orgqr", &tau) < 0)
+        return nullptr;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_orgqr(q.rows, q.cols, (size_t)k, q.data, q.rs, q.cs, tau.data);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_orgqr") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *gels(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OO:_gels", &a_obj, &b_obj))
+        return nullptr;
+    Matrix a, b;
+    if (as_matrix(a_obj, true, "_gels", &a) < 0 || as_matrix(b_obj, true, "_gels", &b) < 0)
+        return nullptr;
+    if (b.rows != (a.rows > a.cols ? a.rows : a.cols)) {
+        PyErr_SetString(PyExc_ValueError, "_gels: b must have max(M, N) rows");
+        return nullptr;
+    }
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_gels(a.rows, a.cols, b.cols, a.data, a.rs, a.cs, b.data, b.rs, b.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_gels") < 0)
+        return nullptr;
+    return PyLong_FromLong(info);
+}
+
+PyObject *cgemm(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *b_obj, *c_obj;
+    if (!PyArg_ParseTuple(args, "OOO:_cgemm", &a_obj, &b_obj, &c_obj))
+        return nullptr;
+    CMatrix a, b, c;
+    if (as_matrix(a_obj, false, "_cgemm", &a) < 0 || as_matrix(b_obj, false, "_cgemm", &b) < 0
+        || as_matrix(c_obj, true, "_cgemm", &c) < 0)
+        return nullptr;
+    if (a.cols != b.rows || c.rows != a.rows || c.cols != b.cols) {
+        PyErr_SetString(PyExc_ValueError, "_cgemm: the shapes do not match");
+        return nullptr;
+    }
+    tandra_complex one, zero;
+    one.real = tandra_from_hi_lo(1.0, 0.0), one.imag = tandra_from_hi_lo(0.0, 0.0);
+    zero.real = one.imag, zero.imag = one.imag;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_gemm(a.rows, b.cols, a.cols, one, a.data, a.rs, a.cs, b.data, b.rs, b.cs, zero, c.data,
+                               c.rs, c.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgemm") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject *cgetrf(PyObject *, PyObject *arg)
+{
+    CMatrix a;
+    if (as_matrix(arg, true, "_cgetrf", &a) < 0)
+        return nullptr;
+    std::vector<size_t> ipiv(a.rows < a.cols ? a.rows : a.cols);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_getrf(a.rows, a.cols, a.data, a.rs, a.cs, ipiv.data());
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgetrf") < 0)
+        return nullptr;
+    return info_and_pivots(info, ipiv);
+}
+
+PyObject *cgetrs(PyObject *, PyObject *args)
+{
+    PyObject *lu_obj, *ipiv_obj, *b_obj;
+    if (!PyArg_ParseTuple(args, "OOO:_cgetrs", &lu_obj, &ipiv_obj, &b_obj))
+        return nullptr;
+    CMatrix lu, b;
+    if (as_matrix(lu_obj, false, "_cgetrs", &lu) < 0 || as_matrix(b_obj, true, "_cgetrs", &b) < 0)
+        return nullptr;
+    if (lu.rows != lu.cols || b.rows != lu.rows) {
+        PyErr_SetString(PyExc_ValueError, "_cgetrs: the shapes do not match");
+        return nullptr;
+    }
+    std::vector<size_t> ipiv;
+    if (parse_pivots(ipiv_obj, lu.rows, "_cgetrs", &ipiv) < 0)
+        return nullptr;
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_getrs(lu.rows, b.cols, lu.data, lu.rs, lu.cs, ipiv.data(), b.data, b.rs, b.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgetrs") < 0)
+        return nullptr;
+    Py_RETURN_NONE;
 }
 
 } // namespace
@@ -274,6 +440,14 @@ PyMethodDef linalg_methods[] = {
     {"_gesvd", gesvd, METH_VARARGS,
      "_gesvd(a, job, s, u, vt) -> info: singular values descending into s (k x 1), U and V^T as job "
      "says: 0 none, 1 thin, 2 full (tandra_gesvd)."},
+    {"_geqrf", geqrf, METH_VARARGS,
+     "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
+    {"_orgqr", orgqr, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
+    {"_cgemm", cgemm, METH_VARARGS, "_cgemm(a, b, c): c <- a b for 2-D Complex128 arrays (tandra_complex_gemm)."},
+    {"_cgetrf", cgetrf, METH_O,
+     "_cgetrf(a) -> (info, ipiv): complex LU with partial pivoting in place (tandra_complex_getrf)."},
+    {"_cgetrs", cgetrs, METH_VARARGS, "_cgetrs(lu, ipiv, b): b <- A^-1 b from _cgetrf's factors (tandra_complex_getrs)."},
+    {"_gels", gels, METH_VARARGS, "_gels(a, b) -> info: least squares in place (tandra_gels)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

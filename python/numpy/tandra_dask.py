@@ -24,17 +24,32 @@ accumulate (which takes the dtype), and the compensated forms Dask lacks:
                      into the next chunk with one add (multiply); method=
                      "blelloch" as in Dask
 
+and, in the namespace tandra_dask.linalg, least squares on tall matrices split into row blocks:
+
+    linalg.tsqr(a, compute_q=True, split_every=8)
+                     Q R of a tall Dask array (M, N) chunked by rows: each row block's R
+                     (tandra_numpy.linalg.qr), then the R factors stacked split_every at a
+                     time and factored again along a tree up to one R; Q, when asked for,
+                     is each block's Q times the tree's factors on the way down
+    linalg.lstsq(a, b, split_every=8)
+                     least squares for a of full column rank, by tsqr of [a b]
+
 sum and dot return 0-d Dask arrays.  Their association order across chunks
 is Dask's tree, so the result depends on the chunking and split_every (not
 on the scheduler or the machine): see the README for the error bound.
 """
 
+import builtins
+import sys
+import types
+
 import numpy as np
+import dask
 import dask.array as da
 
 import tandra_numpy
 
-__all__ = ["sum", "dot", "matmul", "cumsum", "cumprod"]
+__all__ = ["sum", "dot", "matmul", "cumsum", "cumprod", "linalg"]
 
 
 def _partial_sum(x, axis, keepdims):
@@ -101,3 +116,146 @@ def cumprod(x, axis=None, method="sequential"):
     """Running product, as cumsum with multiply and the identity 1."""
     return da.reductions.cumreduction(np.multiply.accumulate, np.multiply, 1, x, axis, x.dtype,
                                       method=method, preop=np.multiply.reduce)
+
+
+# ---- linalg: tall-and-skinny QR and least squares ----------------------------------------
+
+def _qr_node(r_parts, compute_q):
+    """One node of the tree: the stacked R factors of the children (or one row block) factored
+    again; (R, Q) with Q None unless asked for."""
+    stacked = r_parts[0] if len(r_parts) == 1 else np.concatenate(r_parts, axis=0)
+    if compute_q:
+        q, r = tandra_numpy.linalg.qr(stacked)
+        return r, q
+    return tandra_numpy.linalg.qr(stacked, mode="r"), None
+
+
+def _leaf(block, compute_q):
+    return _qr_node([np.asarray(block)], compute_q)
+
+
+def _combine(children, compute_q):
+    return _qr_node([c[0] for c in children], compute_q)
+
+
+def _first(pair):
+    return pair[0]
+
+
+def _q_slice(node, rows, scale):
+    """The rows [rows) of a node's Q times the factor handed down from above (None at the
+    root): the factor the node hands to one child."""
+    q = node[1][rows[0]:rows[1]]
+    return q if scale is None else tandra_numpy.linalg.matmul(q, scale)
+
+
+def _leaf_q(node, scale):
+    q = node[1]
+    return q if scale is None else tandra_numpy.linalg.matmul(q, scale)
+
+
+def _tsqr_tree(a, compute_q, split_every):
+    """The tree as delayed nodes: levels[0] the row blocks', levels[-1] the root; each node a
+    delayed (R, Q), with its R's row count known from the chunk sizes."""
+    if a.ndim != 2:
+        raise ValueError("tsqr: expected a 2-D Dask array")
+    if split_every < 2:
+        raise ValueError("tsqr: split_every must be at least 2")
+    n = a.shape[1]
+    if a.numblocks[1] != 1:
+        a = a.rechunk({1: -1})
+    if any(np.isnan(c) for c in a.chunks[0]):
+        raise ValueError("tsqr: the row chunk sizes must be known")
+    blocks = a.to_delayed()[:, 0]
+    level = [(dask.delayed(_leaf)(b, compute_q), min(int(r), n)) for b, r in zip(blocks, a.chunks[0])]
+    levels = [level]
+    while len(level) > 1:
+        groups = [level[i:i + split_every] for i in range(0, len(level), split_every)]
+        level = [(dask.delayed(_combine)([node for node, _ in g], compute_q), min(builtins.sum(k for _, k in g), n))
+                 for g in groups]
+        levels.append(level)
+    return a, levels
+
+
+def tsqr(a, compute_q=True, split_every=8):
+    """Q, R (or R alone with compute_q=False) of a tall Dask array a (M, N) of Float128, chunked
+    by rows (columns are gathered into one chunk).  R is min(M, N) x N, upper triangular; Q is
+    M x min(M, N) with orthonormal columns, chunked as a's rows.  The R factors of the row blocks
+    (tandra_numpy.linalg.qr) are stacked split_every at a time and factored again, level by
+    level, up to one R: the bits depend on the chunking and split_every, not on the scheduler or
+    the machine.  Each step is a Householder QR with the bounds of tandra_linalg.h, so
+    ||A - Q R||_F and ||Q^T Q - I||_F grow with the tree's depth by a few times 2^-104 M N."""
+    a, levels = _tsqr_tree(a, compute_q, split_every)
+    n = a.shape[1]
+    root, k = levels[-1][0]
+    r = da.from_delayed(dask.delayed(_first)(root), shape=(k, n), dtype=a.dtype,
+                        meta=np.empty((0, 0), dtype=a.dtype))
+    if not compute_q:
+        return r
+    # down the tree: each node hands each child the rows of its Q that belong to that child,
+    # times what it was handed itself
+    scales = {id(root): None}
+    for depth in range(len(levels) - 1, 0, -1):
+        children = levels[depth - 1]
+        for g, (node, _) in enumerate(levels[depth]):
+            group = children[g * split_every:(g + 1) * split_every]
+            offset = 0
+            for child, kc in group:
+                scales[id(child)] = dask.delayed(_q_slice)(node, (offset, offset + kc), scales[id(node)])
+                offset += kc
+    parts = [da.from_delayed(dask.delayed(_leaf_q)(node, scales[id(node)]), shape=(int(rows), k),
+                             dtype=a.dtype, meta=np.empty((0, 0), dtype=a.dtype))
+             for (node, _), rows in zip(levels[0], a.chunks[0])]
+    return da.concatenate(parts, axis=0), r
+
+
+def _lstsq_finish(r_aug, n, vector):
+    """x and the residuals from the R of [a b]: R11 x = R12, residual_j = ||R22[:, j]||^2."""
+    r11, r12 = r_aug[:n, :n], r_aug[:n, n:]
+    diagonal = np.abs(np.diagonal(r11)).astype(np.float64)
+    if r11.shape[0] < n or not np.all(diagonal > 0):
+        raise np.linalg.LinAlgError("lstsq: the matrix is rank-deficient; tandra_dask.linalg.lstsq "
+                                    "solves full-rank problems only")
+    x = tandra_numpy.linalg.solve(r11, r12)
+    r22 = r_aug[n:, n:]
+    residuals = np.sum(r22 * r22, axis=0) if r_aug.shape[0] > n else np.zeros(r12.shape[1], dtype=r_aug.dtype)
+    if vector:
+        x = x[:, 0]
+    return x, residuals
+
+
+def lstsq(a, b, split_every=8):
+    """Least squares for a tall Dask array a (M, N), M >= N, of full column rank, and b (M,) or
+    (M, K): tsqr's R of [a b] (no Q is formed) gives x = R11^-1 R12 and the squared residuals as
+    the column norms of R22.  Returns (x, residuals, rank, s) as tandra_numpy.linalg.lstsq:
+    x and residuals Dask arrays, rank N, s None (or the singular values of R11, which are a's,
+    once tandra_numpy.linalg has them).  LinAlgError at compute time when R11 has a zero
+    diagonal element."""
+    if a.ndim != 2 or b.ndim not in (1, 2) or b.shape[0] != a.shape[0]:
+        raise ValueError("lstsq: expected a (M, N) and b (M,) or (M, K)")
+    m, n = a.shape
+    if m < n:
+        raise ValueError("lstsq: tandra_dask.linalg.lstsq needs M >= N")
+    vector = b.ndim == 1
+    b2 = b[:, None] if vector else b
+    aug = da.concatenate([a, b2.rechunk({0: a.chunks[0]}).astype(a.dtype)], axis=1)
+    r_aug = tsqr(aug, compute_q=False, split_every=split_every)
+    nrhs = b2.shape[1]
+    solved = dask.delayed(_lstsq_finish, nout=2)(r_aug, n, vector)
+    meta = np.empty((0,) * (1 if vector else 2), dtype=a.dtype)
+    x = da.from_delayed(solved[0], shape=(n,) if vector else (n, nrhs), dtype=a.dtype, meta=meta)
+    residuals = da.from_delayed(solved[1], shape=(nrhs,), dtype=a.dtype, meta=np.empty((0,), dtype=a.dtype))
+    singular_values = getattr(tandra_numpy.linalg, "_lstsq_singular_values", lambda _: None)
+    s = None
+    if getattr(tandra_numpy.linalg, "svd", None) is not None:
+        s = da.from_delayed(dask.delayed(singular_values)(r_aug[:n, :n]), shape=(n,), dtype=a.dtype,
+                            meta=np.empty((0,), dtype=a.dtype))
+    return x, residuals, n, s
+
+
+linalg = types.ModuleType("tandra_dask.linalg", "tsqr and lstsq on Dask arrays of Float128 (see tandra_dask).")
+linalg.tsqr = tsqr
+linalg.lstsq = lstsq
+linalg.__all__ = ["tsqr", "lstsq"]
+sys.modules["tandra_dask.linalg"] = linalg
+

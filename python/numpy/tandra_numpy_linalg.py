@@ -6,6 +6,8 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
     inv(a)                            solve(a, I)
     det(a), slogdet(a)                from the LU factors
     cholesky(a, upper=False)          tandra_potrf
+    qr(a, mode='reduced')             Householder QR (tandra_geqrf, tandra_orgqr)
+    lstsq(a, b, rcond=None)           least squares by QR (tandra_gels), full rank only
     svd(a, full_matrices, compute_uv) one-sided Jacobi (tandra_gesvd)
     eigh(a, UPLO), eigvalsh(a, UPLO)  cyclic Jacobi (tandra_syev)
     norm(x, ord, axis, keepdims)      np.linalg.norm's vector and matrix norms
@@ -13,14 +15,16 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
 
 Inputs are stacks of matrices (..., M, M) as in np.linalg, broadcast against each other; real
 inputs of other dtypes are converted to Float128 (exactly for integers and doubles), and the
-results are Float128 arrays.  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
+results are Float128 arrays.  solve, inv, det and slogdet also take Complex128 (and NumPy's
+complex) arrays, through tandra_complex_getrf/getrs, and give Complex128 results.  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
 singular matrix, a failed Cholesky or a matrix that is not square, ValueError for shapes that do
 not match.  A zero or NaN pivot counts as singular: solve and inv raise LinAlgError where
 np.linalg's LAPACK would return NaN.
 
 matmul's bits: each element is sum_k a_ik b_kj in increasing k from zero, one tandra_mul and one
-tandra_add per term (tandra_gemm's contract), the same on every instruction-set level and
-thread count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
+tandra_add per term (tandra_gemm's contract; for Complex128 tandra_complex_mul and
+tandra_complex_add, tandra_complex_gemm's), the same on every instruction-set level and thread
+count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
 layer's eight-accumulator dot product over k), so for k >= 8 their last bits may differ from
 this function's.
 """
@@ -31,11 +35,13 @@ import numpy as np
 
 import tandra_numpy as _tn
 
-__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "SlogdetResult", "svd", "eigh",
-           "eigvalsh", "norm", "cond", "matrix_rank", "pinv", "SVDResult", "EighResult"]
+__all__ = ["matmul", "solve", "inv", "det", "slogdet", "cholesky", "qr", "lstsq", "svd", "eigh",
+           "eigvalsh", "norm", "cond", "matrix_rank", "pinv", "SlogdetResult", "QRResult", "SVDResult",
+           "EighResult"]
 
 LinAlgError = np.linalg.LinAlgError
 SlogdetResult = namedtuple("SlogdetResult", ["sign", "logabsdet"])
+QRResult = namedtuple("QRResult", ["Q", "R"])
 try:  # NumPy >= 2 names its result tuples; the same classes are returned here
     from numpy.linalg._linalg import EighResult, SVDResult
 except ImportError:  # pragma: no cover
@@ -43,17 +49,29 @@ except ImportError:  # pragma: no cover
     EighResult = namedtuple("EighResult", ["eigenvalues", "eigenvectors"])
 
 _F = _tn.Float128DType()
+_C = _tn.Complex128DType()
 _ELEMENT = 16  # bytes of a Float128 element
 
 
-def _asarray(a):
-    """a as a Float128 array: Float128 arrays as they are, other real numbers converted."""
+def _asarray(a, complex_ok=False):
+    """a as a Float128 array: Float128 arrays as they are, other real numbers converted.  With
+    complex_ok, Complex128 arrays stay and NumPy's complex ones become Complex128."""
     a = np.asarray(a)
-    if a.dtype == _F:
+    if a.dtype == _F or (complex_ok and a.dtype == _C):
         return a
-    if a.dtype.kind not in "biuf":
-        raise TypeError(f"tandra_numpy.linalg: expected real numbers, got an array of {a.dtype}")
-    return a.astype(_F)
+    if a.dtype.kind in "biuf":
+        return a.astype(_F)
+    if complex_ok and a.dtype.kind == "c":
+        return a.astype(_C)
+    raise TypeError(f"tandra_numpy.linalg: expected real numbers, got an array of {a.dtype}")
+
+
+def _common(a, b):
+    """a and b as one dtype: Complex128 when either is complex, else Float128."""
+    a, b = _asarray(a, True), _asarray(b, True)
+    if a.dtype == _C or b.dtype == _C:
+        return a.astype(_C), b.astype(_C)
+    return a, b
 
 
 def _whole_elements(a):
@@ -71,16 +89,17 @@ def _stack_of_squares(a):
         raise LinAlgError("Last 2 dimensions of the array must be square")
 
 
-def _identity(n):
-    eye = np.zeros((n, n), dtype=_F)
+def _identity(n, dtype=_F):
+    eye = np.zeros((n, n), dtype=dtype)
     eye[np.arange(n), np.arange(n)] = 1
     return eye
 
 
 def matmul(a, b):
-    """np.matmul(a, b) for Float128 arrays on tandra_gemm: 1-D operands promoted as np.matmul
-    does, stacks broadcast.  Bits: see the module's text."""
-    a, b = _asarray(a), _asarray(b)
+    """np.matmul(a, b) for Float128 arrays on tandra_gemm (Complex128 on tandra_complex_gemm when
+    either operand is complex): 1-D operands promoted as np.matmul does, stacks broadcast.  Bits:
+    see the module's text."""
+    a, b = _common(a, b)
     if a.ndim == 0 or b.ndim == 0:
         raise ValueError("matmul: Input operand does not have enough dimensions")
     row, column = a.ndim == 1, b.ndim == 1
@@ -93,9 +112,10 @@ def matmul(a, b):
     batch = np.broadcast_shapes(a.shape[:-2], b.shape[:-2])
     a = _whole_elements(np.broadcast_to(a, batch + a.shape[-2:]))
     b = _whole_elements(np.broadcast_to(b, batch + b.shape[-2:]))
-    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=_F)
+    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=a.dtype)
+    gemm = _tn._cgemm if a.dtype == _C else _tn._gemm
     for index in np.ndindex(batch):
-        _tn._gemm(a[index], b[index], out[index])
+        gemm(a[index], b[index], out[index])
     if row:
         out = out[..., 0, :]
     if column:
@@ -106,14 +126,14 @@ def matmul(a, b):
 def _lu(a):
     """The LU factors of the square matrix a (a copy) and its pivots."""
     lu = a.copy()
-    info, pivots = _tn._getrf(lu)
+    info, pivots = (_tn._cgetrf if lu.dtype == _C else _tn._getrf)(lu)
     return lu, pivots, info
 
 
 def solve(a, b):
     """np.linalg.solve(a, b): x with a x = b, for a of shape (..., M, M) and b of shape (M,) or
     (..., M, K).  LinAlgError "Singular matrix" when a pivot is zero (or NaN)."""
-    a, b = _asarray(a), _asarray(b)
+    a, b = _common(a, b)
     _stack_of_squares(a)
     vector = b.ndim == 1
     if vector:
@@ -127,25 +147,25 @@ def solve(a, b):
         lu, pivots, info = _lu(a[index])
         if info > 0:
             raise LinAlgError("Singular matrix")
-        _tn._getrs(lu, pivots, x[index])
+        (_tn._cgetrs if lu.dtype == _C else _tn._getrs)(lu, pivots, x[index])
     return x[..., 0] if vector else x
 
 
 def inv(a):
     """np.linalg.inv(a): the inverses of a stack of square matrices, solve(a, I)."""
-    a = _asarray(a)
+    a = _asarray(a, True)
     _stack_of_squares(a)
-    return solve(a, np.broadcast_to(_identity(a.shape[-1]), a.shape))
+    return solve(a, np.broadcast_to(_identity(a.shape[-1], a.dtype), a.shape))
 
 
 def _det_parts(a):
     """Per matrix of the stack a: the sign of its row exchanges (+1 or -1) and the diagonal of
     U, as arrays of shapes a.shape[:-2] and a.shape[:-1]."""
-    a = _asarray(a)
+    a = _asarray(a, True)
     _stack_of_squares(a)
     batch = a.shape[:-2]
     exchanges = np.empty(batch, dtype=np.int64)
-    diagonal = np.empty(a.shape[:-1], dtype=_F)
+    diagonal = np.empty(a.shape[:-1], dtype=a.dtype)
     for index in np.ndindex(batch):
         lu, pivots, _ = _lu(a[index])
         exchanges[index] = sum(p != i for i, p in enumerate(pivots))
@@ -164,9 +184,16 @@ def det(a):
 
 def slogdet(a):
     """np.linalg.slogdet(a): (sign, logabsdet) with det = sign * exp(logabsdet); for a singular
-    matrix sign 0 and logabsdet -inf, as in NumPy.  Both are Float128."""
+    matrix sign 0 and logabsdet -inf, as in NumPy.  Float128, or for a complex matrix a
+    Complex128 sign of modulus 1 (the product of u_ii / |u_ii|) and a Float128 logabsdet."""
     sign, diagonal = _det_parts(a)
-    signs = np.prod(np.sign(diagonal), axis=-1)
+    if diagonal.dtype == _C:
+        modulus = np.abs(diagonal)
+        one = np.ones((), dtype=_F)
+        units = np.where(modulus == 0, np.zeros((), dtype=_C), diagonal / np.where(modulus == 0, one, modulus))
+        signs = np.prod(units, axis=-1)
+    else:
+        signs = np.prod(np.sign(diagonal), axis=-1)
     signs = np.where(sign < 0, np.negative(signs), signs)
     logabsdet = np.sum(np.log(np.abs(diagonal)), axis=-1)
     return SlogdetResult(signs[()], logabsdet[()])
@@ -404,3 +431,103 @@ def pinv(a, rcond=None, hermitian=False, *, rtol=None):
     inverse = np.where(large, np.divide(np.ones((), dtype=_F), np.where(large, s, 1)),
                        np.zeros((), dtype=_F))
     return matmul(np.swapaxes(vt, -1, -2), np.multiply(inverse[..., np.newaxis], np.swapaxes(u, -1, -2)))
+
+
+def _tau(k):
+    return np.empty((1, k), dtype=_F)
+
+
+def qr(a, mode="reduced"):
+    """np.linalg.qr(a, mode) for a stack (..., M, N), K = min(M, N), by Householder QR
+    (tandra_geqrf, then tandra_orgqr for Q):
+        'reduced'   QRResult(Q (..., M, K), R (..., K, N))
+        'complete'  QRResult(Q (..., M, M), R (..., M, N))
+        'r'         R (..., K, N)
+    Q has orthonormal columns and R is upper triangular, zero below the diagonal; the signs of
+    R's diagonal are those of the reflectors (beta = -sign(a_jj) ||a_j||), as LAPACK's.  Bounds
+    in tandra_linalg.h: ||A - Q R||_F <= 4 M N 2^-104 ||A||_F, ||Q^T Q - I||_F <= 4 M N
+    2^-104.  NumPy's 'raw' mode (LAPACK's own storage) is not offered."""
+    if mode not in ("reduced", "complete", "r"):
+        raise ValueError(f"Unrecognized mode '{mode}'" if mode != "raw"
+                         else "qr: mode 'raw' is not supported by tandra_numpy.linalg")
+    a = _asarray(a)
+    if a.ndim < 2:
+        raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be at least two-dimensional")
+    m, n = a.shape[-2:]
+    k = min(m, n)
+    batch = a.shape[:-2]
+    factors = a.copy()
+    rows_r = m if mode == "complete" else k
+    cols_q = m if mode == "complete" else k
+    r = np.zeros(batch + (rows_r, n), dtype=_F)
+    q = None if mode == "r" else np.zeros(batch + (m, cols_q), dtype=_F)
+    upper = np.triu(np.ones((k, n), dtype=bool))
+    for index in np.ndindex(batch):
+        f = factors[index]
+        tau = _tau(k)
+        _tn._geqrf(f, tau)
+        r[index][:k] = np.where(upper, f[:k], np.zeros((), dtype=_F))
+        if q is not None:
+            qi = q[index]
+            qi[:, :k] = f[:, :k]
+            _tn._orgqr(qi, k, tau)
+    return r if mode == "r" else QRResult(q, r)
+
+
+# The hook for the singular values lstsq reports: a function of a 2-D Float128 array returning
+# its singular values in decreasing order as a 1-D Float128 array, or None while this module has
+# no singular value decomposition.  It looks for svd(a, compute_uv=False) in this module.
+def _lstsq_singular_values(a):
+    svd = globals().get("svd")
+    if svd is None:
+        return None
+    return svd(a, compute_uv=False)
+
+
+def lstsq(a, b, rcond=None):
+    """np.linalg.lstsq(a, b, rcond) -> (x, residuals, rank, s) for a (M, N) of full rank, by
+    Householder QR (tandra_gels): for M >= N x minimises ||b - a x||_2 column by column, for
+    M < N x is the solution of least norm.  b is (M,) or (M, K).
+        residuals  the squared 2-norms of the columns of b - a x, as Q^T b's last M - N rows
+                   give them: shape (K,) (or (1,) for a 1-D b) when M > N, else empty
+        rank       min(M, N)
+        s          a's singular values, when this module has an SVD (the hook
+                   _lstsq_singular_values); None otherwise
+    Rank-deficient matrices are not solved: LinAlgError when R has a zero (or NaN) diagonal
+    element, and, when the singular values are known, when one of them is at most
+    rcond * s[0] (rcond None: 2^-104 max(M, N)).  NumPy returns the least-norm solution there.
+    Bound (M >= N, tandra_linalg.h): x is the exact solution for a + da, b + db with
+    ||da||_F <= 8 M N 2^-104 ||a||_F and ||db||_2 <= 8 M N 2^-104 ||b||_2."""
+    a, b = _asarray(a), _asarray(b)
+    if a.ndim != 2:
+        raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be two-dimensional")
+    vector = b.ndim == 1
+    if vector:
+        b = b[:, np.newaxis]
+    if b.ndim != 2:
+        raise LinAlgError(f"{b.ndim}-dimensional array given. Array must be one or two-dimensional")
+    m, n = a.shape
+    if b.shape[0] != m:
+        raise LinAlgError("Incompatible dimensions")
+    nrhs = b.shape[1]
+    s = _lstsq_singular_values(a) if min(m, n) > 0 else np.zeros(0, dtype=_F)
+    if s is not None and min(m, n) > 0:
+        cutoff = np.ldexp(1.0, -104) * max(m, n) if rcond is None else rcond
+        if np.any(s <= s[0] * _asarray(cutoff)):
+            raise LinAlgError("lstsq: the matrix is rank-deficient; tandra_numpy.linalg.lstsq "
+                              "solves full-rank problems only")
+    work = np.zeros((max(m, n), nrhs), dtype=_F)
+    work[:m] = b
+    info = _tn._gels(a.copy(), work)
+    if info > 0:
+        raise LinAlgError("lstsq: the matrix is rank-deficient (R has a zero diagonal element); "
+                          "tandra_numpy.linalg.lstsq solves full-rank problems only")
+    x = work[:n]
+    if m > n:
+        tail = b if n == 0 else work[n:]
+        residuals = np.sum(tail * tail, axis=0)
+    else:
+        residuals = np.zeros(0, dtype=_F)
+    if vector:
+        x = x[:, 0]
+    return x, residuals, min(m, n), s

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,26 +33,43 @@ inline bool same_bits(tandra a, tandra b)
     tandra_extract(b, &bh, &bl);
     return same_word(ah, bh) && same_word(al, bl);
 }
+inline bool same_bits(tandra_complex a, tandra_complex b)
+{
+    return same_bits(a.real, b.real) && same_bits(a.imag, b.imag);
+}
 inline bool is_zero(tandra x) { return tt::hi_of(x) == 0.0 && tt::lo_of(x) == 0.0; }
 inline bool is_one(tandra x) { return tt::hi_of(x) == 1.0 && tt::lo_of(x) == 0.0; }
 
-// A strided view: element (i, j) at base[off + i*rs + j*cs].
-struct View {
-    std::vector<tandra> store;
+// A strided view of real or complex elements: element (i, j) at
+// base[off + i*rs + j*cs].
+template <class T>
+struct BasicView {
+    std::vector<T> store;
     ptrdiff_t off = 0, rs = 0, cs = 0;
     size_t rows = 0, cols = 0;
-    tandra *p() { return store.data() + off; }
-    tandra &at(size_t i, size_t j) { return p()[(ptrdiff_t)i * rs + (ptrdiff_t)j * cs]; }
+    T *p() { return store.data() + off; }
+    T &at(size_t i, size_t j) { return p()[(ptrdiff_t)i * rs + (ptrdiff_t)j * cs]; }
 };
+using View = BasicView<tandra>;
+using CView = BasicView<tandra_complex>;
+
+// The value make_view puts outside the matrix, never to change.
+inline tandra filler(const tandra *) { return d(-7.0, 0.0); }
+inline tandra_complex filler(const tandra_complex *)
+{
+    tandra_complex z;
+    z.real = d(-7.0, 0.0), z.imag = d(-7.0, 0.0);
+    return z;
+}
 
 enum Layout { ROW, COL, GENERAL, REVERSED };
 
 // A rows x cols view in the given layout, filled by `fill`; GENERAL pads
 // both strides, REVERSED walks rows and columns backwards.
-template <class F>
-View make_view(size_t rows, size_t cols, Layout layout, F fill)
+template <class F, class T = decltype(std::declval<F &>()(size_t(), size_t()))>
+BasicView<T> make_view(size_t rows, size_t cols, Layout layout, F fill)
 {
-    View v;
+    BasicView<T> v;
     v.rows = rows, v.cols = cols;
     size_t r = rows ? rows : 1, c = cols ? cols : 1;
     switch (layout) {
@@ -60,7 +79,7 @@ View make_view(size_t rows, size_t cols, Layout layout, F fill)
     case REVERSED: v.rs = -(ptrdiff_t)c, v.cs = -1; break;
     }
     size_t span = (size_t)(std::abs(v.rs) * (ptrdiff_t)(r - 1) + std::abs(v.cs) * (ptrdiff_t)(c - 1) + 1);
-    v.store.assign(span, d(-7.0, 0.0)); // a value outside the matrix, never to change
+    v.store.assign(span, filler((const T *)nullptr));
     v.off = layout == REVERSED ? (ptrdiff_t)span - 1 : 0;
     for (size_t i = 0; i < rows; ++i)
         for (size_t j = 0; j < cols; ++j)
@@ -69,13 +88,17 @@ View make_view(size_t rows, size_t cols, Layout layout, F fill)
 }
 
 // Every element, and every padding element, of two views' storage.
-inline ::testing::AssertionResult same_storage(const View &x, const View &y)
+inline std::string bits_of(tandra x) { return tt::bits_str(x); }
+inline std::string bits_of(tandra_complex x) { return bits_of(x.real) + " " + bits_of(x.imag); }
+
+template <class T>
+::testing::AssertionResult same_storage(const BasicView<T> &x, const BasicView<T> &y)
 {
     for (size_t i = 0; i < x.store.size(); ++i)
         if (!same_bits(x.store[i], y.store[i]))
             return ::testing::AssertionFailure()
-                   << "storage element " << i << ": " << tt::bits_str(x.store[i]) << " vs "
-                   << tt::bits_str(y.store[i]);
+                   << "storage element " << i << ": " << bits_of(x.store[i]) << " vs "
+                   << bits_of(y.store[i]);
     return ::testing::AssertionSuccess();
 }
 
@@ -104,14 +127,15 @@ struct Setting {
 // cancel and round in every lane.
 // Whether every storage element outside the matrix still holds the filler
 // make_view put there: nothing was written past the matrix.
-inline bool padding_intact(View &v)
+template <class T>
+bool padding_intact(BasicView<T> &v)
 {
     std::vector<char> inside(v.store.size(), 0);
     for (size_t i = 0; i < v.rows; ++i)
         for (size_t j = 0; j < v.cols; ++j)
             inside[(size_t)(&v.at(i, j) - v.store.data())] = 1;
     for (size_t e = 0; e < v.store.size(); ++e)
-        if (!inside[e] && !same_bits(v.store[e], d(-7.0, 0.0)))
+        if (!inside[e] && !same_bits(v.store[e], filler((const T *)nullptr)))
             return false;
     return true;
 }

@@ -388,4 +388,377 @@ TEST(Potrf, NotPositiveDefiniteStatus)
     }
 }
 
+// ---- Householder QR ------------------------------------------------------------------
+
+double frobenius(View &a)
+{
+    double s = 0;
+    for (size_t i = 0; i < a.rows; ++i)
+        for (size_t j = 0; j < a.cols; ++j)
+            s += tt::hi_of(a.at(i, j)) * tt::hi_of(a.at(i, j));
+    return std::sqrt(s);
+}
+
+// ||X - Y Z||_F in MPFR (Y p x q, Z q x r); Y transposed when ty.
+double product_residual(View &x, View &y, bool ty, View &z)
+{
+    double s = 0;
+    size_t q = ty ? y.rows : y.cols;
+    for (size_t i = 0; i < x.rows; ++i)
+        for (size_t j = 0; j < x.cols; ++j) {
+            Mp e(x.at(i, j));
+            for (size_t k = 0; k < q; ++k)
+                e.add_product(ty ? y.at(k, i) : y.at(i, k), z.at(k, j), -1);
+            s += e.abs() * e.abs();
+        }
+    return std::sqrt(s);
+}
+
+View identity(size_t n)
+{
+    return make_view(n, n, ROW, [](size_t i, size_t j) { return d(i == j ? 1.0 : 0.0); });
+}
+
+// A factored in a GENERAL view: the factors, tau, and Q-hat (m x min(m, n))
+// formed by tandra_orgqr in a REVERSED view.
+struct Qr {
+    View f, q;
+    std::vector<tandra> tau;
+};
+
+Qr qr_of(View &a0)
+{
+    size_t m = a0.rows, n = a0.cols, k = std::min(m, n);
+    Qr r{a0, View(), std::vector<tandra>(k + 1, d(-7.0))};
+    EXPECT_EQ(tandra_geqrf(m, n, r.f.p(), r.f.rs, r.f.cs, r.tau.data()), 0);
+    EXPECT_TRUE(padding_intact(r.f));
+    EXPECT_TRUE(same_bits(r.tau[k], d(-7.0))); // nothing past tau
+    r.q = make_view(m, k, REVERSED, [&](size_t i, size_t j) { return r.f.at(i, j); });
+    EXPECT_EQ(tandra_orgqr(m, k, k, r.q.p(), r.q.rs, r.q.cs, r.tau.data()), 0);
+    EXPECT_TRUE(padding_intact(r.q));
+    return r;
+}
+
+std::vector<LuCase> qr_cases()
+{
+    return {{"random 1", 1, 1, random_gen(61)},        {"random 5x3", 5, 3, random_gen(62)},
+            {"random 40", 40, 40, random_gen(63)},     {"tall 100x70", 100, 70, random_gen(64)},
+            {"wide 50x90", 50, 90, random_gen(65)},    {"hilbert 12", 12, 12, hilbert},
+            {"vandermonde 20x8", 20, 8, vandermonde},  {"graded 45x40", 45, 40, graded(66)}};
+}
+
+TEST(Geqrf, BackwardErrorAndOrthogonalityWithinTheBound)
+{
+    for (const LuCase &c : qr_cases()) {
+        View a0 = make_view(c.m, c.n, GENERAL, c.gen);
+        Qr f = qr_of(a0);
+        size_t k = std::min(c.m, c.n);
+        View r = make_view(k, c.n, ROW, [&](size_t i, size_t j) { return j >= i ? f.f.at(i, j) : d(0.0); });
+        double bound = 4.0 * (double)c.m * (double)c.n;
+        double backward = product_residual(a0, f.q, false, r) / frobenius(a0) / u2;
+        View eye = identity(k);
+        double orth = product_residual(eye, f.q, true, f.q) / u2;
+        EXPECT_LE(backward, bound) << c.name;
+        EXPECT_LE(orth, bound) << c.name;
+        // well inside the bound: the usual growth is about sqrt(m n)
+        EXPECT_LE(backward, 4.0 * std::sqrt((double)(c.m * c.n)) + 8) << c.name;
+    }
+}
+
+// op(Q) C and C op(Q) by tandra_ormqr against the product with the formed
+// Q-hat, for every side and op, C in a padded view.
+TEST(Ormqr, EverySideAndOpAgainstTheFormedQ)
+{
+    const size_t q = 70, k = 40, other = 9;
+    View a0 = make_view(q, k, ROW, random_gen(71));
+    Qr f = qr_of(a0);
+    View full = make_view(q, q, COL, [&](size_t i, size_t j) { return j < k ? f.f.at(i, j) : d(i == j ? 1.0 : 0.0); });
+    ASSERT_EQ(tandra_orgqr(q, q, k, full.p(), full.rs, full.cs, f.tau.data()), 0);
+    View fullt = make_view(q, q, ROW, [&](size_t i, size_t j) { return full.at(j, i); });
+    for (int side : {TANDRA_LEFT, TANDRA_RIGHT})
+        for (int trans : {TANDRA_NOTRANS, TANDRA_TRANS}) {
+            bool left = side == TANDRA_LEFT;
+            size_t m = left ? q : other, n = left ? other : q;
+            View c0 = make_view(m, n, COL, random_gen(72));
+            View c = make_view(m, n, GENERAL, [&](size_t i, size_t j) { return c0.at(i, j); });
+            ASSERT_EQ(tandra_ormqr(side, trans, m, n, k, f.f.p(), f.f.rs, f.f.cs, f.tau.data(),
+                                   c.p(), c.rs, c.cs), 0);
+            EXPECT_TRUE(padding_intact(c));
+            View &op = trans == TANDRA_TRANS ? fullt : full;
+            double res = left ? product_residual(c, op, false, c0) : product_residual(c, c0, false, op);
+            EXPECT_LE(res / frobenius(c0) / u2, 4.0 * (double)(q * k)) << side << trans;
+        }
+    View c = identity(3);
+    EXPECT_EQ(tandra_ormqr(2, 0, 3, 3, 1, f.f.p(), 1, 1, f.tau.data(), c.p(), c.rs, c.cs), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_ormqr(0, 5, 3, 3, 1, f.f.p(), 1, 1, f.tau.data(), c.p(), c.rs, c.cs), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_ormqr(0, 0, 3, 3, 4, f.f.p(), 1, 1, f.tau.data(), c.p(), c.rs, c.cs), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_orgqr(3, 4, 1, c.p(), c.rs, c.cs, f.tau.data()), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_orgqr(3, 2, 3, c.p(), c.rs, c.cs, f.tau.data()), TANDRA_LINALG_EINVAL);
+    EXPECT_TRUE(same_storage(c, identity(3)));
+}
+
+// Least squares through MPFR: the normal equations (A^T A) x = A^T b for
+// m >= n, x = A^T (A A^T)^-1 b for m < n, solved by Gaussian elimination at
+// 400 bits (well-conditioned enough there).
+// The nearest pair to an MPFR value.
+tandra nearest_pair(const Mp &x)
+{
+    Mp rest;
+    double hi = mpfr_get_d(x.v, MPFR_RNDN);
+    mpfr_sub_d(rest.v, x.v, hi, MPFR_RNDN);
+    return tandra_from_hi_lo(hi, mpfr_get_d(rest.v, MPFR_RNDN));
+}
+
+std::vector<tandra> exact_least_squares(View &a, View &b)
+{
+    bool tall = a.rows >= a.cols;
+    size_t m = a.rows, n = a.cols, o = tall ? n : m;
+    std::vector<Mp> g(o * o), rhs(o);
+    for (size_t i = 0; i < o; ++i) {
+        for (size_t j = 0; j < o; ++j)
+            for (size_t p = 0; p < (tall ? m : n); ++p)
+                g[i * o + j].add_product(tall ? a.at(p, i) : a.at(i, p), tall ? a.at(p, j) : a.at(j, p), 1);
+        if (tall)
+            for (size_t p = 0; p < m; ++p)
+                rhs[i].add_product(a.at(p, i), b.at(p, 0), 1);
+        else
+            rhs[i].add(b.at(i, 0));
+    }
+    Mp t;
+    for (size_t c = 0; c < o; ++c)
+        for (size_t r = c + 1; r < o; ++r) {
+            mpfr_div(t.v, g[r * o + c].v, g[c * o + c].v, MPFR_RNDN);
+            for (size_t j = c; j < o; ++j) {
+                Mp u;
+                mpfr_mul(u.v, t.v, g[c * o + j].v, MPFR_RNDN);
+                mpfr_sub(g[r * o + j].v, g[r * o + j].v, u.v, MPFR_RNDN);
+            }
+            Mp u;
+            mpfr_mul(u.v, t.v, rhs[c].v, MPFR_RNDN);
+            mpfr_sub(rhs[r].v, rhs[r].v, u.v, MPFR_RNDN);
+        }
+    for (size_t c = o; c-- > 0;) {
+        for (size_t j = c + 1; j < o; ++j) {
+            Mp u;
+            mpfr_mul(u.v, g[c * o + j].v, rhs[j].v, MPFR_RNDN);
+            mpfr_sub(rhs[c].v, rhs[c].v, u.v, MPFR_RNDN);
+        }
+        mpfr_div(rhs[c].v, rhs[c].v, g[c * o + c].v, MPFR_RNDN);
+    }
+    std::vector<tandra> x(n);
+    for (size_t j = 0; j < n; ++j) {
+        if (tall) {
+            x[j] = nearest_pair(rhs[j]);
+            continue;
+        }
+        Mp s;
+        for (size_t i = 0; i < m; ++i) {
+            Mp u(a.at(i, j));
+            mpfr_mul(u.v, u.v, rhs[i].v, MPFR_RNDN);
+            mpfr_add(s.v, s.v, u.v, MPFR_RNDN);
+        }
+        x[j] = nearest_pair(s);
+    }
+    return x;
+}
+
+TEST(Gels, AgainstTheExactSolutionTallAndWide)
+{
+    struct Case {
+        const char *name;
+        size_t m, n;
+        Gen gen;
+        double tol; // relative error of x, from the condition number
+    };
+    const Case cases[] = {
+        {"vandermonde 12x6", 12, 6, vandermonde, 1e-26},
+        {"random 40x35", 40, 35, random_gen(81), 1e-29},
+        {"square 8", 8, 8, random_gen(82), 1e-30},
+        {"wide 6x11", 6, 11, random_gen(83), 1e-30},
+        {"wide vandermonde^T 5x9", 5, 9, [](size_t i, size_t j) { return vandermonde(j, i); }, 1e-27},
+    };
+    for (const Case &c : cases) {
+        size_t rows_b = std::max(c.m, c.n);
+        View a0 = make_view(c.m, c.n, ROW, c.gen);
+        View b0 = make_view(c.m, 1, COL, random_gen(84));
+        View a = make_view(c.m, c.n, GENERAL, [&](size_t i, size_t j) { return a0.at(i, j); });
+        View b = make_view(rows_b, 1, REVERSED, [&](size_t i, size_t) { return i < c.m ? b0.at(i, 0) : d(qnan); });
+        ASSERT_EQ(tandra_gels(c.m, c.n, 1, a.p(), a.rs, a.cs, b.p(), b.rs, b.cs), 0) << c.name;
+        EXPECT_TRUE(padding_intact(a) && padding_intact(b)) << c.name;
+        std::vector<tandra> x = exact_least_squares(a0, b0);
+        double err = 0, size = 0;
+        for (size_t j = 0; j < c.n; ++j) {
+            err = std::max(err, std::fabs(tt::hi_of(tandra_sub(b.at(j, 0), x[j]))));
+            size = std::max(size, std::fabs(tt::hi_of(x[j])));
+        }
+        EXPECT_LE(err / size, c.tol) << c.name;
+    }
+}
+
+TEST(Gels, RankDeficientStatusAndEmptySizes)
+{
+    struct Case {
+        const char *name;
+        size_t m, n;
+        std::vector<double> a; // row-major
+        int status;
+    };
+    const Case cases[] = {
+        {"zero column 2", 3, 2, {1, 0, 2, 0, 3, 0}, 2},
+        {"zero matrix", 2, 2, {0, 0, 0, 0}, 1},
+        {"NaN", 3, 2, {1, 2, qnan, 4, 5, 6}, 1},
+        {"wide, zero row 1", 2, 3, {0, 0, 0, 1, 2, 3}, 1},
+    };
+    for (const Case &c : cases) {
+        View a = make_view(c.m, c.n, GENERAL, [&](size_t i, size_t j) { return d(c.a[i * c.n + j]); });
+        View b = make_view(std::max(c.m, c.n), 2, GENERAL, random_gen(91));
+        View b0 = b;
+        EXPECT_EQ(tandra_gels(c.m, c.n, 2, a.p(), a.rs, a.cs, b.p(), b.rs, b.cs), c.status) << c.name;
+        EXPECT_TRUE(same_storage(b, b0)) << c.name; // B untouched
+        EXPECT_TRUE(padding_intact(a)) << c.name;
+    }
+    // no rows: x = 0; no columns or right-hand sides: nothing written
+    View b = make_view(3, 2, ROW, random_gen(92));
+    tandra dummy = d(5.0), tau = d(5.0);
+    EXPECT_EQ(tandra_gels(0, 3, 2, &dummy, 1, 1, b.p(), b.rs, b.cs), 0);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(is_zero(b.at(i, 0)) && is_zero(b.at(i, 1)));
+    EXPECT_EQ(tandra_geqrf(0, 4, &dummy, 1, 1, &tau), 0);
+    EXPECT_EQ(tandra_geqrf(4, 0, &dummy, 1, 1, &tau), 0);
+    EXPECT_EQ(tandra_orgqr(4, 0, 0, &dummy, 1, 1, &tau), 0);
+    EXPECT_EQ(tandra_ormqr(TANDRA_LEFT, TANDRA_TRANS, 3, 2, 0, &dummy, 1, 1, &tau, b.p(), b.rs, b.cs), 0);
+    EXPECT_TRUE(same_bits(dummy, d(5.0)) && same_bits(tau, d(5.0)));
+    // an upper triangular A has nothing to annihilate: tau = 0, R = A
+    View u = make_view(3, 3, ROW, [](size_t i, size_t j) { return d(j >= i ? (double)(i + 2 * j + 1) : 0.0); });
+    View u0 = u;
+    std::vector<tandra> taus(3, d(5.0));
+    EXPECT_EQ(tandra_geqrf(3, 3, u.p(), u.rs, u.cs, taus.data()), 0);
+    EXPECT_TRUE(same_storage(u, u0));
+    for (tandra t : taus)
+        EXPECT_TRUE(is_zero(t));
+}
+
+TEST(Geqrf, SameBitsAtEveryLevelAndThreadCount)
+{
+    const size_t m = 130, n = 90;
+    View a0 = make_view(m, n, COL, random_gen(101));
+    View b0 = make_view(m, 3, ROW, random_gen(102));
+    View first_f, first_q, first_x;
+    for (int level : levels())
+        for (int threads : {1, 2, 3}) {
+            Setting s(level, threads);
+            Qr f = qr_of(a0);
+            View a = a0, x = b0;
+            ASSERT_EQ(tandra_gels(m, n, 3, a.p(), a.rs, a.cs, x.p(), x.rs, x.cs), 0);
+            if (first_f.store.empty()) {
+                first_f = f.f, first_q = f.q, first_x = x;
+                continue;
+            }
+            EXPECT_TRUE(same_storage(f.f, first_f)) << level << " " << threads;
+            EXPECT_TRUE(same_storage(f.q, first_q)) << level << " " << threads;
+            EXPECT_TRUE(same_storage(x, first_x)) << level << " " << threads;
+        }
+}
+
+// ---- complex LU ------------------------------------------------------------------------
+
+tandra_complex cplx(tandra re, tandra im)
+{
+    tandra_complex z;
+    z.real = re, z.imag = im;
+    return z;
+}
+
+// e += sign * x * y for complex x, y, part by part in MPFR
+void add_complex_product(Mp &re, Mp &im, tandra_complex x, tandra_complex y, int sign)
+{
+    re.add_product(x.real, y.real, sign), re.add_product(x.imag, y.imag, -sign);
+    im.add_product(x.real, y.imag, sign), im.add_product(x.imag, y.real, sign);
+}
+
+double modulus1(tandra_complex x) { return std::fabs(tt::hi_of(x.real)) + std::fabs(tt::hi_of(x.imag)); }
+
+TEST(ComplexGetrf, BackwardErrorSolveAndStatus)
+{
+    struct Case {
+        const char *name;
+        size_t n;
+        std::function<tandra_complex(size_t, size_t)> gen;
+    };
+    Gen r = random_gen(201);
+    const Case cases[] = {
+        {"random 1", 1, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
+        {"random 30", 30, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
+        {"random 70 (two panels)", 70, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); }},
+        // H + i H / 2: the Hilbert matrix's condition, complex
+        {"hilbert 10", 10, [](size_t i, size_t j) { return cplx(hilbert(i, j), tandra_mul(hilbert(i, j), d(0.5))); }},
+        {"graded 20", 20, [&](size_t i, size_t j) {
+             tandra s = d(std::ldexp(1.0, -3 * (int)i));
+             return cplx(tandra_mul(r(i, j), s), tandra_mul(r(i, j), s));
+         }},
+    };
+    for (const Case &c : cases) {
+        const size_t n = c.n;
+        CView a0 = make_view(n, n, ROW, c.gen);
+        CView lu = make_view(n, n, GENERAL, [&](size_t i, size_t j) { return a0.at(i, j); });
+        std::vector<size_t> ipiv(n);
+        ASSERT_EQ(tandra_complex_getrf(n, n, lu.p(), lu.rs, lu.cs, ipiv.data()), 0) << c.name;
+        EXPECT_TRUE(padding_intact(lu)) << c.name;
+        CView pa = a0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j)
+                std::swap(pa.at(i, j), pa.at(ipiv[i], j));
+        double res = 0, amax = 0, umax = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) {
+                Mp re(pa.at(i, j).real), im(pa.at(i, j).imag);
+                for (size_t k = 0; k <= std::min(i, j); ++k)
+                    add_complex_product(re, im, k == i ? cplx(d(1.0), d(0.0)) : lu.at(i, k), lu.at(k, j), -1);
+                res = std::max(res, re.abs() + im.abs());
+                amax = std::max(amax, modulus1(a0.at(i, j)));
+                if (j >= i)
+                    umax = std::max(umax, modulus1(lu.at(i, j)));
+            }
+        double rho = std::max(1.0, umax / amax);
+        EXPECT_LE(res / amax / u2, 2.0 * ((double)n + 3) * (double)n * rho) << c.name;
+        // A x = b with b in a reversed view
+        CView b0 = make_view(n, 2, ROW, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); });
+        CView x = make_view(n, 2, REVERSED, [&](size_t i, size_t j) { return b0.at(i, j); });
+        ASSERT_EQ(tandra_complex_getrs(n, 2, lu.p(), lu.rs, lu.cs, ipiv.data(), x.p(), x.rs, x.cs), 0);
+        EXPECT_TRUE(padding_intact(x)) << c.name;
+        for (size_t j = 0; j < 2; ++j) {
+            double rr = 0, x1 = 0;
+            for (size_t i = 0; i < n; ++i) {
+                Mp re(b0.at(i, j).real), im(b0.at(i, j).imag);
+                for (size_t k = 0; k < n; ++k)
+                    add_complex_product(re, im, a0.at(i, k), x.at(k, j), -1);
+                rr = std::max(rr, re.abs() + im.abs());
+                x1 += modulus1(x.at(i, j));
+            }
+            EXPECT_LE(rr / (amax * x1) / u2, 2.0 * (3.0 * (double)n + 5) * (double)n * rho) << c.name;
+        }
+    }
+    // the same bits at every level and thread count (the trailing update is threaded)
+    CView a0 = make_view(100, 100, COL, [&](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); });
+    CView first;
+    for (int level : levels())
+        for (int threads : {1, 2, 3}) {
+            Setting s(level, threads);
+            CView lu = a0;
+            std::vector<size_t> piv(100);
+            ASSERT_EQ(tandra_complex_getrf(100, 100, lu.p(), lu.rs, lu.cs, piv.data()), 0);
+            if (first.store.empty())
+                first = lu;
+            else
+                EXPECT_TRUE(same_storage(lu, first)) << level << " " << threads;
+        }
+    // the first zero pivot's 1-based index, NaN as zero
+    CView sing = make_view(2, 2, ROW, [](size_t i, size_t j) { return cplx(d((double)(i + 1)), d((double)(2 * (i + 1) * (j + 1)))); });
+    std::vector<size_t> ipiv(2);
+    CView s2 = make_view(2, 2, ROW, [&](size_t i, size_t j) { return j == 0 ? sing.at(i, 0) : tandra_complex_mul(sing.at(i, 0), cplx(d(2.0), d(0.0))); });
+    EXPECT_EQ(tandra_complex_getrf(2, 2, s2.p(), s2.rs, s2.cs, ipiv.data()), 2);
+    CView nan = make_view(2, 2, ROW, [](size_t i, size_t j) { return cplx(d(i == j ? 1.0 : 0.0), d(i + j == 0 ? qnan : 0.0)); });
+    EXPECT_EQ(tandra_complex_getrf(2, 2, nan.p(), nan.rs, nan.cs, ipiv.data()), 1);
+}
+
 } // namespace

@@ -288,4 +288,80 @@ TEST(LinalgThreads, SetAndDefault)
     EXPECT_EQ(tandra_linalg_set_threads(-5), def);
 }
 
+// ---- complex product -------------------------------------------------------------------
+
+tandra_complex cplx(tandra re, tandra im)
+{
+    tandra_complex z;
+    z.real = re, z.imag = im;
+    return z;
+}
+
+bool c_is_zero(tandra_complex x) { return is_zero(x.real) && is_zero(x.imag); }
+bool c_is_one(tandra_complex x) { return is_one(x.real) && is_zero(x.imag); }
+
+// The contract's loop of tandra_complex_gemm, written out.
+void reference_complex_gemm(tandra_complex alpha, CView &a, CView &b, tandra_complex beta, CView &c,
+                            size_t k)
+{
+    for (size_t i = 0; i < c.rows; ++i)
+        for (size_t j = 0; j < c.cols; ++j) {
+            tandra_complex s = cplx(d(0.0), d(0.0));
+            if (!c_is_zero(alpha))
+                for (size_t p = 0; p < k; ++p)
+                    s = tandra_complex_add(s, tandra_complex_mul(a.at(i, p), b.at(p, j)));
+            tandra_complex r = c_is_one(alpha) ? s : tandra_complex_mul(alpha, s);
+            if (!c_is_zero(beta))
+                r = tandra_complex_add(r, c_is_one(beta) ? c.at(i, j) : tandra_complex_mul(beta, c.at(i, j)));
+            c.at(i, j) = r;
+        }
+}
+
+TEST(ComplexGemm, BitsOfTheScalarLoopAtEveryLevelThreadCountAndAlphaBeta)
+{
+    std::mt19937_64 rng(240);
+    auto entry = [&](size_t, size_t) { return cplx(random_entry(rng), random_entry(rng)); };
+    const Shape sizes[] = {{0, 3, 2}, {3, 0, 2}, {4, 5, 0}, {1, 1, 1}, {7, 5, 9}, {33, 65, 17}, {67, 40, 50}};
+    const Layout layouts[][3] = {{ROW, COL, GENERAL}, {COL, REVERSED, ROW}, {GENERAL, ROW, REVERSED}};
+    const tandra_complex special[] = {cplx(d(1.0), d(0.0)), cplx(d(0.0), d(-0.0)), cplx(d(0.0), d(1.0))};
+    int round = 0;
+    for (const Shape &sh : sizes)
+        for (const auto &lay : layouts) {
+            ++round;
+            CView a = make_view(sh.m, sh.k, lay[0], entry);
+            CView b = make_view(sh.k, sh.n, lay[1], entry);
+            CView c0 = make_view(sh.m, sh.n, lay[2], entry);
+            // random alpha and beta, then one, zero and i in turn
+            tandra_complex alpha = round % 4 == 0 ? special[(round / 4) % 3] : entry(0, 0);
+            tandra_complex beta = round % 5 == 0 ? special[(round / 5) % 3] : entry(0, 0);
+            CView expect = c0;
+            reference_complex_gemm(alpha, a, b, beta, expect, sh.k);
+            for (int level : levels())
+                for (int threads : {1, 2, 3}) {
+                    Setting s(level, threads);
+                    CView c = c0;
+                    ASSERT_EQ(tandra_complex_gemm(sh.m, sh.n, sh.k, alpha, a.p(), a.rs, a.cs, b.p(), b.rs,
+                                                  b.cs, beta, c.p(), c.rs, c.cs), 0);
+                    ASSERT_TRUE(same_storage(c, expect)) << sh.m << "x" << sh.n << "x" << sh.k << " round "
+                                                         << round << " level " << level << " threads " << threads;
+                }
+        }
+    // beta zero: C not read (NaN there is ignored); C = A in place
+    const size_t n = 9;
+    CView x = make_view(n, n, ROW, entry), y = make_view(n, n, COL, entry);
+    CView nan_c = make_view(n, n, ROW, [](size_t, size_t) { return cplx(d(qnan), d(qnan)); });
+    CView expect = nan_c;
+    reference_complex_gemm(cplx(d(1.0), d(0.0)), x, y, cplx(d(0.0), d(0.0)), expect, n);
+    ASSERT_EQ(tandra_complex_gemm(n, n, n, cplx(d(1.0), d(0.0)), x.p(), x.rs, x.cs, y.p(), y.rs, y.cs,
+                                  cplx(d(-0.0), d(0.0)), nan_c.p(), nan_c.rs, nan_c.cs), 0);
+    EXPECT_TRUE(same_storage(nan_c, expect));
+    tandra_complex alpha = entry(0, 0), beta = entry(0, 0);
+    CView copy = x;
+    expect = x;
+    reference_complex_gemm(alpha, copy, y, beta, expect, n);
+    ASSERT_EQ(tandra_complex_gemm(n, n, n, alpha, x.p(), x.rs, x.cs, y.p(), y.rs, y.cs, beta, x.p(), x.rs,
+                                  x.cs), 0);
+    EXPECT_TRUE(same_storage(x, expect));
+}
+
 } // namespace

@@ -28,6 +28,15 @@ TEST(LinalgHpp, HeaderExampleSolvesAndGemmMatchesTheCCall)
                           2, 1), 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(same_bits(z[i].data, zc[i]));
+
+    // least squares: the line through (0, 1), (1, 2), (2, 4) is 5/6 + 3/2 t
+    std::vector<tnd::float128> m = {1, 0, 1, 1, 1, 2}, rhs = {1, 2, 4};
+    std::vector<tandra> mc = {d(1), d(0), d(1), d(1), d(1), d(2)}, rhsc = {d(1), d(2), d(4)};
+    ASSERT_EQ(tnd::linalg::gels(3, 2, 1, m.data(), 2, 1, rhs.data(), 1, 1), 0);
+    ASSERT_EQ(tandra_gels(3, 2, 1, mc.data(), 2, 1, rhsc.data(), 1, 1), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(same_bits(rhs[i].data, rhsc[i]));
+    EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(rhs[1].data, d(1.5)))), 1e-31);
 }
 
 } // namespace

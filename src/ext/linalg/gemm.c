@@ -220,9 +220,10 @@ int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandr
 
 /* ---- aliasing --------------------------------------------------------------------- */
 
-/* The byte range [lo, hi) a strided matrix's elements lie in. */
-static void span_of(const tandra *x, size_t rows, size_t cols, ptrdiff_t rs, ptrdiff_t cs,
-                    const char **lo, const char **hi)
+/* The byte range [lo, hi) a strided matrix's elements (of elsize bytes)
+ * lie in. */
+static void span_of(const void *x, size_t elsize, size_t rows, size_t cols, ptrdiff_t rs,
+                    ptrdiff_t cs, const char **lo, const char **hi)
 {
     ptrdiff_t first = 0, last = 0;
     ptrdiff_t dr = (ptrdiff_t)(rows - 1) * rs, dc = (ptrdiff_t)(cols - 1) * cs;
@@ -234,19 +235,26 @@ static void span_of(const tandra *x, size_t rows, size_t cols, ptrdiff_t rs, ptr
         first += dc;
     else
         last += dc;
-    *lo = (const char *)(x + first);
-    *hi = (const char *)(x + last + 1);
+    *lo = (const char *)x + first * (ptrdiff_t)elsize;
+    *hi = (const char *)x + (last + 1) * (ptrdiff_t)elsize;
+}
+
+int _tandra_spans_overlap(size_t elsize, const void *x, size_t xr, size_t xc, ptrdiff_t xrs,
+                          ptrdiff_t xcs, const void *y, size_t yr, size_t yc, ptrdiff_t yrs,
+                          ptrdiff_t ycs)
+{
+    const char *xlo, *xhi, *ylo, *yhi;
+    if (xr == 0 || xc == 0 || yr == 0 || yc == 0)
+        return 0;
+    span_of(x, elsize, xr, xc, xrs, xcs, &xlo, &xhi);
+    span_of(y, elsize, yr, yc, yrs, ycs, &ylo, &yhi);
+    return xlo < yhi && ylo < xhi;
 }
 
 static int spans_overlap(const tandra *x, size_t xr, size_t xc, ptrdiff_t xrs, ptrdiff_t xcs,
                          const tandra *y, size_t yr, size_t yc, ptrdiff_t yrs, ptrdiff_t ycs)
 {
-    const char *xlo, *xhi, *ylo, *yhi;
-    if (xr == 0 || xc == 0 || yr == 0 || yc == 0)
-        return 0;
-    span_of(x, xr, xc, xrs, xcs, &xlo, &xhi);
-    span_of(y, yr, yc, yrs, ycs, &ylo, &yhi);
-    return xlo < yhi && ylo < xhi;
+    return _tandra_spans_overlap(sizeof(tandra), x, xr, xc, xrs, xcs, y, yr, yc, yrs, ycs);
 }
 
 /* A compact row-major copy of a strided matrix, or NULL. */

@@ -58,6 +58,12 @@ int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandr
                          ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
                          ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc);
 
+/* Whether two strided matrices of elements of elsize bytes (strides in
+ * elements) may share a byte: their address ranges meet. */
+int _tandra_spans_overlap(size_t elsize, const void *x, size_t xr, size_t xc, ptrdiff_t xrs,
+                          ptrdiff_t xcs, const void *y, size_t yr, size_t yc, ptrdiff_t yrs,
+                          ptrdiff_t ycs);
+
 /* Elements are read and written unaligned: a strided view need only be
  * aligned as a double. */
 static inline tandra _tandra_load_el(const tandra *p)

@@ -175,3 +175,100 @@ def test_dask_moments():
     got = dask.compute(dz.var(), dz.std(ddof=1), scheduler="threads")
     assert type(got[0]) is tn.float128 and abs(got[0] - 10 * var) <= 1e-30 * var
     assert abs(got[1] ** 2 - tn.float128(10 * var) * n / (n - 1)) <= 1e-30 * var
+
+
+# ---- tandra_dask.linalg: tsqr and lstsq ---------------------------------------------------
+
+la = tn.linalg
+
+
+def tree_numpy(a, rows, n, split_every):
+    """tsqr's tree in NumPy: (Q, R) of each row block, the stacked R factors factored again
+    split_every at a time, and Q formed on the way down."""
+    blocks = [a[i:i + r] for i, r in zip(np.cumsum([0] + rows[:-1]), rows)]
+    levels = [[la.qr(b) for b in blocks]]
+    while len(levels[-1]) > 1:
+        nodes = levels[-1]
+        levels.append([la.qr(np.concatenate([r for _, r in nodes[i:i + split_every]]))
+                       for i in range(0, len(nodes), split_every)])
+    scales = [None]
+    for depth in range(len(levels) - 1, 0, -1):
+        down = []
+        for g, (q, _) in enumerate(levels[depth]):
+            offset = 0
+            for _, r in levels[depth - 1][g * split_every:(g + 1) * split_every]:
+                part = q[offset:offset + r.shape[0]]
+                down.append(part if scales[g] is None else la.matmul(part, scales[g]))
+                offset += r.shape[0]
+        scales = down
+    qs = [q if s is None else la.matmul(q, s) for (q, _), s in zip(levels[0], scales)]
+    return np.concatenate(qs), levels[-1][0][1]
+
+
+def same_bits(x, y):
+    np.testing.assert_array_equal(np.ascontiguousarray(x).view(np.uint8), np.ascontiguousarray(y).view(np.uint8))
+
+
+def tall_problem():
+    rng = np.random.default_rng(24)
+    a = normal_pairs(rng.uniform(-1, 1, (203, 5)), rng)
+    b = normal_pairs(rng.uniform(-1, 1, (203, 2)), rng)
+    # the last chunk has fewer rows (3) than a has columns
+    return a, b, (40, 40, 40, 40, 40, 3)
+
+
+def linalg_graphs(a, b, chunks):
+    da_a = da.from_array(a, chunks=(chunks, 5))
+    da_b = da.from_array(b, chunks=(chunks, 2))
+    return {"tsqr3": td.linalg.tsqr(da_a, split_every=3),
+            "tsqr2_r": td.linalg.tsqr(da_a, compute_q=False, split_every=2),
+            "lstsq": td.linalg.lstsq(da_a, da_b)[:2],
+            "lstsq_vector": td.linalg.lstsq(da_a, da_b[:, 0], split_every=2)[:2]}
+
+
+def check_linalg(out, a, b, chunks):
+    q, r = out["tsqr3"]
+    want_q, want_r = tree_numpy(a, list(chunks), 5, 3)
+    same_bits(q, want_q)
+    same_bits(r, want_r)
+    same_bits(out["tsqr2_r"], tree_numpy(a, list(chunks), 5, 2)[1])
+    # Q R = A, Q orthonormal, |R| that of one QR of the whole matrix (the signs may differ)
+    assert np.max(np.abs((la.matmul(q, r) - a).astype(np.float64))) < 1e-30
+    assert np.max(np.abs((la.matmul(q.T, q) - np.eye(5)).astype(np.float64))) < 1e-30
+    assert np.max(np.abs((np.abs(r) - np.abs(la.qr(a, mode="r"))).astype(np.float64))) < 1e-30
+    x, residuals = out["lstsq"]
+    want_x, want_res, _, _ = la.lstsq(a, b)
+    assert x.shape == (5, 2) and residuals.shape == (2,)
+    assert np.max(np.abs((x - want_x).astype(np.float64))) < 1e-30
+    assert np.max(np.abs((residuals - want_res).astype(np.float64) / want_res.astype(np.float64))) < 1e-29
+    xv, rv = out["lstsq_vector"]
+    assert xv.shape == (5,) and rv.shape == (1,)
+    assert np.max(np.abs((xv - want_x[:, 0]).astype(np.float64))) < 1e-30
+
+
+def test_linalg_threaded():
+    a, b, chunks = tall_problem()
+    check_linalg(dask.compute(linalg_graphs(a, b, chunks), scheduler="threads")[0], a, b, chunks)
+
+
+def test_linalg_local_cluster():
+    distributed = pytest.importorskip("distributed")
+    a, b, chunks = tall_problem()
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                  dashboard_address=None, worker_dashboard_address=None) as cluster, \
+            distributed.Client(cluster, timeout=30) as client:
+        out = client.compute(linalg_graphs(a, b, chunks), sync=True)
+    check_linalg(out, a, b, chunks)
+
+
+def test_linalg_errors():
+    a = da.from_array(np.zeros((6, 2)).astype(F128), chunks=(3, 2))
+    x, _, _, _ = td.linalg.lstsq(a, da.ones(6, chunks=3))
+    with pytest.raises(np.linalg.LinAlgError, match="rank-deficient"):
+        x.compute(scheduler="threads")
+    with pytest.raises(ValueError, match="M >= N"):
+        td.linalg.lstsq(a.T, da.ones(2, chunks=2))
+    with pytest.raises(ValueError, match="split_every"):
+        td.linalg.tsqr(a, split_every=1)
+    import tandra_dask.linalg as tdl  # importable as a module name too
+    assert tdl.tsqr is td.linalg.tsqr

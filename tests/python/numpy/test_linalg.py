@@ -233,7 +233,7 @@ def test_shape_errors_and_singular_determinants():
     with pytest.raises(ValueError):
         la.solve(np.eye(3).astype(F128), np.ones(2).astype(F128))
     with pytest.raises(TypeError):
-        la.solve(np.eye(2, dtype=complex), np.ones(2))
+        la.solve(np.array([["a", "b"], ["c", "d"]]), np.ones(2))
     s = np.asarray(SINGULAR).astype(F128)
     assert exact(la.det(s)) == 0
     sign, logdet = la.slogdet(s)
@@ -243,3 +243,212 @@ def test_shape_errors_and_singular_determinants():
 def test_import_as_submodule():
     import importlib
     assert importlib.import_module("tandra_numpy.linalg") is la
+
+
+# ---- qr and lstsq ---------------------------------------------------------------------
+
+def mp_matrix(x):
+    """A 2-D Float128 array as an mpmath matrix, exactly (the working precision set by the
+    caller holds the pairs)."""
+    import mpmath
+
+    return mpmath.matrix([[mpmath.mpf(exact(x[i, j]).numerator) / exact(x[i, j]).denominator
+                           for j in range(x.shape[1])] for i in range(x.shape[0])])
+
+
+def mp_max(m):
+    return max(abs(m[i, j]) for i in range(m.rows) for j in range(m.cols))
+
+
+@pytest.mark.parametrize("shape", [(5, 3), (4, 4), (3, 6), (1, 1), (40, 35)])
+def test_qr_against_mpmath(rng, shape):
+    """Q R = A and Q^T Q = I to about 2^-104 relative, R upper triangular with |diag R| that of
+    mpmath's own QR at 250 bits; 'complete' and 'r' agree with 'reduced' bit for bit."""
+    mpmath = pytest.importorskip("mpmath")
+    m, n = shape
+    k = min(m, n)
+    a = random_f128(rng, shape)
+    q, r = la.qr(a)
+    assert q.dtype == F128 and r.dtype == F128
+    assert q.shape == (m, k) and r.shape == (k, n)
+    assert np.all(np.tril(r.astype(np.float64), -1) == 0)
+    with mpmath.workprec(250):
+        ma, mq, mr = mp_matrix(a), mp_matrix(q), mp_matrix(r)
+        assert mp_max(mq * mr - ma) / mp_max(ma) < 1e-30
+        assert mp_max(mq.T * mq - mpmath.eye(k)) < 1e-30
+        if m >= n:
+            _, ref_r = mpmath.qr(ma)
+            for i in range(k):
+                assert abs(abs(mr[i, i]) - abs(ref_r[i, i])) <= 1e-30 * mp_max(ma)
+    qc, rc = la.qr(a, mode="complete")
+    assert qc.shape == (m, m) and rc.shape == (m, n)
+    assert np.array_equal(pairs(rc[:k]), pairs(r)) and np.all(rc[k:].astype(np.float64) == 0)
+    assert np.array_equal(pairs(qc[:, :k]), pairs(q))
+    with mpmath.workprec(250):
+        mqc = mp_matrix(qc)
+        assert mp_max(mqc.T * mqc - mpmath.eye(m)) < 1e-30
+    assert np.array_equal(pairs(la.qr(a, mode="r")), pairs(r))
+
+
+def test_qr_stacks_views_and_errors(rng):
+    a = random_f128(rng, (2, 3, 7, 4))
+    q, r = la.qr(a)
+    assert q.shape == (2, 3, 7, 4) and r.shape == (2, 3, 4, 4)
+    q1, r1 = la.qr(a[1, 2])
+    assert np.array_equal(pairs(q[1, 2]), pairs(q1)) and np.array_equal(pairs(r[1, 2]), pairs(r1))
+    # a transposed, reversed view factors as its copy does
+    view = a[0, 0].T[:, ::-1]
+    assert np.array_equal(pairs(la.qr(view).R), pairs(la.qr(view.copy()).R))
+    # float64 input is converted exactly; empty matrices give empty factors
+    assert la.qr(np.eye(3)).Q.dtype == F128
+    q0, r0 = la.qr(np.zeros((0, 3), dtype=F128))
+    assert q0.shape == (0, 0) and r0.shape == (0, 3)
+    with pytest.raises(ValueError, match="Unrecognized mode"):
+        la.qr(a, mode="economic")
+    with pytest.raises(ValueError, match="raw"):
+        la.qr(a, mode="raw")
+    with pytest.raises(np.linalg.LinAlgError):
+        la.qr(np.ones(3, dtype=F128))
+
+
+def exact_least_squares(a, b):
+    """The least-squares solution (m >= n) or the least-norm solution (m < n) of a x = b, over
+    the rationals: x = (A^T A)^-1 A^T b or A^T (A A^T)^-1 b."""
+    m, n = len(a), len(a[0])
+    at = [[a[i][j] for i in range(m)] for j in range(n)]
+
+    def mul(x, y):
+        return [[sum(x[i][p] * y[p][j] for p in range(len(y))) for j in range(len(y[0]))]
+                for i in range(len(x))]
+
+    if m >= n:
+        return mul(exact_inverse(mul(at, a)), mul(at, b))
+    return mul(at, mul(exact_inverse(mul(a, at)), b))
+
+
+@pytest.mark.parametrize("shape, nrhs", [((7, 4), 2), ((7, 4), None), ((5, 5), 1), ((3, 6), 2)])
+def test_lstsq_against_exact_rationals(rng, shape, nrhs):
+    """x to about 2^-104 relative of the exact solution, NumPy's return shapes, residuals the
+    squared norms of b - a x."""
+    m, n = shape
+    a = random_f128(rng, shape)
+    b = random_f128(rng, (m,) if nrhs is None else (m, nrhs))
+    x, residuals, rank, s = la.lstsq(a, b)
+    assert x.dtype == F128 and x.shape == ((n,) if nrhs is None else (n, nrhs))
+    assert rank == min(m, n)
+    assert s is None or s.shape == (min(m, n),)
+    b2 = b[:, np.newaxis] if nrhs is None else b
+    x2 = x[:, np.newaxis] if nrhs is None else x
+    ea = [[exact(a[i, j]) for j in range(n)] for i in range(m)]
+    eb = [[exact(b2[i, j]) for j in range(b2.shape[1])] for i in range(m)]
+    want = exact_least_squares(ea, eb)
+    assert max_rel_error(x2, want) < 1e-30
+    if m > n:
+        assert residuals.shape == (b2.shape[1],)
+        for j in range(b2.shape[1]):
+            r = [eb[i][j] - sum(ea[i][p] * want[p][j] for p in range(n)) for i in range(m)]
+            exact_rss = sum(v * v for v in r)
+            assert abs(exact(residuals[j]) - exact_rss) <= 1e-28 * exact_rss
+    else:
+        assert residuals.shape == (0,)
+
+
+def test_lstsq_beyond_float64_and_errors():
+    """A 12 x 6 Vandermonde problem with a consistent right-hand side (condition 2.4e5):
+    float64's lstsq is off by 9e-11, Float128's below 1e-20."""
+    t = np.arange(12, dtype=np.float64) / 4 + 1
+    a = np.vander(t, 6, increasing=True)  # exact in float64
+    want = np.array([1.0, -2.0, 3.0, -4.0, 5.0, -6.0])
+    b = (a.astype(F128) @ want.astype(F128))
+    x = la.lstsq(a, b)[0]
+    assert np.max(np.abs((x - want.astype(F128)).astype(np.float64))) < 1e-20
+    with pytest.raises(np.linalg.LinAlgError, match="rank-deficient"):
+        la.lstsq(np.array([[1.0, 0.0], [2.0, 0.0], [3.0, 0.0]]), np.ones(3))
+    with pytest.raises(np.linalg.LinAlgError, match="Incompatible dimensions"):
+        la.lstsq(np.ones((3, 2)), np.ones(4))
+    with pytest.raises(np.linalg.LinAlgError, match="two-dimensional"):
+        la.lstsq(np.ones((2, 3, 2)), np.ones(3))
+    # no columns: x empty, the residual is b's own squared norm, as NumPy gives
+    x, residuals, rank, _ = la.lstsq(np.zeros((3, 0)), np.ones(3))
+    assert x.shape == (0,) and rank == 0 and float(residuals[0]) == 3.0
+
+
+# ---- Complex128: solve, inv, det, slogdet ------------------------------------------------
+
+C128 = tn.Complex128DType()
+
+
+def random_c128(rng, shape):
+    """re + i im with both parts pairs in normal form (the product by 1j is exact)."""
+    return random_f128(rng, shape).astype(C128) + random_f128(rng, shape).astype(C128) * 1j
+
+
+def mp_complex(z):
+    """A 2-D Complex128 array as an mpmath matrix of its exact values (at the caller's
+    precision, 300 bits here, which holds the pairs)."""
+    import mpmath
+
+    w = np.ascontiguousarray(z).view(np.float64).reshape(z.shape + (4,))
+    return mpmath.matrix([[mpmath.mpc(mpmath.mpf(e[0]) + mpmath.mpf(e[1]), mpmath.mpf(e[2]) + mpmath.mpf(e[3]))
+                           for e in row] for row in w])
+
+
+def test_complex_solve_inv_det_against_mpmath(rng):
+    mpmath = pytest.importorskip("mpmath")
+    n = 6
+    a = random_c128(rng, (n, n))
+    b = random_c128(rng, (n, 2))
+    x = la.solve(a, b)
+    assert x.dtype == C128 and x.shape == (n, 2)
+    with mpmath.workprec(300):
+        ma, mb = mp_complex(a), mp_complex(b)
+        mx = mp_complex(x)
+        for j in range(2):
+            want = mpmath.lu_solve(ma, mb.column(j))
+            assert mp_max(mx.column(j) - want) / mp_max(want) < 1e-29
+        want_inv = mpmath.inverse(ma)
+        assert mp_max(mp_complex(la.inv(a)) - want_inv) / mp_max(want_inv) < 1e-29
+        want_det = mpmath.det(ma)
+        got = mp_complex(la.det(a).reshape(1, 1))[0, 0]
+        assert abs(got - want_det) / abs(want_det) < 1e-29
+        sign, logabsdet = la.slogdet(a)
+        assert sign.dtype == C128 and logabsdet.dtype == F128
+        msign = mp_complex(np.asarray(sign).reshape(1, 1))[0, 0]
+        assert abs(msign * mpmath.exp(mpmath.mpf(exact(logabsdet).numerator) / exact(logabsdet).denominator)
+                   - want_det) / abs(want_det) < 1e-29
+
+
+def test_complex_stacks_mixing_and_singular(rng):
+    a = random_c128(rng, (3, 4, 4))
+    b = random_f128(rng, (4,))  # a real right-hand side is promoted
+    x = la.solve(a, b)
+    assert x.dtype == C128 and x.shape == (3, 4)
+    x1 = la.solve(a[1], b.astype(C128))
+    assert np.array_equal(np.ascontiguousarray(x[1]).view(np.float64), np.ascontiguousarray(x1).view(np.float64))
+    # NumPy's complex128 input is converted
+    assert la.inv(np.array([[2j]])).dtype == C128
+    singular = np.array([[1 + 1j, 2 + 2j], [1j, 2j]])
+    with pytest.raises(np.linalg.LinAlgError, match="Singular matrix"):
+        la.solve(singular, np.ones(2))
+    assert complex(la.det(singular)) == 0
+    sign, logabsdet = la.slogdet(singular)
+    assert complex(sign) == 0 and float(logabsdet) == -np.inf
+
+
+def test_complex_matmul_bits_of_the_scalar_loop(rng):
+    """tandra_complex_gemm's loop with the scalar module's complex + and *, on C order, a
+    transposed view and a real operand promoted."""
+    a, b = random_c128(rng, (5, 7)), random_c128(rng, (7, 3))
+    ta, tb = [as_tandra(row) for row in a], [as_tandra(row) for row in b]
+    want = np.empty((5, 3), dtype=C128)
+    for i in range(5):
+        for j in range(3):
+            s = tandra.Complex128(0)
+            for p in range(7):
+                s = s + ta[i][p] * tb[p][j]
+            want[i, j] = s
+    words = lambda x: np.ascontiguousarray(x).view(np.uint64)  # noqa: E731
+    np.testing.assert_array_equal(words(la.matmul(a, b)), words(want))
+    np.testing.assert_array_equal(words(la.matmul(np.asfortranarray(a), b.T.copy().T)), words(want))
+    real = random_f128(rng, (7, 2))
+    assert la.matmul(a, real).dtype == C128
