@@ -286,6 +286,8 @@ PyObject *gesvd(PyObject *, PyObject *args)
         return nullptr;
     store_column(values, s);
     return PyLong_FromLong(info);
+}
+
 // tau as tandra_linalg.h takes it: a (1, k) matrix of contiguous elements.
 int as_tau(PyObject *obj, bool writable, size_t k, const char *what, Matrix *out)
 {
