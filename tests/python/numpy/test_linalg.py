@@ -240,6 +240,16 @@ def test_shape_errors_and_singular_determinants():
     assert float(sign) == 0 and float(logdet) == -np.inf
 
 
+@pytest.mark.parametrize("call", [np.linalg.solve, np.linalg.inv, np.linalg.det, np.linalg.svd,
+                                  np.linalg.eigh, np.linalg.qr, lambda a: np.linalg.norm(a, 2)])
+@pytest.mark.parametrize("dtype", [F128, tn.Complex128DType()])
+def test_numpy_linalg_refuses_rather_than_computing_in_float64(call, dtype):
+    """NumPy's own LAPACK routines must not compute these arrays in float64."""
+    a = np.array([[2, 1], [1, 3]], dtype=dtype)
+    with pytest.raises(TypeError, match="unsupported in linalg"):
+        call(a, a) if call is np.linalg.solve else call(a)
+
+
 def test_import_as_submodule():
     import importlib
     assert importlib.import_module("tandra_numpy.linalg") is la
