@@ -150,7 +150,10 @@ struct float128 {
     // the same pair (v, 0.0) as float128(double).
     template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
     float128(I v) : data(detail::from_integer(v)) {}
-    float128(bool b) : data(tandra_from_double(b ? 1.0 : 0.0)) {}
+    // bool exactly, as a template: a plain float128(bool) would also take
+    // every pointer (a standard conversion), so float128("0.1") would be 1.
+    template <class B, std::enable_if_t<std::is_same<B, bool>::value, int> = 0>
+    float128(B b) : data(tandra_from_double(b ? 1.0 : 0.0)) {}
     float128(float f) : data(tandra_from_double(static_cast<double>(f))) {}
     float128(long double v) : data(detail::from_long_double(v)) {}
 

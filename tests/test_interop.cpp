@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "test_util.hpp"
 #include "tandra.hpp"
@@ -116,6 +117,21 @@ TEST(Constructors, IntegersAreExactPairs)
         EXPECT_EQ(bits(c.x), tt::bits_str(c.hi, c.lo)) << c.name;
     // the double constructor is unchanged: (d, +0.0)
     EXPECT_EQ(bits(float128(-0.0)), tt::bits_str(NZ, PZ));
+}
+
+// No pointer converts: generic code (Boost.Math's constants and coefficient
+// tables) asks is_constructible<T, const char *> to choose between T(text)
+// and reading the text through a stream.  Through a bool constructor every
+// text was the value 1.
+TEST(Constructors, NoneFromPointers)
+{
+    static_assert(!std::is_constructible<float128, const char *>::value, "text would become 1 or 0");
+    static_assert(!std::is_convertible<const char *, float128>::value, "text would become 1 or 0");
+    static_assert(!std::is_constructible<float128, const double *>::value, "pointer would become 1 or 0");
+    static_assert(!std::is_constructible<complex128, const char *>::value, "text would become 1 or 0");
+    static_assert(std::is_convertible<bool, float128>::value, "bool stays implicit");
+    const float128 f = false;
+    EXPECT_EQ(bits(f), tt::bits_str(PZ, PZ));
 }
 
 TEST(Constructors, Complex)
