@@ -7,10 +7,10 @@
 // them); each result's relative error against MPFR at 256 bits, in units of
 // 2^-106; max and median per implementation.  The __float128 argument is
 // hi + lo exactly (113 bits hold it), its result rounded to a pair.
-// Speed: 2,000 fixed arguments per function (the ranges of the speed table in
-// docs/benchmarks.md), the whole loop timed 7 times (CPU time of the thread); median ns per
-// call and
-// the ratios to tandra.  Boost is used with its default policy (errors
+// Speed: 2,000 fixed arguments per function (the ranges of the speed table
+// in docs/benchmarks.md), the whole loop timed 7 times in CPU time of the
+// thread; median ns per call and the ratios to tandra.  Boost is used with
+// its default policy (errors
 // throw; none of the ranges reaches a pole or an overflow).
 //
 // Built as ISO C++ (as tests/test_boost.cpp): in GNU mode Boost 1.74 builds
