@@ -10,8 +10,8 @@
 // Speed: 2,000 fixed arguments per function (the ranges of the speed table
 // in docs/benchmarks.md), the whole loop timed 7 times in CPU time of the
 // thread; median ns per call and the ratios to tandra.  Boost is used with
-// its default policy (errors
-// throw; none of the ranges reaches a pole or an overflow).
+// its default policy (errors throw; none of the ranges reaches a pole or an
+// overflow).
 //
 // Built as ISO C++ (as tests/test_boost.cpp): in GNU mode Boost 1.74 builds
 // its 106-bit constants through __float128, which float128 does not take.
