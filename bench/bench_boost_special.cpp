@@ -13,8 +13,8 @@
 // its default policy (errors throw; none of the ranges reaches a pole or an
 // overflow).
 //
-// Built as ISO C++ (as tests/test_boost.cpp): in GNU mode Boost 1.74 builds
-// its 106-bit constants through __float128, which float128 does not take.
+// Built as ISO C++ (as tests/test_boost.cpp): Boost reads its constants and
+// tables for the 106-bit type from decimal texts, correctly rounded.
 //
 // Usage: bench_boost_special [count per range, default 3000]; writes
 // Markdown tables on stdout.

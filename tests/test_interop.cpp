@@ -185,6 +185,34 @@ TEST(Conversions, ToIntegersTruncateTheExactValue)
     EXPECT_EQ(static_cast<uint64_t>(pair(qnan)), 0u);
 }
 
+#if defined(__SIZEOF_FLOAT128__) && !defined(__STRICT_ANSI__)
+// GNU mode: __float128 in (hi the nearest double, lo the nearest double to
+// the rest) and out (hi + lo rounded once); Boost.Math's 113-bit tables pass
+// through both.
+TEST(Conversions, GnuFloat128)
+{
+    const __float128 q_third = static_cast<__float128>(1) / 3;
+    const __float128 q_huge = static_cast<__float128>(1e300) * 1e300;
+    const struct {
+        const char *name;
+        float128 x;
+        uint64_t hi, lo;
+    } in[] = {
+        {"1/3: the pair 1/3 rounds to", float128(q_third), 0x3fd5555555555555, 0x3c75555555555555},
+        {"-0", float128(-static_cast<__float128>(0)), NZ, PZ},
+        {"1e600 overflows", float128(q_huge), INF_BITS, PZ},
+        {"NaN", float128(static_cast<__float128>(std::numeric_limits<double>::quiet_NaN())), NAN_BITS, PZ},
+    };
+    for (const auto &c : in)
+        EXPECT_EQ(bits(c.x), tt::bits_str(c.hi, c.lo)) << c.name;
+    const __float128 one = 1;
+    EXPECT_TRUE(static_cast<__float128>(pair(1.0, 0x1p-60)) == one + static_cast<__float128>(0x1p-60));
+    EXPECT_TRUE(static_cast<__float128>(pair(1.0, 0x1p-200)) == one); // beyond 113 bits: rounded
+    const __float128 third_error = static_cast<__float128>(third) - q_third;
+    EXPECT_TRUE(third_error < 0x1p-108 && third_error > -0x1p-108);
+}
+#endif
+
 TEST(Conversions, ToBool)
 {
     EXPECT_FALSE(static_cast<bool>(float128(0.0)));
