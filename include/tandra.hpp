@@ -83,21 +83,34 @@ tandra from_integer(I v)
     }
 }
 
-// A long double (x87: 64-bit significand) as the pair nearest to it: hi the
-// nearest double, lo = v - hi, which is exact in long double and has at most
-// 11 significant bits, so it is a double exactly unless it falls below the
-// normal range (|v| under about 2^-958, where lo rounds to a subnormal).
-// Beyond DBL_MAX: (+-inf, 0.0); NaN: the library's NaN pair.
-inline tandra from_long_double(long double v)
+// A value of a wider binary format W as a pair: hi the nearest double, and
+// lo the double nearest to v - hi (a difference that is exact in W).
+// long double (x87: 64-bit significand): v - hi has at most 11 significant
+// bits, so lo is exact and the pair is v, unless lo falls below the normal
+// range (|v| under about 2^-958, where it rounds to a subnormal).
+// __float128 (113 bits): v - hi has up to 60, so lo is rounded once, to
+// within 2^-107 |v|.  Beyond DBL_MAX: (+-inf, 0.0); NaN: the library's NaN
+// pair; a zero lo is +0.0.
+template <class W>
+tandra from_wider_float(W v)
 {
     if (v != v)
         return _tandra_nan_pair();
     const double hi = static_cast<double>(v);
     if (!(std::fabs(hi) <= DBL_MAX))
         return tandra_from_hi_lo(hi, 0.0);
-    const double lo = static_cast<double>(v - static_cast<long double>(hi));
+    const double lo = static_cast<double>(v - static_cast<W>(hi));
     return tandra_from_hi_lo(hi, lo == 0.0 ? 0.0 : lo);
 }
+inline tandra from_long_double(long double v) { return from_wider_float(v); }
+
+#if defined(__SIZEOF_FLOAT128__) && !defined(__STRICT_ANSI__)
+// GCC's and Clang's binary128 type, named here once: __extension__ keeps
+// -Wpedantic quiet about it.  In GNU mode Boost.Math builds its constants
+// and coefficient tables for a type of up to 113 bits from __float128
+// values, so float128 takes them (the constructor below).
+__extension__ typedef __float128 gnu_float128;
+#endif
 
 // An integer-valued double w with |w| <= 2^64, modulo 2^64.
 inline uint64_t integer_word_mod64(double w)
@@ -150,9 +163,17 @@ struct float128 {
     // the same pair (v, 0.0) as float128(double).
     template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
     float128(I v) : data(detail::from_integer(v)) {}
-    float128(bool b) : data(tandra_from_double(b ? 1.0 : 0.0)) {}
+    // bool exactly, as a template: a plain float128(bool) would also take
+    // every pointer (a standard conversion), so float128("0.1") would be 1.
+    template <class B, std::enable_if_t<std::is_same<B, bool>::value, int> = 0>
+    float128(B b) : data(tandra_from_double(b ? 1.0 : 0.0)) {}
     float128(float f) : data(tandra_from_double(static_cast<double>(f))) {}
     float128(long double v) : data(detail::from_long_double(v)) {}
+#if defined(__SIZEOF_FLOAT128__) && !defined(__STRICT_ANSI__)
+    // From __float128 (GNU mode only): rounded to a pair as described at
+    // detail::from_wider_float, implicit as std::complex and Boost expect.
+    float128(detail::gnu_float128 v) : data(detail::from_wider_float(v)) {}
+#endif
 
     // Explicit conversions out.  To double: the double nearest to hi + lo
     // (one rounding of the exact sum; hi itself for a pair in normal form).
@@ -176,6 +197,19 @@ struct float128 {
             return static_cast<long double>(hi);
         return static_cast<long double>(hi) + static_cast<long double>(lo);
     }
+#if defined(__SIZEOF_FLOAT128__) && !defined(__STRICT_ANSI__)
+    // To __float128 (GNU mode only): hi + lo rounded once to 113 bits (exact
+    // when the pair spans at most 113 bits).  Boost.Math asks for this
+    // conversion before it reads its 113-bit tables into the type.
+    explicit operator detail::gnu_float128() const
+    {
+        double hi, lo;
+        extract(hi, lo);
+        if (!(std::fabs(hi) <= DBL_MAX))
+            return static_cast<detail::gnu_float128>(hi);
+        return static_cast<detail::gnu_float128>(hi) + static_cast<detail::gnu_float128>(lo);
+    }
+#endif
     template <class I, std::enable_if_t<detail::is_word_integer<I>, int> = 0>
     explicit operator I() const
     {

@@ -112,9 +112,13 @@ TEST(Boost, RootFinders)
     check_cases(cases, sizeof cases / sizeof cases[0]);
 }
 
-// Disabled: measured errors of order 1 for gauss_kronrod and tanh_sinh
-// (Boost's node tables for a 106-bit type), not yet explained.
-TEST(Boost, DISABLED_QuadraturePolynomialsAndPi)
+// Boost builds its node tables, coefficient tables and constants for a
+// 106-bit type from decimal texts: through float128's own constructor when
+// is_constructible<float128, const char *> holds, else through a stream
+// (boost::lexical_cast, the correctly rounded reader).  So pi<float128>()
+// must be the nearest pair, tnd::pi.  Measured: gauss_kronrod 1.6e-32,
+// tanh_sinh 6.9e-33, evaluate_polynomial 1.4e-33, evaluate_rational 4.0e-33.
+TEST(Boost, QuadraturePolynomialsAndPi)
 {
     using boost::math::quadrature::gauss_kronrod;
     using boost::math::quadrature::tanh_sinh;
@@ -156,9 +160,11 @@ TEST(Boost, DISABLED_QuadraturePolynomialsAndPi)
     EXPECT_EQ(tt::bits_str(boost::math::constants::pi<float128>().data), tt::bits_str(tnd::pi.data));
 }
 
-// Disabled: tgamma, lgamma, erf and erfc measured wrong at order 1
-// (cyl_bessel_j right to 1e-32), not yet explained.
-TEST(Boost, DISABLED_SpecialFunctions)
+// Boost's generic special functions on float128 (Lanczos and rational
+// coefficients read from texts, as above).  Measured: tgamma 1.4e-31 and
+// 1.3e-31, lgamma 1.5e-32, erf 6.8e-33, erfc 2.3e-34, cyl_bessel_j 7.9e-33
+// and 1.0e-32.
+TEST(Boost, SpecialFunctions)
 {
     namespace bm = boost::math;
     const Case cases[] = {

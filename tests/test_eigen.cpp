@@ -265,3 +265,56 @@ TEST(Eigen, ComplexDecompositionsAndEigensolvers)
     EXPECT_LT((rebuilt - h).norm() / h.norm(), float128(1e-29));
     EXPECT_GT(hermitian.eigenvalues().minCoeff(), float128(1.0) - float128(1e-29)); // h >= I
 }
+
+// complex128 times float128 matrices, both orders, through Eigen's blocked
+// product (the sizes pass its small-product threshold): each entry is the
+// class-layer sum, in order over the depth, of the mixed products a * b.
+TEST(Eigen, MixedComplexRealProducts)
+{
+    using CMat = Eigen::Matrix<complex128, Eigen::Dynamic, Eigen::Dynamic>;
+    const int m = 9, k = 7, p = 5;
+    CMat a(m, k);
+    Mat b(k, p);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < k; ++j)
+            a(i, j) = complex128(float128(1.0) / double(i + j + 1), float128(0.125 * (i - 2 * j)) / 3);
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < p; ++j)
+            b(i, j) = float128(double(i - j)) / 7 + float128(1.0) / double(j + 2);
+    const CMat ab = a * b, ba = b.transpose() * a.transpose(), conj_ab = a.conjugate() * b;
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < p; ++j) {
+            complex128 sum = 0.0, conj_sum = 0.0;
+            for (int l = 0; l < k; ++l) {
+                sum = sum + a(i, l) * b(l, j);
+                conj_sum = conj_sum + tnd::conj(a(i, l)) * b(l, j);
+            }
+            EXPECT_TRUE(ab(i, j) == sum && ba(j, i) == sum && conj_ab(i, j) == conj_sum) << i << ", " << j;
+        }
+}
+
+// ComplexEigenSolver (and its ComplexSchur) on a non-normal complex128
+// matrix: H V = V D and H = U T U* to within a few units of 2^-104
+// (measured 2.3e-32 and 1.9e-31 in the Frobenius norm).
+TEST(Eigen, ComplexEigenSolver)
+{
+    using CMat = Eigen::Matrix<complex128, Eigen::Dynamic, Eigen::Dynamic>;
+    const int m = 6;
+    CMat h(m, m);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            h(i, j) = complex128(float128(1.0) / double(i + 2 * j + 1), float128(0.25 * (i - j * j)) / 3);
+    const Eigen::ComplexEigenSolver<CMat> solver(h);
+    ASSERT_EQ(solver.info(), Eigen::Success);
+    const CMat v = solver.eigenvectors().cast<complex128>();
+    const CMat d = solver.eigenvalues().cast<complex128>().asDiagonal();
+    const double eigen_residual = static_cast<double>((h * v - v * d).norm() / (h.norm() * v.norm()));
+    const Eigen::ComplexSchur<CMat> schur(h);
+    const CMat u = schur.matrixU().cast<complex128>(), t = schur.matrixT().cast<complex128>();
+    const double schur_residual = static_cast<double>((h - u * t * u.adjoint()).norm() / h.norm());
+    std::printf("  ComplexEigenSolver ||HV - VD|| / (||H|| ||V||) %.2e, ComplexSchur ||H - UTU*|| / ||H|| %.2e\n",
+                eigen_residual, schur_residual);
+    EXPECT_LT(eigen_residual, 1e-30);
+    EXPECT_LT(schur_residual, 1e-30);
+    EXPECT_LT(static_cast<double>((u.adjoint() * u - CMat::Identity(m, m)).norm()), 1e-30);
+}

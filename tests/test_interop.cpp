@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "test_util.hpp"
 #include "tandra.hpp"
@@ -118,6 +119,21 @@ TEST(Constructors, IntegersAreExactPairs)
     EXPECT_EQ(bits(float128(-0.0)), tt::bits_str(NZ, PZ));
 }
 
+// No pointer converts: generic code (Boost.Math's constants and coefficient
+// tables) asks is_constructible<T, const char *> to choose between T(text)
+// and reading the text through a stream.  Through a bool constructor every
+// text was the value 1.
+TEST(Constructors, NoneFromPointers)
+{
+    static_assert(!std::is_constructible<float128, const char *>::value, "text would become 1 or 0");
+    static_assert(!std::is_convertible<const char *, float128>::value, "text would become 1 or 0");
+    static_assert(!std::is_constructible<float128, const double *>::value, "pointer would become 1 or 0");
+    static_assert(!std::is_constructible<complex128, const char *>::value, "text would become 1 or 0");
+    static_assert(std::is_convertible<bool, float128>::value, "bool stays implicit");
+    const float128 f = false;
+    EXPECT_EQ(bits(f), tt::bits_str(PZ, PZ));
+}
+
 TEST(Constructors, Complex)
 {
     const float128 x = third;
@@ -168,6 +184,34 @@ TEST(Conversions, ToIntegersTruncateTheExactValue)
     EXPECT_EQ(static_cast<int>(pair(qnan)), 0);
     EXPECT_EQ(static_cast<uint64_t>(pair(qnan)), 0u);
 }
+
+#if defined(__SIZEOF_FLOAT128__) && !defined(__STRICT_ANSI__)
+// GNU mode: __float128 in (hi the nearest double, lo the nearest double to
+// the rest) and out (hi + lo rounded once); Boost.Math's 113-bit tables pass
+// through both.
+TEST(Conversions, GnuFloat128)
+{
+    const __float128 q_third = static_cast<__float128>(1) / 3;
+    const __float128 q_huge = static_cast<__float128>(1e300) * 1e300;
+    const struct {
+        const char *name;
+        float128 x;
+        uint64_t hi, lo;
+    } in[] = {
+        {"1/3: the pair 1/3 rounds to", float128(q_third), 0x3fd5555555555555, 0x3c75555555555555},
+        {"-0", float128(-static_cast<__float128>(0)), NZ, PZ},
+        {"1e600 overflows", float128(q_huge), INF_BITS, PZ},
+        {"NaN", float128(static_cast<__float128>(std::numeric_limits<double>::quiet_NaN())), NAN_BITS, PZ},
+    };
+    for (const auto &c : in)
+        EXPECT_EQ(bits(c.x), tt::bits_str(c.hi, c.lo)) << c.name;
+    const __float128 one = 1;
+    EXPECT_TRUE(static_cast<__float128>(pair(1.0, 0x1p-60)) == one + static_cast<__float128>(0x1p-60));
+    EXPECT_TRUE(static_cast<__float128>(pair(1.0, 0x1p-200)) == one); // beyond 113 bits: rounded
+    const __float128 third_error = static_cast<__float128>(third) - q_third;
+    EXPECT_TRUE(third_error < 0x1p-108 && third_error > -0x1p-108);
+}
+#endif
 
 TEST(Conversions, ToBool)
 {
