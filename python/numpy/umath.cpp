@@ -47,6 +47,8 @@
 #include "tandra_math_more.h"
 #include "tandra_utils.h"
 
+#include "function_docs.hpp"
+
 namespace tandra_numpy {
 
 namespace {
@@ -841,7 +843,76 @@ int add_named_promoter(const char *name, std::initializer_list<PyObject *> given
     return rc;
 }
 
+// ---- ufuncs of this module: the special functions NumPy has no ufunc for ----------
+
+// Promotion for a one-argument special function: the input goes to Float128
+// (from any real type NumPy can cast safely to it; a complex input finds no
+// cast and NumPy raises its UFuncTypeError), the output stays open.
+int special_promoter(PyObject *, PyArray_DTypeMeta *const[], PyArray_DTypeMeta *const signature[],
+                     PyArray_DTypeMeta *new_op_dtypes[])
+{
+    PyArray_DTypeMeta *want[2] = {&Float128DType, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        PyArray_DTypeMeta *dt = signature[i] != nullptr ? signature[i] : want[i];
+        Py_XINCREF(dt);
+        new_op_dtypes[i] = dt;
+    }
+    return 0;
+}
+
+// A new one-in, one-out ufunc `name` with no legacy loops, its Float128 loop
+// over one of the array layer's strided kernels (element i has the bits of the scalar
+// function on element i, as the module tandra's function of `scalar_name`,
+// whose docstring it shares), and the promoter above.  Added to `module`.
+int add_special_ufunc(PyObject *module, const char *name, const char *scalar_name,
+                      PyArrayMethod_StridedLoop *loop)
+{
+    PyObject *ufunc = PyUFunc_FromFuncAndData(nullptr, nullptr, nullptr, 0, 1, 1, PyUFunc_None, name,
+                                              doc_of(scalar_name).real, 0);
+    if (ufunc == nullptr)
+        return -1;
+    PyArray_DTypeMeta *dtypes[2] = {&Float128DType, &Float128DType};
+    PyType_Slot slots[] = {
+        {NPY_METH_strided_loop, (void *)loop},
+        {NPY_METH_unaligned_strided_loop, (void *)loop},
+        {0, nullptr},
+    };
+    PyArrayMethod_Spec spec = {
+        name, 1, 1, NPY_NO_CASTING,
+        (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | NPY_METH_NO_FLOATINGPOINT_ERRORS),
+        dtypes, slots};
+    PyObject *any = (PyObject *)&PyArrayDescr_Type;
+    if (PyUFunc_AddLoopFromSpec(ufunc, &spec) < 0 || add_promoter_for(ufunc, {any}, 2, &special_promoter) < 0
+        || PyModule_AddObjectRef(module, name, ufunc) < 0) {
+        Py_DECREF(ufunc);
+        return -1;
+    }
+    Py_DECREF(ufunc);
+    return 0;
+}
+
 } // namespace
+
+// The ufuncs tandra_numpy.erf, erfc, gamma (the scalar tgamma, under NumPy's
+// and SciPy's name) and lgamma, over Float128 arrays: broadcasting, out=,
+// where= and the other ufunc keywords as for any NumPy ufunc.
+int init_special_ufuncs(PyObject *module)
+{
+    struct Special {
+        const char *name, *scalar_name;
+        PyArrayMethod_StridedLoop *loop;
+    };
+    const Special specials[] = {
+        {"erf", "erf", &unary_loop<tandra_array_erf_strided>},
+        {"erfc", "erfc", &unary_loop<tandra_array_erfc_strided>},
+        {"gamma", "tgamma", &unary_loop<tandra_array_tgamma_strided>},
+        {"lgamma", "lgamma", &unary_loop<tandra_array_lgamma_strided>},
+    };
+    for (const Special &s : specials)
+        if (add_special_ufunc(module, s.name, s.scalar_name, s.loop) < 0)
+            return -1;
+    return 0;
+}
 
 int init_ufuncs(PyObject *numpy)
 {
