@@ -18,6 +18,10 @@
 
 #include "tandra_fp_begin.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* ---- reductions: the association order ---------------------------------
  * Every reduction runs in this order on every level:
  *   n < 8:  r = x[0]; r = r (op) x[i] for i = 1 .. n-1.
@@ -96,6 +100,10 @@ void tandra_kernels_init_sse2(tandra_kernels *k);
 void tandra_kernels_init_avx2(tandra_kernels *k);
 void tandra_kernels_init_avx512(tandra_kernels *k);
 
+/* The table of the level in use (chosen on first use), for the complex
+ * kernels, which compose the real ones. */
+const tandra_kernels *_tandra_array_kernels(void);
+
 /* ---- element operations ---------------------------------------------------
  * The two predicates without a scalar function of their own. */
 TANDRA_INLINE int _tandra_el_ne(tandra a, tandra b)
@@ -162,6 +170,10 @@ TANDRA_INLINE void _tandra_store(void *p, tandra x)
 {
     _mm_storeu_pd((double *)p, x);
 }
+
+#ifdef __cplusplus
+}
+#endif
 
 #include "tandra_fp_end.h"
 
