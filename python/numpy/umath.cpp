@@ -7,8 +7,9 @@
 // instruction-set level; the operations without a kernel (rint, floor
 // division, nextafter, ...) call their one element function per element,
 // listed with its error bound in the table further down.  Complex128 loops
-// call the function layer's complex arithmetic and the class layer's
-// complex functions per element, as the scalar module does.
+// call the array layer's complex kernels (the bits of the class layer's
+// functions, as the scalar module's) where it has them, and the class
+// layer per element for the rest (square, reciprocal, sign, rint, ...).
 //
 // Reduction orders (a double-double sum depends on its association):
 //  - np.sum / np.add.reduce, np.prod / np.multiply.reduce, np.max/np.min:
@@ -534,24 +535,10 @@ using tnd::float128;
 complex128 cload(const char *p) { return complex128(load_complex(p)); }
 void cstore(char *p, const complex128 &z) { store_complex(p, z.data); }
 
-complex128 c_add(const complex128 &a, const complex128 &b) { return a + b; }
-complex128 c_sub(const complex128 &a, const complex128 &b) { return a - b; }
-complex128 c_mul(const complex128 &a, const complex128 &b) { return a * b; }
-complex128 c_div(const complex128 &a, const complex128 &b) { return a / b; }
 complex128 c_neg(const complex128 &z) { return -z; }
 complex128 c_pos(const complex128 &z) { return z; }
 complex128 c_conj(const complex128 &z) { return tnd::conj(z); }
-complex128 c_sin(const complex128 &z) { return tnd::sin(z); }
-complex128 c_cos(const complex128 &z) { return tnd::cos(z); }
-complex128 c_tan(const complex128 &z) { return tnd::tan(z); }
-complex128 c_sinh(const complex128 &z) { return tnd::sinh(z); }
-complex128 c_cosh(const complex128 &z) { return tnd::cosh(z); }
-complex128 c_tanh(const complex128 &z) { return tnd::tanh(z); }
 
-complex128 c_exp(const complex128 &z) { return tnd::exp(z); }
-complex128 c_log(const complex128 &z) { return tnd::log(z); }
-complex128 c_sqrt(const complex128 &z) { return tnd::sqrt(z); }
-complex128 c_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
 complex128 c_square(const complex128 &z) { return z * z; }
 // Each part to the nearest integer, halves to even (NumPy's complex rint).
 complex128 c_rint(const complex128 &z)
@@ -604,14 +591,38 @@ int c_unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], c
     return 0;
 }
 
-template <complex128 (*F)(const complex128 &, const complex128 &)>
-int c_binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
-                  NpyAuxData *)
+// Loops over the array layer's complex kernels (tandra_array.h): element i
+// has the bits of the class-layer function, as the per-element loops above.
+// An output that overlaps an input other than exactly, or a reduction
+// (NumPy passes the accumulator as the first input and the output, both at
+// stride 0), goes element by element in index order.
+template <Binary K>
+int c_kernel_binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                         NpyAuxData *)
 {
-    const char *a = d[0], *b = d[1];
-    char *out = d[2];
-    for (npy_intp i = 0; i < n[0]; ++i, a += s[0], b += s[1], out += s[2])
-        cstore(out, F(cload(a), cload(b)));
+    const npy_intp size = (npy_intp)sizeof(tandra_complex);
+    if ((s[2] == 0 && n[0] > 1) || overlaps(d[0], s[0], d[2], s[2], n[0], size)
+        || overlaps(d[1], s[1], d[2], s[2], n[0], size)) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, d[2] + i * s[2], 0, 1);
+        return 0;
+    }
+    K(d[0], s[0], d[1], s[1], d[2], s[2], (size_t)n[0]);
+    return 0;
+}
+
+// Complex to complex, or complex to real (abs): the larger element size
+// bounds the overlap test.
+template <Unary K>
+int c_kernel_unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                        NpyAuxData *)
+{
+    if (overlaps(d[0], s[0], d[1], s[1], n[0], (npy_intp)sizeof(tandra_complex))) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, 1);
+        return 0;
+    }
+    K(d[0], s[0], d[1], s[1], (size_t)n[0]);
     return 0;
 }
 
@@ -634,16 +645,6 @@ int c_classify_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[]
     char *out = d[1];
     for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
         *out = (char)F(cload(x));
-    return 0;
-}
-
-int c_abs_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
-               NpyAuxData *)
-{
-    const char *x = d[0];
-    char *out = d[1];
-    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
-        store(out, tandra_complex_abs(load_complex(x)));
     return 0;
 }
 
@@ -1012,11 +1013,13 @@ int init_ufuncs(PyObject *numpy)
         {"degrees", {F, F}, 1, &scale_loop<rad2deg_raw>},
         {"heaviside", {F, F, F}, 2, &scalar_binary_loop<heaviside>},
         // Complex128.
-        {"add", {C, C, C}, 2, &c_binary_loop<c_add>, REORDER, (void *)&complex128_initial<0>},
-        {"subtract", {C, C, C}, 2, &c_binary_loop<c_sub>},
-        {"multiply", {C, C, C}, 2, &c_binary_loop<c_mul>, REORDER, (void *)&complex128_initial<1>},
-        {"true_divide", {C, C, C}, 2, &c_binary_loop<c_div>},
-        {"power", {C, C, C}, 2, &c_binary_loop<c_pow>},
+        {"add", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_add_strided>, REORDER,
+         (void *)&complex128_initial<0>},
+        {"subtract", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_sub_strided>},
+        {"multiply", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_mul_strided>, REORDER,
+         (void *)&complex128_initial<1>},
+        {"true_divide", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_div_strided>},
+        {"power", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_pow_strided>},
         {"negative", {C, C}, 1, &c_unary_loop<c_neg>},
         {"positive", {C, C}, 1, &c_unary_loop<c_pos>},
         {"conjugate", {C, C}, 1, &c_unary_loop<c_conj>},
@@ -1024,16 +1027,16 @@ int init_ufuncs(PyObject *numpy)
         {"reciprocal", {C, C}, 1, &c_unary_loop<c_reciprocal>},
         {"sign", {C, C}, 1, &c_unary_loop<c_sign>},
         {"rint", {C, C}, 1, &c_unary_loop<c_rint>},
-        {"absolute", {C, F}, 1, &c_abs_loop},
-        {"sin", {C, C}, 1, &c_unary_loop<c_sin>},
-        {"cos", {C, C}, 1, &c_unary_loop<c_cos>},
-        {"tan", {C, C}, 1, &c_unary_loop<c_tan>},
-        {"sinh", {C, C}, 1, &c_unary_loop<c_sinh>},
-        {"cosh", {C, C}, 1, &c_unary_loop<c_cosh>},
-        {"tanh", {C, C}, 1, &c_unary_loop<c_tanh>},
-        {"exp", {C, C}, 1, &c_unary_loop<c_exp>},
-        {"log", {C, C}, 1, &c_unary_loop<c_log>},
-        {"sqrt", {C, C}, 1, &c_unary_loop<c_sqrt>},
+        {"absolute", {C, F}, 1, &c_kernel_unary_loop<tandra_array_complex_abs_strided>},
+        {"sin", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sin_strided>},
+        {"cos", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_cos_strided>},
+        {"tan", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_tan_strided>},
+        {"sinh", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sinh_strided>},
+        {"cosh", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_cosh_strided>},
+        {"tanh", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_tanh_strided>},
+        {"exp", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_exp_strided>},
+        {"log", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_log_strided>},
+        {"sqrt", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sqrt_strided>},
         {"equal", {C, C, B}, 2, &c_compare_loop<c_eq>},
         {"not_equal", {C, C, B}, 2, &c_compare_loop<c_ne>},
         {"isnan", {C, B}, 1, &c_classify_loop<c_isnan>},
