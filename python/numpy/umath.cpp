@@ -4,7 +4,7 @@
 //
 // Float128 loops call the array layer's strided kernels (tandra_array.h), so
 // element i has the bits of the scalar function on element i, on every
-// instruction-set level; the operations without a kernel (rint, floor
+// instruction-set level; the operations without a kernel (floor
 // division, nextafter, ...) call their one element function per element,
 // listed with its error bound in the table further down.  Complex128 loops
 // call the array layer's complex kernels (the bits of the class layer's
@@ -208,7 +208,7 @@ void scalar_binary_kernel(const void *a, ptrdiff_t sa, const void *b, ptrdiff_t 
 // unit roundoff of a 106-bit significand, for pairs in normal form.
 //
 //   ufunc                 element                           error
-//   rint                  tandra_rint                       exact
+//   rint                  tandra_rint (array kernel)         exact
 //   conjugate, positive   x                                 exact
 //   fabs                  tandra_abs (array kernel)          exact
 //   copysign              tnd::copysign                      exact
@@ -991,7 +991,7 @@ int init_ufuncs(PyObject *numpy)
         {"arccosh", {F, F}, 1, &unary_loop<tandra_array_acosh_strided>},
         {"arctanh", {F, F}, 1, &unary_loop<tandra_array_atanh_strided>},
         {"hypot", {F, F, F}, 2, &binary_loop<tandra_array_hypot_strided>},
-        {"rint", {F, F}, 1, &scalar_unary_loop<tandra_rint>},
+        {"rint", {F, F}, 1, &unary_loop<tandra_array_rint_strided>},
         {"conjugate", {F, F}, 1, &scalar_unary_loop<copy>},
         {"fabs", {F, F}, 1, &unary_loop<tandra_array_abs_strided>},
         {"copysign", {F, F, F}, 2, &scalar_binary_loop<copysign>},

@@ -189,7 +189,7 @@ const UnaryOp unary_ops[] = {
     UNARY(asin, (Domain{-40, 1, false})), UNARY(acos, (Domain{-40, 1, false})),
     UNARY(sinh, (Domain{-20, 10, false})), UNARY(cosh, (Domain{-20, 10, false})),
     UNARY(tanh, (Domain{-20, 6, false})), UNARY(floor, moderate), UNARY(ceil, moderate),
-    UNARY(trunc, moderate), UNARY(round, moderate), UNARY(expm1, (Domain{-60, 10, false})),
+    UNARY(trunc, moderate), UNARY(round, moderate), UNARY(rint, moderate), UNARY(expm1, (Domain{-60, 10, false})),
     UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false, true})),
     UNARY(log2, (Domain{-1074, 1024, true, true})), UNARY(log10, (Domain{-1074, 1024, true, true})),
     UNARY(cbrt, wide), UNARY(asinh, moderate), UNARY(acosh, (Domain{0, 30, true})),
@@ -286,6 +286,31 @@ TEST(ArrayElementwise, SincosBitsEqualScalar)
                     << "level " << level << " x " << bits(x[i]);
             }
         }
+    }
+}
+
+// rint's ties and integral high words, each in every lane position: a half
+// in the high word (to even, or off the tie by the low word's sign), a half
+// in the low word under an even or odd integral high word, signed zeros.
+TEST(ArrayElementwise, RintTiesEqualScalar)
+{
+    const tandra cases[] = {
+        d(2.5), d(3.5), d(-2.5), d(-0.5), d(0.5), d(2.5, 1e-20), d(2.5, -1e-20), d(-3.5, 1e-20),
+        d(0x1p53, 0.5), d(0x1p53 + 2.0, -0.5), d(0x1p53, -0.5), d(0x1p60, 1.5), d(0x1p60, -2.5),
+        d(-0x1p60, 0.5), d(0x1p54 + 4.0, 0.5), d(1e300, 0.25), d(0.3), d(-0.3), d(0.0, -0.3),
+        d(0x1p52 + 1.0, 0.5), d(0x1p52 + 1.0, -0.25), d(7.0, -0.75), d(-0.0), d(0x1.8p1, 0.0),
+    };
+    std::vector<tandra> x;
+    for (size_t shift = 0; shift < 8; ++shift) {
+        x.insert(x.end(), shift, d(1.25));
+        x.insert(x.end(), std::begin(cases), std::end(cases));
+    }
+    std::vector<tandra> out(x.size());
+    for (int level : levels()) {
+        LevelScope scope(level);
+        tandra_array_rint(x.data(), out.data(), x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_TRUE(same_bits(out[i], tandra_rint(x[i]))) << "level " << level << " x " << bits(x[i]);
     }
 }
 

@@ -55,7 +55,7 @@ struct Binary {
 // exponential step under asinh), reported, which would stop this target.
 const Unary unary[] = {
     U(neg), U(abs), U(sqrt), U(exp), U(log), U(sin), U(cos), U(tan), U(atan), U(asin), U(acos),
-    U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round),
+    U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round), U(rint),
 };
 #undef U
 #define B(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra a, tandra b) { return tandra_##op(a, b); }}

@@ -5,8 +5,10 @@
 //
 // Algorithm.  Each block of BLOCK elements is split into its real and its
 // imaginary parts (two contiguous runs of tandra), the formula of the class
-// layer runs on the runs with the level's real kernels -- which give the
-// scalar functions' bits lane by lane -- and the results are joined back.
+// layer runs on the runs with the level's kernels -- the real ones, and the
+// fused complex multiplication, squared magnitude and Smith division of
+// kernels.inc, which give the scalar functions' bits lane by lane -- and the
+// results are joined back.
 // The formulas are the ones of tandra_complex.h and tandra_complex.hpp, step
 // for step and operand for operand (double-double arithmetic is not
 // associative, and the order of a product's operands is kept too).  Where
@@ -89,55 +91,34 @@ void block_sub(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r
     k->f_sub(a.im, b.im, r.im, m);
 }
 
-// tandra_complex_mul: (r1 r2 - i1 i2) + (r1 i2 + r2 i1) i.
+// tandra_complex_mul: (r1 r2 - i1 i2) + (r1 i2 + r2 i1) i, by the level's
+// kernel on the split parts.
 void block_mul(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r, size_t m)
 {
-    Run r1r2, i1i2, r1i2, r2i1;
-    k->f_mul(a.re, b.re, r1r2.v, m);
-    k->f_mul(a.im, b.im, i1i2.v, m);
-    k->f_mul(a.re, b.im, r1i2.v, m);
-    k->f_mul(b.re, a.im, r2i1.v, m);
-    k->f_sub(r1r2.v, i1i2.v, r.re, m);
-    k->f_add(r1i2.v, r2i1.v, r.im, m);
+    k->f_complex_mul(a.re, a.im, b.re, b.im, r.re, r.im, m);
 }
 
-// tandra_complex_div: Smith's method, whose two branches (|b.real| >
-// |b.imag| or not) are one formula on operands chosen per element:
-//   r = p / q, den = q + r p,
-//   first branch:  re = (ar + ai r) / den,  im = (ai - ar r) / den,  p = bi, q = br;
-//   second branch: re = (ar r + ai) / den,  im = (ai r - ar) / den,  p = br, q = bi.
-// With x = (ar | ai) and y = (ai | ar) by branch, the products are y r and
-// x r, and the sums take their operands in the branch's order.  Operands
-// out of the division's band go to tandra_complex_div whole.
+// tandra_complex_div: Smith's method, its branch (|b.real| > |b.imag| or
+// not) chosen per element and passed to the level's kernel as data with the
+// operands in the branch's roles (_tandra_complex_smith_el).  Operands out
+// of the division's band go to tandra_complex_div whole.
 void block_div(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r, size_t m)
 {
-    Run p, q, x, y, ratio, rp, den, yr, xr, re_l, re_r, im_l, im_r, re_num, im_num;
-    bool first[BLOCK], scaled[BLOCK];
+    Run p, q, x, y;
+    double first[BLOCK];
+    bool scaled[BLOCK];
     for (size_t j = 0; j < m; ++j) {
         tandra_complex aj = {a.re[j], a.im[j]}, bj = {b.re[j], b.im[j]};
         scaled[j] = _tandra_complex_div_out_of_band(_tandra_complex_larger_hi(aj))
                     || _tandra_complex_div_out_of_band(_tandra_complex_larger_hi(bj));
-        first[j] = tandra_gt(tandra_abs(b.re[j]), tandra_abs(b.im[j]));
-        p.v[j] = first[j] ? b.im[j] : b.re[j];
-        q.v[j] = first[j] ? b.re[j] : b.im[j];
-        x.v[j] = first[j] ? a.re[j] : a.im[j];
-        y.v[j] = first[j] ? a.im[j] : a.re[j];
+        bool f = tandra_gt(tandra_abs(b.re[j]), tandra_abs(b.im[j]));
+        first[j] = f ? 1.0 : 0.0;
+        p.v[j] = f ? b.im[j] : b.re[j];
+        q.v[j] = f ? b.re[j] : b.im[j];
+        x.v[j] = f ? a.re[j] : a.im[j];
+        y.v[j] = f ? a.im[j] : a.re[j];
     }
-    k->f_div(p.v, q.v, ratio.v, m);
-    k->f_mul(ratio.v, p.v, rp.v, m);
-    k->f_add(q.v, rp.v, den.v, m);
-    k->f_mul(y.v, ratio.v, yr.v, m);
-    k->f_mul(x.v, ratio.v, xr.v, m);
-    for (size_t j = 0; j < m; ++j) {
-        re_l.v[j] = first[j] ? x.v[j] : yr.v[j];
-        re_r.v[j] = first[j] ? yr.v[j] : x.v[j];
-        im_l.v[j] = first[j] ? y.v[j] : xr.v[j];
-        im_r.v[j] = first[j] ? xr.v[j] : y.v[j];
-    }
-    k->f_add(re_l.v, re_r.v, re_num.v, m);
-    k->f_sub(im_l.v, im_r.v, im_num.v, m);
-    k->f_div(re_num.v, den.v, r.re, m);
-    k->f_div(im_num.v, den.v, r.im, m);
+    k->f_complex_smith(first, p.v, q.v, x.v, y.v, r.re, r.im, m);
     for (size_t j = 0; j < m; ++j)
         if (scaled[j])
             set_element(r, j, element(a, j) / element(b, j));
@@ -146,10 +127,7 @@ void block_div(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r
 // tandra_complex_abs_sqr: re re + im im.
 void block_abs_sqr(const tandra_kernels *k, const Parts &z, tandra *out, size_t m)
 {
-    Run rr, ii;
-    k->f_mul(z.re, z.re, rr.v, m);
-    k->f_mul(z.im, z.im, ii.v, m);
-    k->f_add(rr.v, ii.v, out, m);
+    k->f_complex_abs_sqr(z.re, z.im, out, m);
 }
 
 // tandra_complex_abs: sqrt(abs_sqr) where the larger high word lies in
