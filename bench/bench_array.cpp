@@ -390,6 +390,8 @@ void register_all()
               [](double x) { return std::cos(x); }, tandra_array_cos);
     reg_unary("atan", -10.0, 10.0, [](const dd_real &x) { return atan(x); }, [](tandra x) { return tandra_atan(x); },
               [](double x) { return std::atan(x); }, tandra_array_atan);
+    reg_unary("rint", -1e6, 1e6, [](const dd_real &x) { return nint(x); }, [](tandra x) { return tandra_rint(x); },
+              [](double x) { return std::rint(x); }, tandra_array_rint);
     reg_reductions();
     reg_complex_all();
 }
