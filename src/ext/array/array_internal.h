@@ -48,15 +48,11 @@ typedef void (*tandra_k_sincos)(const tandra *x, tandra *s, tandra *c, size_t n)
 typedef void (*tandra_k_compare)(const tandra *a, const tandra *b, unsigned char *out, size_t n);
 typedef void (*tandra_k_classify)(const tandra *x, unsigned char *out, size_t n);
 /* Complex arithmetic on parts held apart (the complex kernels split their
- * blocks): re/im of tandra_complex_mul(a, b); tandra_complex_abs_sqr; and
- * Smith's division on operands already chosen by branch (see
- * _tandra_complex_smith_el). */
-typedef void (*tandra_k_complex_mul)(const tandra *ar, const tandra *ai, const tandra *br,
-                                     const tandra *bi, tandra *rr, tandra *ri, size_t n);
+ * blocks): re/im of tandra_complex_mul(a, b) and tandra_complex_div(a, b);
+ * tandra_complex_abs_sqr. */
+typedef void (*tandra_k_complex_binary)(const tandra *ar, const tandra *ai, const tandra *br,
+                                        const tandra *bi, tandra *rr, tandra *ri, size_t n);
 typedef void (*tandra_k_complex_abs_sqr)(const tandra *re, const tandra *im, tandra *out, size_t n);
-typedef void (*tandra_k_complex_smith)(const double *first, const tandra *p, const tandra *q,
-                                       const tandra *x, const tandra *y, tandra *rr, tandra *ri,
-                                       size_t n);
 /* Folds nblocks blocks of eight elements into the accumulators. */
 typedef void (*tandra_k_reduce1)(tandra_red_state *st, const tandra *x, size_t nblocks);
 typedef void (*tandra_k_reduce2)(tandra_red_state *st, const tandra *a, const tandra *b,
@@ -89,9 +85,9 @@ typedef struct {
     TANDRA_ARRAY_BINARY_DOUBLE_OPS(TANDRA_FIELD_BINARY_DOUBLE)
     TANDRA_ARRAY_UNARY_OPS(TANDRA_FIELD_UNARY)
     tandra_k_sincos f_sincos;
-    tandra_k_complex_mul f_complex_mul;
+    tandra_k_complex_binary f_complex_mul;
+    tandra_k_complex_binary f_complex_div;
     tandra_k_complex_abs_sqr f_complex_abs_sqr;
-    tandra_k_complex_smith f_complex_smith;
     TANDRA_ARRAY_COMPARE_OPS(TANDRA_FIELD_COMPARE)
     TANDRA_ARRAY_CLASSIFY_OPS(TANDRA_FIELD_CLASSIFY)
     TANDRA_ARRAY_REDUCE1_OPS(TANDRA_FIELD_REDUCE1)
@@ -154,23 +150,6 @@ TANDRA_INLINE tandra _tandra_add_accurate(tandra a, tandra b)
     s = h + e;
     e = e - (s - h);
     return tandra_from_hi_lo(s, e);
-}
-
-/* Smith's division (tandra_complex_div inside its band) with the branch
- * taken as data: first (|b.real| > |b.imag|) picks p = b.imag, q = b.real,
- * x = a.real, y = a.imag, the other branch p = b.real, q = b.imag,
- * x = a.imag, y = a.real.  Then r = p / q, den = q + r p, and
- *   first:  re = (x + y r) / den,  im = (y - x r) / den,
- *   other:  re = (y r + x) / den,  im = (x r - y) / den,
- * each operation with its operands in the order tandra_complex_div has. */
-TANDRA_INLINE void _tandra_complex_smith_el(int first, tandra p, tandra q, tandra x, tandra y,
-                                            tandra *re, tandra *im)
-{
-    tandra r = tandra_div(p, q);
-    tandra den = tandra_add(q, tandra_mul(r, p));
-    tandra yr = tandra_mul(y, r), xr = tandra_mul(x, r);
-    *re = tandra_div(first ? tandra_add(x, yr) : tandra_add(yr, x), den);
-    *im = tandra_div(first ? tandra_sub(y, xr) : tandra_sub(xr, y), den);
 }
 
 /* min/max step: a NaN on either side gives the canonical NaN; otherwise the

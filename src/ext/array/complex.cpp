@@ -6,7 +6,7 @@
 // Algorithm.  Each block of BLOCK elements is split into its real and its
 // imaginary parts (two contiguous runs of tandra), the formula of the class
 // layer runs on the runs with the level's kernels -- the real ones, and the
-// fused complex multiplication, squared magnitude and Smith division of
+// fused complex multiplication, division and squared magnitude of
 // kernels.inc, which give the scalar functions' bits lane by lane -- and the
 // results are joined back.
 // The formulas are the ones of tandra_complex.h and tandra_complex.hpp, step
@@ -98,30 +98,11 @@ void block_mul(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r
     k->f_complex_mul(a.re, a.im, b.re, b.im, r.re, r.im, m);
 }
 
-// tandra_complex_div: Smith's method, its branch (|b.real| > |b.imag| or
-// not) chosen per element and passed to the level's kernel as data with the
-// operands in the branch's roles (_tandra_complex_smith_el).  Operands out
-// of the division's band go to tandra_complex_div whole.
+// tandra_complex_div: Smith's method by the level's kernel, which finishes
+// operands out of the division's band with tandra_complex_div itself.
 void block_div(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r, size_t m)
 {
-    Run p, q, x, y;
-    double first[BLOCK];
-    bool scaled[BLOCK];
-    for (size_t j = 0; j < m; ++j) {
-        tandra_complex aj = {a.re[j], a.im[j]}, bj = {b.re[j], b.im[j]};
-        scaled[j] = _tandra_complex_div_out_of_band(_tandra_complex_larger_hi(aj))
-                    || _tandra_complex_div_out_of_band(_tandra_complex_larger_hi(bj));
-        bool f = tandra_gt(tandra_abs(b.re[j]), tandra_abs(b.im[j]));
-        first[j] = f ? 1.0 : 0.0;
-        p.v[j] = f ? b.im[j] : b.re[j];
-        q.v[j] = f ? b.re[j] : b.im[j];
-        x.v[j] = f ? a.re[j] : a.im[j];
-        y.v[j] = f ? a.im[j] : a.re[j];
-    }
-    k->f_complex_smith(first, p.v, q.v, x.v, y.v, r.re, r.im, m);
-    for (size_t j = 0; j < m; ++j)
-        if (scaled[j])
-            set_element(r, j, element(a, j) / element(b, j));
+    k->f_complex_div(a.re, a.im, b.re, b.im, r.re, r.im, m);
 }
 
 // tandra_complex_abs_sqr: re re + im im.
