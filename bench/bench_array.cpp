@@ -10,6 +10,10 @@
 // read, one written).  Items are elements, so ns/element = 1e9 /
 // items_per_second.  bench/report_array.py turns the JSON output into the
 // array section of docs/benchmarks.md.
+//
+// Complex operations ("complex_<op>/class/1000" and per level) on 1,000
+// values with parts uniform in [-2, 2): the class-layer loop over
+// tnd::complex128 against tandra_array_complex_<op>.
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -23,6 +27,7 @@
 
 #include "tandra.h"
 #include "tandra_array.h"
+#include "tandra_complex.hpp"
 #include "tandra_math.h"
 
 // std::vector<tandra> drops the vector type's alignment attribute; the
@@ -292,6 +297,69 @@ void reg_memory()
     }
 }
 
+// Complex operations: the class-layer loop and the array entry point at each
+// level, on 1,000 values.  Out is complex, or a real run for abs.
+template <class Out, class C, class A>
+void reg_complex(const char *op, C klass, A array)
+{
+    const size_t n = 1000;
+    auto parts = operands(7, 4 * n, -2.0, 2.0);
+    auto a = std::make_shared<std::vector<tandra_complex>>(n), b = std::make_shared<std::vector<tandra_complex>>(n);
+    for (size_t i = 0; i < n; ++i) {
+        (*a)[i] = {parts[4 * i], parts[4 * i + 1]};
+        (*b)[i] = {parts[4 * i + 2], parts[4 * i + 3]};
+    }
+    const std::string full = std::string("complex_") + op;
+    benchmark::RegisterBenchmark(name(full, "class", n).c_str(), [=](benchmark::State &st) {
+        std::vector<Out> out(n);
+        for (auto _ : st) {
+            for (size_t i = 0; i < n; ++i)
+                out[i] = klass(tnd::complex128((*a)[i]), tnd::complex128((*b)[i]));
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        }
+        items(st, n);
+    });
+    for (const Level &L : kLevels) {
+        if (L.level > tandra_array_max_level())
+            continue;
+        benchmark::RegisterBenchmark(name(full, L.name, n).c_str(), [=](benchmark::State &st) {
+            std::vector<Out> out(n);
+            at_level(st, L.level, [&] {
+                array(a->data(), b->data(), out.data(), n);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }, n);
+        });
+    }
+}
+
+void reg_complex_all()
+{
+    using tnd::complex128;
+    using Z = const complex128 &;
+    using P = const tandra_complex *;
+    reg_complex<tandra_complex>("mul", [](Z x, Z y) { return (x * y).data; },
+                                [](P x, P y, tandra_complex *o, size_t n) { tandra_array_complex_mul(x, y, o, n); });
+    reg_complex<tandra_complex>("div", [](Z x, Z y) { return (x / y).data; },
+                                [](P x, P y, tandra_complex *o, size_t n) { tandra_array_complex_div(x, y, o, n); });
+    reg_complex<tandra>("abs", [](Z x, Z) { return tnd::abs(x).data; },
+                        [](P x, P, tandra *o, size_t n) { tandra_array_complex_abs(x, o, n); });
+#define TANDRA_BENCH_COMPLEX_UNARY(f)                                                                      \
+    reg_complex<tandra_complex>(#f, [](Z x, Z) { return tnd::f(x).data; },                                 \
+                                [](P x, P, tandra_complex *o, size_t n) { tandra_array_complex_##f(x, o, n); });
+    TANDRA_BENCH_COMPLEX_UNARY(exp)
+    TANDRA_BENCH_COMPLEX_UNARY(sin)
+    TANDRA_BENCH_COMPLEX_UNARY(cos)
+    TANDRA_BENCH_COMPLEX_UNARY(tan)
+    TANDRA_BENCH_COMPLEX_UNARY(sinh)
+    TANDRA_BENCH_COMPLEX_UNARY(cosh)
+    TANDRA_BENCH_COMPLEX_UNARY(tanh)
+    TANDRA_BENCH_COMPLEX_UNARY(log)
+    TANDRA_BENCH_COMPLEX_UNARY(sqrt)
+#undef TANDRA_BENCH_COMPLEX_UNARY
+}
+
 void register_all()
 {
     reg_memory();
@@ -322,7 +390,10 @@ void register_all()
               [](double x) { return std::cos(x); }, tandra_array_cos);
     reg_unary("atan", -10.0, 10.0, [](const dd_real &x) { return atan(x); }, [](tandra x) { return tandra_atan(x); },
               [](double x) { return std::atan(x); }, tandra_array_atan);
+    reg_unary("rint", -1e6, 1e6, [](const dd_real &x) { return nint(x); }, [](tandra x) { return tandra_rint(x); },
+              [](double x) { return std::rint(x); }, tandra_array_rint);
     reg_reductions();
+    reg_complex_all();
 }
 
 } // namespace

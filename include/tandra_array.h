@@ -36,6 +36,7 @@
 #include <stddef.h>
 
 #include "tandra.h"
+#include "tandra_complex.h"
 
 #if defined(_WIN32)
 #define TANDRA_EXT_API
@@ -119,6 +120,7 @@ TANDRA_ARRAY_DECLARE_UNARY(floor)
 TANDRA_ARRAY_DECLARE_UNARY(ceil)
 TANDRA_ARRAY_DECLARE_UNARY(trunc)
 TANDRA_ARRAY_DECLARE_UNARY(round)
+TANDRA_ARRAY_DECLARE_UNARY(rint)
 TANDRA_ARRAY_DECLARE_UNARY(expm1)
 TANDRA_ARRAY_DECLARE_UNARY(exp2)
 TANDRA_ARRAY_DECLARE_UNARY(log1p)
@@ -139,6 +141,67 @@ TANDRA_EXT_API void tandra_array_sincos(const tandra *x, tandra *sin_out, tandra
 TANDRA_EXT_API void tandra_array_sincos_strided(const void *x, ptrdiff_t sx, void *sin_out,
                                                 ptrdiff_t ss, void *cos_out, ptrdiff_t sc,
                                                 size_t n);
+
+/* ---- complex elementwise -------------------------------------------------
+ * A complex array is a run of tandra_complex values, 32 bytes each: the real
+ * part's two words, then the imaginary part's (a tnd::complex128 array, a
+ * NumPy buffer of the Complex128 dtype).  Element i of the output has exactly
+ * the bits of the class layer's function on element i (operator+ - * / of
+ * tnd::complex128, which are tandra_complex_add/sub/mul/div; tnd::abs,
+ * tnd::abs_sqr, tnd::exp, ...), on every level, NaN as in the contract above.
+ *
+ * The kernels split each block of elements into its real and imaginary
+ * parts and run the formulas of tandra_complex.h / tandra_complex.hpp on the
+ * parts with the level's real kernels, which give the scalar functions'
+ * bits; an element the formula would branch away from (special values,
+ * Smith's division out of its band, |z| out of its unscaled band, a factor
+ * that overflows, tan and tanh beyond |Im z| or |Re z| = 1) is finished by
+ * the class-layer function itself.  log, sqrt and pow are loops over the
+ * class-layer functions.
+ *
+ * Contiguous forms take 16-byte aligned arrays; the strided forms take byte
+ * strides (any alignment, 0 broadcasts, negative walks backwards).  The
+ * output may be exactly an input (in place). */
+#define TANDRA_ARRAY_DECLARE_COMPLEX_BINARY(op)                                              \
+    TANDRA_EXT_API void tandra_array_complex_##op(const tandra_complex *a,                   \
+                                                  const tandra_complex *b,                   \
+                                                  tandra_complex *out, size_t n);            \
+    TANDRA_EXT_API void tandra_array_complex_##op##_strided(const void *a, ptrdiff_t sa,     \
+                                                            const void *b, ptrdiff_t sb,     \
+                                                            void *out, ptrdiff_t so,         \
+                                                            size_t n);
+TANDRA_ARRAY_DECLARE_COMPLEX_BINARY(add)
+TANDRA_ARRAY_DECLARE_COMPLEX_BINARY(sub)
+TANDRA_ARRAY_DECLARE_COMPLEX_BINARY(mul)
+TANDRA_ARRAY_DECLARE_COMPLEX_BINARY(div)
+TANDRA_ARRAY_DECLARE_COMPLEX_BINARY(pow)
+
+#define TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(op)                                               \
+    TANDRA_EXT_API void tandra_array_complex_##op(const tandra_complex *x,                   \
+                                                  tandra_complex *out, size_t n);            \
+    TANDRA_EXT_API void tandra_array_complex_##op##_strided(const void *x, ptrdiff_t sx,     \
+                                                            void *out, ptrdiff_t so,         \
+                                                            size_t n);
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(exp)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(log)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(sqrt)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(sin)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(cos)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(tan)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(sinh)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(cosh)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(tanh)
+
+/* out[i] = |x[i]| (tandra_complex_abs) or |x[i]|^2 (tandra_complex_abs_sqr),
+ * a Float128 array. */
+#define TANDRA_ARRAY_DECLARE_COMPLEX_TO_REAL(op)                                             \
+    TANDRA_EXT_API void tandra_array_complex_##op(const tandra_complex *x, tandra *out,      \
+                                                  size_t n);                                 \
+    TANDRA_EXT_API void tandra_array_complex_##op##_strided(const void *x, ptrdiff_t sx,     \
+                                                            void *out, ptrdiff_t so,         \
+                                                            size_t n);
+TANDRA_ARRAY_DECLARE_COMPLEX_TO_REAL(abs)
+TANDRA_ARRAY_DECLARE_COMPLEX_TO_REAL(abs_sqr)
 
 /* ---- comparisons and classification to a byte mask (0 or 1) ------------- */
 /* out[i] = tandra_<op>(a[i], b[i]); ne is !tandra_eq. */
@@ -225,6 +288,9 @@ TANDRA_EXT_API tandra tandra_array_dot_accurate_strided(const void *a, ptrdiff_t
 #undef TANDRA_ARRAY_DECLARE_UNARY
 #undef TANDRA_ARRAY_DECLARE_COMPARE
 #undef TANDRA_ARRAY_DECLARE_CLASSIFY
+#undef TANDRA_ARRAY_DECLARE_COMPLEX_BINARY
+#undef TANDRA_ARRAY_DECLARE_COMPLEX_UNARY
+#undef TANDRA_ARRAY_DECLARE_COMPLEX_TO_REAL
 
 #ifdef __cplusplus
 }

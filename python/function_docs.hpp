@@ -1,7 +1,8 @@
 // function_docs.hpp -- the docstrings of the module functions, one per form
 // (real and complex) of each name of tnd::function_table and
-// tnd::function_table_more.  Included only by
-// tandra_python.cpp; python/tandra-stubs/__init__.pyi carries the same texts
+// tnd::function_table_more.  Included by tandra_python.cpp, and by
+// tandra_numpy's umath.cpp for the ufuncs erf, erfc, gamma and lgamma;
+// python/tandra-stubs/__init__.pyi carries the same texts
 // (tests/python/test_stubs.py compares them).
 //
 // Each text: what the function computes; its accuracy as the relative error

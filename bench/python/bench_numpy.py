@@ -6,6 +6,11 @@ loop over tandra.Float128, on 10,000 and 1,000,000 values.  Writes a JSON
 table (--json) and a chart (--chart); prints a Markdown table.
 
     python bench/python/bench_numpy.py [--quick] [--json out.json] [--chart out.png]
+
+--complex instead times the Complex128 ufuncs on 10,000 values (ns per
+element, median of 15), for comparing builds:
+
+    python bench/python/bench_numpy.py --complex [--json out.json]
 """
 
 import argparse
@@ -77,9 +82,44 @@ def python_loop(op, xs, ys):
     return None
 
 
+COMPLEX_OPS = {
+    "add": lambda a, b: np.add(a, b),
+    "mul": lambda a, b: np.multiply(a, b),
+    "div": lambda a, b: np.divide(a, b),
+    "abs": lambda a, b: np.abs(a),
+    "exp": lambda a, b: np.exp(a),
+    "log": lambda a, b: np.log(a),
+    "sqrt": lambda a, b: np.sqrt(a),
+    "sin": lambda a, b: np.sin(a),
+    "cos": lambda a, b: np.cos(a),
+    "tan": lambda a, b: np.tan(a),
+    "sinh": lambda a, b: np.sinh(a),
+    "cosh": lambda a, b: np.cosh(a),
+    "tanh": lambda a, b: np.tanh(a),
+    "power": lambda a, b: np.power(a, b),
+}
+
+
+def complex_table(n=10_000, repeat=15):
+    """ns per element of the Complex128 ufuncs, parts uniform in [-2, 2]."""
+    rng = np.random.default_rng(2)
+    c = tn.Complex128DType()
+    a = (rng.uniform(-2, 2, n) + 1j * rng.uniform(-2, 2, n)).astype(c)
+    b = (rng.uniform(-2, 2, n) + 1j * rng.uniform(-2, 2, n)).astype(c)
+    table = {"load": " ".join(open("/proc/loadavg").read().split()[:3]), "n": n}
+    for op, f in COMPLEX_OPS.items():
+        table[op] = median_ns(lambda: f(a, b), n, repeat)
+    print(f"Complex128, {n:,} values, ns per element (load {table['load']})\n")
+    print("| op | ns |\n|---|---:|")
+    for op in COMPLEX_OPS:
+        print(f"| {op} | {table[op]:.1f} |")
+    return table
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--quick", action="store_true")
+    ap.add_argument("--complex", action="store_true")
     ap.add_argument("--json")
     ap.add_argument("--chart")
     ap.add_argument("--plot", help="draw --chart from this JSON table and exit")
@@ -87,6 +127,12 @@ def main():
     if args.plot:
         with open(args.plot) as fh:
             plot(json.load(fh), args.chart)
+        return
+    if args.complex:
+        table = complex_table()
+        if args.json:
+            with open(args.json, "w") as fh:
+                json.dump(table, fh, indent=1)
         return
     PEERS = peers()
     sizes = [1000] if args.quick else [10_000, 1_000_000]

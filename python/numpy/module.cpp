@@ -219,7 +219,8 @@ int exec_module(PyObject *m)
     PyObject *numpy = PyImport_ImportModule("numpy");
     if (numpy == nullptr)
         return -1;
-    int rc = init_scalars(m, numpy) < 0 || init_dtypes(m) < 0 || init_ufuncs(numpy) < 0 ? -1 : 0;
+    int rc = init_scalars(m, numpy) < 0 || init_dtypes(m) < 0 || init_ufuncs(numpy) < 0
+                     || init_special_ufuncs(m) < 0 ? -1 : 0;
     Py_DECREF(numpy);
     if (rc < 0 || init_linalg(m) < 0)
         return -1;

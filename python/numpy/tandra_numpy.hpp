@@ -136,6 +136,7 @@ int init_scalars(PyObject *module, PyObject *numpy); // before the DTypes, whose
 int init_dtypes(PyObject *module);   // the two DTypes, before their casts
 int init_casts();                    // registered through the DType specs
 int init_ufuncs(PyObject *numpy);    // loops, promoters, reductions
+int init_special_ufuncs(PyObject *module); // the module's own ufuncs: erf, erfc, gamma, lgamma
 
 // The C entry points of tandra_numpy.linalg (linalg.cpp), added to the
 // module before its Python part (tandra_numpy_linalg.py) is imported.

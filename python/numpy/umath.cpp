@@ -4,11 +4,12 @@
 //
 // Float128 loops call the array layer's strided kernels (tandra_array.h), so
 // element i has the bits of the scalar function on element i, on every
-// instruction-set level; the operations without a kernel (rint, floor
+// instruction-set level; the operations without a kernel (floor
 // division, nextafter, ...) call their one element function per element,
 // listed with its error bound in the table further down.  Complex128 loops
-// call the function layer's complex arithmetic and the class layer's
-// complex functions per element, as the scalar module does.
+// call the array layer's complex kernels (the bits of the class layer's
+// functions, as the scalar module's) where it has them, and the class
+// layer per element for the rest (square, reciprocal, sign, rint, ...).
 //
 // Reduction orders (a double-double sum depends on its association):
 //  - np.sum / np.add.reduce, np.prod / np.multiply.reduce, np.max/np.min:
@@ -46,6 +47,8 @@
 #include "tandra_consts.h"
 #include "tandra_math_more.h"
 #include "tandra_utils.h"
+
+#include "function_docs.hpp"
 
 namespace tandra_numpy {
 
@@ -205,7 +208,7 @@ void scalar_binary_kernel(const void *a, ptrdiff_t sa, const void *b, ptrdiff_t 
 // unit roundoff of a 106-bit significand, for pairs in normal form.
 //
 //   ufunc                 element                           error
-//   rint                  tandra_rint                       exact
+//   rint                  tandra_rint (array kernel)         exact
 //   conjugate, positive   x                                 exact
 //   fabs                  tandra_abs (array kernel)          exact
 //   copysign              tnd::copysign                      exact
@@ -532,24 +535,10 @@ using tnd::float128;
 complex128 cload(const char *p) { return complex128(load_complex(p)); }
 void cstore(char *p, const complex128 &z) { store_complex(p, z.data); }
 
-complex128 c_add(const complex128 &a, const complex128 &b) { return a + b; }
-complex128 c_sub(const complex128 &a, const complex128 &b) { return a - b; }
-complex128 c_mul(const complex128 &a, const complex128 &b) { return a * b; }
-complex128 c_div(const complex128 &a, const complex128 &b) { return a / b; }
 complex128 c_neg(const complex128 &z) { return -z; }
 complex128 c_pos(const complex128 &z) { return z; }
 complex128 c_conj(const complex128 &z) { return tnd::conj(z); }
-complex128 c_sin(const complex128 &z) { return tnd::sin(z); }
-complex128 c_cos(const complex128 &z) { return tnd::cos(z); }
-complex128 c_tan(const complex128 &z) { return tnd::tan(z); }
-complex128 c_sinh(const complex128 &z) { return tnd::sinh(z); }
-complex128 c_cosh(const complex128 &z) { return tnd::cosh(z); }
-complex128 c_tanh(const complex128 &z) { return tnd::tanh(z); }
 
-complex128 c_exp(const complex128 &z) { return tnd::exp(z); }
-complex128 c_log(const complex128 &z) { return tnd::log(z); }
-complex128 c_sqrt(const complex128 &z) { return tnd::sqrt(z); }
-complex128 c_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
 complex128 c_square(const complex128 &z) { return z * z; }
 // Each part to the nearest integer, halves to even (NumPy's complex rint).
 complex128 c_rint(const complex128 &z)
@@ -602,14 +591,38 @@ int c_unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], c
     return 0;
 }
 
-template <complex128 (*F)(const complex128 &, const complex128 &)>
-int c_binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
-                  NpyAuxData *)
+// Loops over the array layer's complex kernels (tandra_array.h): element i
+// has the bits of the class-layer function, as the per-element loops above.
+// An output that overlaps an input other than exactly, or a reduction
+// (NumPy passes the accumulator as the first input and the output, both at
+// stride 0), goes element by element in index order.
+template <Binary K>
+int c_kernel_binary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                         NpyAuxData *)
 {
-    const char *a = d[0], *b = d[1];
-    char *out = d[2];
-    for (npy_intp i = 0; i < n[0]; ++i, a += s[0], b += s[1], out += s[2])
-        cstore(out, F(cload(a), cload(b)));
+    const npy_intp size = (npy_intp)sizeof(tandra_complex);
+    if ((s[2] == 0 && n[0] > 1) || overlaps(d[0], s[0], d[2], s[2], n[0], size)
+        || overlaps(d[1], s[1], d[2], s[2], n[0], size)) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, d[2] + i * s[2], 0, 1);
+        return 0;
+    }
+    K(d[0], s[0], d[1], s[1], d[2], s[2], (size_t)n[0]);
+    return 0;
+}
+
+// Complex to complex, or complex to real (abs): the larger element size
+// bounds the overlap test.
+template <Unary K>
+int c_kernel_unary_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
+                        NpyAuxData *)
+{
+    if (overlaps(d[0], s[0], d[1], s[1], n[0], (npy_intp)sizeof(tandra_complex))) {
+        for (npy_intp i = 0; i < n[0]; ++i)
+            K(d[0] + i * s[0], 0, d[1] + i * s[1], 0, 1);
+        return 0;
+    }
+    K(d[0], s[0], d[1], s[1], (size_t)n[0]);
     return 0;
 }
 
@@ -632,16 +645,6 @@ int c_classify_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[]
     char *out = d[1];
     for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
         *out = (char)F(cload(x));
-    return 0;
-}
-
-int c_abs_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[], const npy_intp s[],
-               NpyAuxData *)
-{
-    const char *x = d[0];
-    char *out = d[1];
-    for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
-        store(out, tandra_complex_abs(load_complex(x)));
     return 0;
 }
 
@@ -908,7 +911,76 @@ int add_part_methods()
     return 0;
 }
 
+// ---- ufuncs of this module: the special functions NumPy has no ufunc for ----------
+
+// Promotion for a one-argument special function: the input goes to Float128
+// (from any real type NumPy can cast safely to it; a complex input finds no
+// cast and NumPy raises its UFuncTypeError), the output stays open.
+int special_promoter(PyObject *, PyArray_DTypeMeta *const[], PyArray_DTypeMeta *const signature[],
+                     PyArray_DTypeMeta *new_op_dtypes[])
+{
+    PyArray_DTypeMeta *want[2] = {&Float128DType, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        PyArray_DTypeMeta *dt = signature[i] != nullptr ? signature[i] : want[i];
+        Py_XINCREF(dt);
+        new_op_dtypes[i] = dt;
+    }
+    return 0;
+}
+
+// A new one-in, one-out ufunc `name` with no legacy loops, its Float128 loop
+// over one of the array layer's strided kernels (element i has the bits of the scalar
+// function on element i, as the module tandra's function of `scalar_name`,
+// whose docstring it shares), and the promoter above.  Added to `module`.
+int add_special_ufunc(PyObject *module, const char *name, const char *scalar_name,
+                      PyArrayMethod_StridedLoop *loop)
+{
+    PyObject *ufunc = PyUFunc_FromFuncAndData(nullptr, nullptr, nullptr, 0, 1, 1, PyUFunc_None, name,
+                                              doc_of(scalar_name).real, 0);
+    if (ufunc == nullptr)
+        return -1;
+    PyArray_DTypeMeta *dtypes[2] = {&Float128DType, &Float128DType};
+    PyType_Slot slots[] = {
+        {NPY_METH_strided_loop, (void *)loop},
+        {NPY_METH_unaligned_strided_loop, (void *)loop},
+        {0, nullptr},
+    };
+    PyArrayMethod_Spec spec = {
+        name, 1, 1, NPY_NO_CASTING,
+        (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | NPY_METH_NO_FLOATINGPOINT_ERRORS),
+        dtypes, slots};
+    PyObject *any = (PyObject *)&PyArrayDescr_Type;
+    if (PyUFunc_AddLoopFromSpec(ufunc, &spec) < 0 || add_promoter_for(ufunc, {any}, 2, &special_promoter) < 0
+        || PyModule_AddObjectRef(module, name, ufunc) < 0) {
+        Py_DECREF(ufunc);
+        return -1;
+    }
+    Py_DECREF(ufunc);
+    return 0;
+}
+
 } // namespace
+
+// The ufuncs tandra_numpy.erf, erfc, gamma (the scalar tgamma, under NumPy's
+// and SciPy's name) and lgamma, over Float128 arrays: broadcasting, out=,
+// where= and the other ufunc keywords as for any NumPy ufunc.
+int init_special_ufuncs(PyObject *module)
+{
+    struct Special {
+        const char *name, *scalar_name;
+        PyArrayMethod_StridedLoop *loop;
+    };
+    const Special specials[] = {
+        {"erf", "erf", &unary_loop<tandra_array_erf_strided>},
+        {"erfc", "erfc", &unary_loop<tandra_array_erfc_strided>},
+        {"gamma", "tgamma", &unary_loop<tandra_array_tgamma_strided>},
+        {"lgamma", "lgamma", &unary_loop<tandra_array_lgamma_strided>},
+    };
+    for (const Special &s : specials)
+        if (add_special_ufunc(module, s.name, s.scalar_name, s.loop) < 0)
+            return -1;
+    return 0;
+}
 
 int init_ufuncs(PyObject *numpy)
 {
@@ -986,7 +1058,7 @@ int init_ufuncs(PyObject *numpy)
         {"arccosh", {F, F}, 1, &unary_loop<tandra_array_acosh_strided>},
         {"arctanh", {F, F}, 1, &unary_loop<tandra_array_atanh_strided>},
         {"hypot", {F, F, F}, 2, &binary_loop<tandra_array_hypot_strided>},
-        {"rint", {F, F}, 1, &scalar_unary_loop<tandra_rint>},
+        {"rint", {F, F}, 1, &unary_loop<tandra_array_rint_strided>},
         {"conjugate", {F, F}, 1, &scalar_unary_loop<copy>},
         {"fabs", {F, F}, 1, &unary_loop<tandra_array_abs_strided>},
         {"copysign", {F, F, F}, 2, &scalar_binary_loop<copysign>},
@@ -1008,11 +1080,13 @@ int init_ufuncs(PyObject *numpy)
         {"degrees", {F, F}, 1, &scale_loop<rad2deg_raw>},
         {"heaviside", {F, F, F}, 2, &scalar_binary_loop<heaviside>},
         // Complex128.
-        {"add", {C, C, C}, 2, &c_binary_loop<c_add>, REORDER, (void *)&complex128_initial<0>},
-        {"subtract", {C, C, C}, 2, &c_binary_loop<c_sub>},
-        {"multiply", {C, C, C}, 2, &c_binary_loop<c_mul>, REORDER, (void *)&complex128_initial<1>},
-        {"true_divide", {C, C, C}, 2, &c_binary_loop<c_div>},
-        {"power", {C, C, C}, 2, &c_binary_loop<c_pow>},
+        {"add", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_add_strided>, REORDER,
+         (void *)&complex128_initial<0>},
+        {"subtract", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_sub_strided>},
+        {"multiply", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_mul_strided>, REORDER,
+         (void *)&complex128_initial<1>},
+        {"true_divide", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_div_strided>},
+        {"power", {C, C, C}, 2, &c_kernel_binary_loop<tandra_array_complex_pow_strided>},
         {"negative", {C, C}, 1, &c_unary_loop<c_neg>},
         {"positive", {C, C}, 1, &c_unary_loop<c_pos>},
         {"conjugate", {C, C}, 1, &c_unary_loop<c_conj>},
@@ -1020,16 +1094,16 @@ int init_ufuncs(PyObject *numpy)
         {"reciprocal", {C, C}, 1, &c_unary_loop<c_reciprocal>},
         {"sign", {C, C}, 1, &c_unary_loop<c_sign>},
         {"rint", {C, C}, 1, &c_unary_loop<c_rint>},
-        {"absolute", {C, F}, 1, &c_abs_loop},
-        {"sin", {C, C}, 1, &c_unary_loop<c_sin>},
-        {"cos", {C, C}, 1, &c_unary_loop<c_cos>},
-        {"tan", {C, C}, 1, &c_unary_loop<c_tan>},
-        {"sinh", {C, C}, 1, &c_unary_loop<c_sinh>},
-        {"cosh", {C, C}, 1, &c_unary_loop<c_cosh>},
-        {"tanh", {C, C}, 1, &c_unary_loop<c_tanh>},
-        {"exp", {C, C}, 1, &c_unary_loop<c_exp>},
-        {"log", {C, C}, 1, &c_unary_loop<c_log>},
-        {"sqrt", {C, C}, 1, &c_unary_loop<c_sqrt>},
+        {"absolute", {C, F}, 1, &c_kernel_unary_loop<tandra_array_complex_abs_strided>},
+        {"sin", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sin_strided>},
+        {"cos", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_cos_strided>},
+        {"tan", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_tan_strided>},
+        {"sinh", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sinh_strided>},
+        {"cosh", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_cosh_strided>},
+        {"tanh", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_tanh_strided>},
+        {"exp", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_exp_strided>},
+        {"log", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_log_strided>},
+        {"sqrt", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sqrt_strided>},
         {"equal", {C, C, B}, 2, &c_compare_loop<c_eq>},
         {"not_equal", {C, C, B}, 2, &c_compare_loop<c_ne>},
         {"isnan", {C, B}, 1, &c_classify_loop<c_isnan>},

@@ -3,7 +3,8 @@
 // for every tail length, with special values, subnormals and pairs out of
 // normal form mixed in; strided, broadcast, unaligned and in-place operands;
 // reductions in their documented order, the same bits on every level, and
-// within their error bounds of an MPFR sum.
+// within their error bounds of an MPFR sum; the complex operations against
+// the class layer's complex functions.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "tandra.h"
 #include "tandra_array.h"
 #include "tandra_array.hpp"
+#include "tandra_complex.hpp"
 #include "tandra_math.h"
 #include "tandra_utils.h"
 #include "test_util.hpp"
@@ -187,7 +189,7 @@ const UnaryOp unary_ops[] = {
     UNARY(asin, (Domain{-40, 1, false})), UNARY(acos, (Domain{-40, 1, false})),
     UNARY(sinh, (Domain{-20, 10, false})), UNARY(cosh, (Domain{-20, 10, false})),
     UNARY(tanh, (Domain{-20, 6, false})), UNARY(floor, moderate), UNARY(ceil, moderate),
-    UNARY(trunc, moderate), UNARY(round, moderate), UNARY(expm1, (Domain{-60, 10, false})),
+    UNARY(trunc, moderate), UNARY(round, moderate), UNARY(rint, moderate), UNARY(expm1, (Domain{-60, 10, false})),
     UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false, true})),
     UNARY(log2, (Domain{-1074, 1024, true, true})), UNARY(log10, (Domain{-1074, 1024, true, true})),
     UNARY(cbrt, wide), UNARY(asinh, moderate), UNARY(acosh, (Domain{0, 30, true})),
@@ -284,6 +286,31 @@ TEST(ArrayElementwise, SincosBitsEqualScalar)
                     << "level " << level << " x " << bits(x[i]);
             }
         }
+    }
+}
+
+// rint's ties and integral high words, each in every lane position: a half
+// in the high word (to even, or off the tie by the low word's sign), a half
+// in the low word under an even or odd integral high word, signed zeros.
+TEST(ArrayElementwise, RintTiesEqualScalar)
+{
+    const tandra cases[] = {
+        d(2.5), d(3.5), d(-2.5), d(-0.5), d(0.5), d(2.5, 1e-20), d(2.5, -1e-20), d(-3.5, 1e-20),
+        d(0x1p53, 0.5), d(0x1p53 + 2.0, -0.5), d(0x1p53, -0.5), d(0x1p60, 1.5), d(0x1p60, -2.5),
+        d(-0x1p60, 0.5), d(0x1p54 + 4.0, 0.5), d(1e300, 0.25), d(0.3), d(-0.3), d(0.0, -0.3),
+        d(0x1p52 + 1.0, 0.5), d(0x1p52 + 1.0, -0.25), d(7.0, -0.75), d(-0.0), d(0x1.8p1, 0.0),
+    };
+    std::vector<tandra> x;
+    for (size_t shift = 0; shift < 8; ++shift) {
+        x.insert(x.end(), shift, d(1.25));
+        x.insert(x.end(), std::begin(cases), std::end(cases));
+    }
+    std::vector<tandra> out(x.size());
+    for (int level : levels()) {
+        LevelScope scope(level);
+        tandra_array_rint(x.data(), out.data(), x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_TRUE(same_bits(out[i], tandra_rint(x[i]))) << "level " << level << " x " << bits(x[i]);
     }
 }
 
@@ -500,6 +527,153 @@ TEST(ArrayStrided, InPlace)
             for (size_t i = 0; i < n; ++i)
                 ASSERT_TRUE(same_bits(x[i], op.scalar(a[i]))) << op.name << " i " << i;
         }
+    }
+}
+
+// ---- complex elementwise ----------------------------------------------------------------
+
+using tnd::complex128;
+
+struct ComplexUnaryOp {
+    const char *name;
+    void (*strided)(const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+    void (*array)(const tandra_complex *, tandra_complex *, size_t);
+    complex128 (*klass)(const complex128 &);
+};
+
+struct ComplexBinaryOp {
+    const char *name;
+    void (*strided)(const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+    void (*array)(const tandra_complex *, const tandra_complex *, tandra_complex *, size_t);
+    complex128 (*klass)(const complex128 &, const complex128 &);
+};
+
+#define CUNARY(op) {#op, tandra_array_complex_##op##_strided, tandra_array_complex_##op, [](const complex128 &z) { return tnd::op(z); }}
+const ComplexUnaryOp complex_unary_ops[] = {
+    CUNARY(exp), CUNARY(log), CUNARY(sqrt), CUNARY(sin), CUNARY(cos),
+    CUNARY(tan), CUNARY(sinh), CUNARY(cosh), CUNARY(tanh),
+};
+#undef CUNARY
+
+const ComplexBinaryOp complex_binary_ops[] = {
+    {"add", tandra_array_complex_add_strided, tandra_array_complex_add, [](const complex128 &a, const complex128 &b) { return a + b; }},
+    {"sub", tandra_array_complex_sub_strided, tandra_array_complex_sub, [](const complex128 &a, const complex128 &b) { return a - b; }},
+    {"mul", tandra_array_complex_mul_strided, tandra_array_complex_mul, [](const complex128 &a, const complex128 &b) { return a * b; }},
+    {"div", tandra_array_complex_div_strided, tandra_array_complex_div, [](const complex128 &a, const complex128 &b) { return a / b; }},
+    {"pow", tandra_array_complex_pow_strided, tandra_array_complex_pow, [](const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }},
+};
+
+bool same_complex(const tandra_complex &a, const complex128 &b)
+{
+    return same_bits(a.real, b.data.real) && same_bits(a.imag, b.data.imag);
+}
+
+// Complex operands whose parts come from a domain (specials mixed in, so
+// that every pairing of a special part with an ordinary one occurs), and the
+// points where the class layer leaves its main formula: zero and infinite
+// parts, |Im z| around 1 (tan) and around 710 (overflowing cosh), Re z
+// around 700 (exp's split factor), divisors and magnitudes out of the
+// unscaled bands.
+std::vector<tandra_complex> complex_array(std::mt19937_64 &rng, size_t n, const Domain &dom)
+{
+    static const double edges[][2] = {
+        {0.0, 0.0}, {-0.0, -0.0}, {1.0, 0.0}, {-2.0, -0.0}, {0.0, 1.0}, {inf, qnan}, {-inf, 1.0},
+        {1.0, inf}, {qnan, 0.0}, {0.5, 1.0}, {0.5, 1.0000000000000002}, {1.0, -0.9999999999999999},
+        {700.5, 1.0}, {699.9, -2.0}, {1.0, 710.6}, {-1e-300, 711.0}, {711.0, 0.25}, {2.0, 400.5},
+        {1e308, 1e308}, {1e-305, 3e-306}, {3e-170, 4e-170}, {2e150, 1.0}, {-3.0, 4.0},
+    };
+    std::vector<tandra_complex> v(n);
+    for (auto &z : v) {
+        if (rng() % 6 == 0) {
+            const double *e = edges[rng() % std::size(edges)];
+            z = {d(e[0]), d(e[1])};
+        } else {
+            z = {random_value(rng, dom), random_value(rng, dom)};
+        }
+    }
+    return v;
+}
+
+TEST(ArrayComplex, BitsEqualTheClassLayerOnEveryLevel)
+{
+    const size_t n = 300; // several blocks
+    const Domain domains[] = {{-4, 4, false, true}, {-40, 12, false, true}, {-1074, 1024, false, true}};
+    for (int level : levels()) {
+        LevelScope scope(level);
+        for (const Domain &dom : domains) {
+            std::mt19937_64 rng(25 + dom.emax);
+            auto a = complex_array(rng, n, dom);
+            auto b = complex_array(rng, n, dom);
+            std::vector<tandra_complex> out(n);
+            std::vector<tandra> real_out(n);
+            for (const auto &op : complex_binary_ops)
+                for (size_t m : {size_t(0), size_t(1), size_t(65), n}) {
+                    op.array(a.data(), b.data(), out.data(), m);
+                    for (size_t i = 0; i < m; ++i)
+                        ASSERT_TRUE(same_complex(out[i], op.klass(complex128(a[i]), complex128(b[i]))))
+                            << op.name << " level " << level << " i " << i << " a " << bits(a[i].real) << ","
+                            << bits(a[i].imag) << " b " << bits(b[i].real) << "," << bits(b[i].imag);
+                }
+            for (const auto &op : complex_unary_ops) {
+                op.array(a.data(), out.data(), n);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_TRUE(same_complex(out[i], op.klass(complex128(a[i]))))
+                        << op.name << " level " << level << " i " << i << " z " << bits(a[i].real) << ","
+                        << bits(a[i].imag);
+            }
+            tandra_array_complex_abs(a.data(), real_out.data(), n);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(same_bits(real_out[i], tnd::abs(complex128(a[i])).data)) << "abs i " << i;
+            tandra_array_complex_abs_sqr(a.data(), real_out.data(), n);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(same_bits(real_out[i], tnd::abs_sqr(complex128(a[i])).data)) << "abs_sqr i " << i;
+        }
+    }
+}
+
+// Strided (unaligned, backwards, broadcast) and in-place operands give the
+// contiguous bits.
+TEST(ArrayComplex, StridedBroadcastAndInPlace)
+{
+    const size_t n = 131;
+    std::mt19937_64 rng(26);
+    const Domain dom{-4, 4, false, true};
+    auto a = complex_array(rng, n, dom);
+    auto b = complex_array(rng, n, dom);
+    // a at a 40-byte stride, one byte off alignment; b broadcast; out backwards
+    std::vector<unsigned char> amem(n * 40 + 8), omem(n * 48 + 8);
+    unsigned char *a0 = amem.data() + 1, *o0 = omem.data() + (n - 1) * 48;
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(a0 + i * 40, &a[i], sizeof(tandra_complex));
+    auto out_at = [&](size_t i) {
+        tandra_complex z;
+        std::memcpy(&z, o0 - (ptrdiff_t)i * 48, sizeof z);
+        return z;
+    };
+    for (const auto &op : complex_binary_ops) {
+        op.strided(a0, 40, &b[7], 0, o0, -48, n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same_complex(out_at(i), op.klass(complex128(a[i]), complex128(b[7])))) << op.name << " i " << i;
+        auto x = b;
+        op.array(a.data(), x.data(), x.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same_complex(x[i], op.klass(complex128(a[i]), complex128(b[i])))) << op.name << " in place " << i;
+    }
+    for (const auto &op : complex_unary_ops) {
+        op.strided(a0, 40, o0, -48, n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same_complex(out_at(i), op.klass(complex128(a[i])))) << op.name << " i " << i;
+        auto x = a;
+        op.strided(x.data(), 32, x.data(), 32, n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same_complex(x[i], op.klass(complex128(a[i])))) << op.name << " in place " << i;
+    }
+    std::vector<unsigned char> rmem(n * 24 + 8);
+    tandra_array_complex_abs_strided(a0, 40, rmem.data() + 3, 24, n);
+    for (size_t i = 0; i < n; ++i) {
+        tandra r;
+        std::memcpy(&r, rmem.data() + 3 + i * 24, 16);
+        ASSERT_TRUE(same_bits(r, tnd::abs(complex128(a[i])).data)) << "abs i " << i;
     }
 }
 

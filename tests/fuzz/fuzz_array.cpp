@@ -11,7 +11,9 @@
 // function's bits (a NaN word matches any NaN: its sign follows the operand
 // order of a commutative instruction); each byte of a mask equals the
 // scalar predicate; each reduction gives the same bits at every level, on
-// the contiguous and the strided form.
+// the contiguous and the strided form; each complex operation
+// (tandra_array_complex_*, the pairs taken two by two as the parts) has the
+// class layer's bits, contiguous and strided.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "fuzz_util.hpp"
 #include "tandra.h"
 #include "tandra_array.h"
+#include "tandra_complex.hpp"
 #include "tandra_math.h"
 
 #pragma GCC diagnostic ignored "-Wignored-attributes"
@@ -55,7 +58,7 @@ struct Binary {
 // exponential step under asinh), reported, which would stop this target.
 const Unary unary[] = {
     U(neg), U(abs), U(sqrt), U(exp), U(log), U(sin), U(cos), U(tan), U(atan), U(asin), U(acos),
-    U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round),
+    U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round), U(rint),
 };
 #undef U
 #define B(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra a, tandra b) { return tandra_##op(a, b); }}
@@ -66,7 +69,7 @@ const Binary binary[] = {
 
 const int kUnary = sizeof unary / sizeof unary[0];
 const int kBinary = sizeof binary / sizeof binary[0];
-const int kOps = kUnary + kBinary + 3; // + double forms, comparisons, reductions
+const int kOps = kUnary + kBinary + 4; // + double forms, comparisons, reductions, complex
 
 // The elements at a stride of 40 bytes from an odd address.
 struct Strided {
@@ -202,6 +205,86 @@ void check_reductions(const std::vector<tandra> &a, const std::vector<tandra> &b
     }
 }
 
+bool same_complex(const tandra_complex &a, const tnd::complex128 &b)
+{
+    return same(a.real, b.data.real) && same(a.imag, b.data.imag);
+}
+
+// The complex operations on the pairs taken two by two (real, imaginary).
+// log, sqrt and pow reach tandra_hypot and the logarithm, which crash on a
+// pair with a NaN or infinite low word (see above): only on normal pairs.
+void check_complex(const std::vector<tandra> &a, const std::vector<tandra> &b, bool normal)
+{
+    using tnd::complex128;
+    using Z = const complex128 &;
+    size_t n = a.size() / 2;
+    std::vector<tandra_complex> za(n), zb(n), out(n);
+    for (size_t i = 0; i < n; ++i) {
+        za[i] = {a[2 * i], a[2 * i + 1]};
+        zb[i] = {b[2 * i], b[2 * i + 1]};
+    }
+    std::vector<unsigned char> mem(n * 40 + 24, 0); // a stride of 40 bytes from an odd address
+    unsigned char *s0 = mem.data() + 1;
+    struct {
+        const char *name;
+        void (*strided)(const void *, ptrdiff_t, const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+        complex128 (*klass)(Z, Z);
+        bool any_pairs;
+    } binary_ops[] = {
+        {"add", tandra_array_complex_add_strided, [](Z x, Z y) { return x + y; }, true},
+        {"sub", tandra_array_complex_sub_strided, [](Z x, Z y) { return x - y; }, true},
+        {"mul", tandra_array_complex_mul_strided, [](Z x, Z y) { return x * y; }, true},
+        {"div", tandra_array_complex_div_strided, [](Z x, Z y) { return x / y; }, true},
+        {"pow", tandra_array_complex_pow_strided, [](Z x, Z y) { return tnd::pow(x, y); }, false},
+    };
+    for (auto &op : binary_ops) {
+        if (!normal && !op.any_pairs)
+            continue;
+        op.strided(za.data(), 32, zb.data(), 32, out.data(), 32, n);
+        for (size_t i = 0; i < n; ++i)
+            if (!same_complex(out[i], op.klass(complex128(za[i]), complex128(zb[i]))))
+                fail("complex %s level %d (%016llx %016llx %016llx %016llx) / (%016llx %016llx %016llx %016llx)",
+                     op.name, tandra_array_level(), FZ_PAIR(za[i].real), FZ_PAIR(za[i].imag),
+                     FZ_PAIR(zb[i].real), FZ_PAIR(zb[i].imag));
+    }
+    struct {
+        const char *name;
+        void (*strided)(const void *, ptrdiff_t, void *, ptrdiff_t, size_t);
+        complex128 (*klass)(Z);
+        bool any_pairs;
+    } unary_ops[] = {
+        {"exp", tandra_array_complex_exp_strided, [](Z z) { return tnd::exp(z); }, true},
+        {"sin", tandra_array_complex_sin_strided, [](Z z) { return tnd::sin(z); }, true},
+        {"cos", tandra_array_complex_cos_strided, [](Z z) { return tnd::cos(z); }, true},
+        {"tan", tandra_array_complex_tan_strided, [](Z z) { return tnd::tan(z); }, true},
+        {"sinh", tandra_array_complex_sinh_strided, [](Z z) { return tnd::sinh(z); }, true},
+        {"cosh", tandra_array_complex_cosh_strided, [](Z z) { return tnd::cosh(z); }, true},
+        {"tanh", tandra_array_complex_tanh_strided, [](Z z) { return tnd::tanh(z); }, true},
+        {"log", tandra_array_complex_log_strided, [](Z z) { return tnd::log(z); }, false},
+        {"sqrt", tandra_array_complex_sqrt_strided, [](Z z) { return tnd::sqrt(z); }, false},
+    };
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(s0 + i * 40, &za[i], sizeof(tandra_complex));
+    for (auto &op : unary_ops) {
+        if (!normal && !op.any_pairs)
+            continue;
+        op.strided(s0, 40, out.data(), 32, n);
+        for (size_t i = 0; i < n; ++i)
+            if (!same_complex(out[i], op.klass(complex128(za[i]))))
+                fail("complex %s level %d (%016llx %016llx %016llx %016llx)", op.name, tandra_array_level(),
+                     FZ_PAIR(za[i].real), FZ_PAIR(za[i].imag));
+    }
+    std::vector<tandra> r(n);
+    tandra_array_complex_abs_sqr(za.data(), r.data(), n);
+    for (size_t i = 0; i < n; ++i)
+        if (!same(r[i], tnd::abs_sqr(complex128(za[i])).data))
+            fail("complex abs_sqr (%016llx %016llx %016llx %016llx)", FZ_PAIR(za[i].real), FZ_PAIR(za[i].imag));
+    tandra_array_complex_abs(za.data(), r.data(), n);
+    for (size_t i = 0; i < n; ++i)
+        if (!same(r[i], tnd::abs(complex128(za[i])).data))
+            fail("complex abs (%016llx %016llx %016llx %016llx)", FZ_PAIR(za[i].real), FZ_PAIR(za[i].imag));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -225,8 +308,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check_double_forms(a, b);
     else if (op == kUnary + kBinary + 1)
         check_masks(a, b);
-    else
+    else if (op == kUnary + kBinary + 2)
         check_reductions(a, b);
+    else
+        check_complex(a, b, normalise);
     tandra_array_set_level(tandra_array_max_level());
     return 0;
 }

@@ -18,6 +18,10 @@
 
 #include "tandra_fp_begin.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 /* ---- reductions: the association order ---------------------------------
  * Every reduction runs in this order on every level:
  *   n < 8:  r = x[0]; r = r (op) x[i] for i = 1 .. n-1.
@@ -43,6 +47,12 @@ typedef void (*tandra_k_unary)(const tandra *x, tandra *out, size_t n);
 typedef void (*tandra_k_sincos)(const tandra *x, tandra *s, tandra *c, size_t n);
 typedef void (*tandra_k_compare)(const tandra *a, const tandra *b, unsigned char *out, size_t n);
 typedef void (*tandra_k_classify)(const tandra *x, unsigned char *out, size_t n);
+/* Complex arithmetic on parts held apart (the complex kernels split their
+ * blocks): re/im of tandra_complex_mul(a, b) and tandra_complex_div(a, b);
+ * tandra_complex_abs_sqr. */
+typedef void (*tandra_k_complex_binary)(const tandra *ar, const tandra *ai, const tandra *br,
+                                        const tandra *bi, tandra *rr, tandra *ri, size_t n);
+typedef void (*tandra_k_complex_abs_sqr)(const tandra *re, const tandra *im, tandra *out, size_t n);
 /* Folds nblocks blocks of eight elements into the accumulators. */
 typedef void (*tandra_k_reduce1)(tandra_red_state *st, const tandra *x, size_t nblocks);
 typedef void (*tandra_k_reduce2)(tandra_red_state *st, const tandra *a, const tandra *b,
@@ -54,8 +64,8 @@ typedef void (*tandra_k_reduce2)(tandra_red_state *st, const tandra *a, const ta
 #define TANDRA_ARRAY_BINARY_DOUBLE_OPS(X) X(add) X(sub) X(mul) X(div)
 #define TANDRA_ARRAY_UNARY_OPS(X)                                                              \
     X(neg) X(abs) X(sqrt) X(exp) X(log) X(sin) X(cos) X(tan) X(atan) X(asin) X(acos) X(sinh)   \
-    X(cosh) X(tanh) X(floor) X(ceil) X(trunc) X(round) X(expm1) X(exp2) X(log1p) X(log2)      \
-    X(log10) X(cbrt) X(asinh) X(acosh) X(atanh) X(erf) X(erfc) X(tgamma) X(lgamma)
+    X(cosh) X(tanh) X(floor) X(ceil) X(trunc) X(round) X(rint) X(expm1) X(exp2) X(log1p)      \
+    X(log2) X(log10) X(cbrt) X(asinh) X(acosh) X(atanh) X(erf) X(erfc) X(tgamma) X(lgamma)
 #define TANDRA_ARRAY_COMPARE_OPS(X) X(eq) X(ne) X(lt) X(le) X(gt) X(ge)
 #define TANDRA_ARRAY_CLASSIFY_OPS(X) X(isnan) X(isinf) X(isfinite)
 /* reductions of one array, and of two */
@@ -75,6 +85,9 @@ typedef struct {
     TANDRA_ARRAY_BINARY_DOUBLE_OPS(TANDRA_FIELD_BINARY_DOUBLE)
     TANDRA_ARRAY_UNARY_OPS(TANDRA_FIELD_UNARY)
     tandra_k_sincos f_sincos;
+    tandra_k_complex_binary f_complex_mul;
+    tandra_k_complex_binary f_complex_div;
+    tandra_k_complex_abs_sqr f_complex_abs_sqr;
     TANDRA_ARRAY_COMPARE_OPS(TANDRA_FIELD_COMPARE)
     TANDRA_ARRAY_CLASSIFY_OPS(TANDRA_FIELD_CLASSIFY)
     TANDRA_ARRAY_REDUCE1_OPS(TANDRA_FIELD_REDUCE1)
@@ -95,6 +108,10 @@ void tandra_kernels_init_scalar(tandra_kernels *k);
 void tandra_kernels_init_sse2(tandra_kernels *k);
 void tandra_kernels_init_avx2(tandra_kernels *k);
 void tandra_kernels_init_avx512(tandra_kernels *k);
+
+/* The table of the level in use (chosen on first use), for the complex
+ * kernels, which compose the real ones. */
+const tandra_kernels *_tandra_array_kernels(void);
 
 /* ---- element operations ---------------------------------------------------
  * The two predicates without a scalar function of their own. */
@@ -162,6 +179,10 @@ TANDRA_INLINE void _tandra_store(void *p, tandra x)
 {
     _mm_storeu_pd((double *)p, x);
 }
+
+#ifdef __cplusplus
+}
+#endif
 
 #include "tandra_fp_end.h"
 

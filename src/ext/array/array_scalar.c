@@ -49,6 +49,30 @@ static void scalar_sincos(const tandra *x, tandra *s, tandra *c, size_t n)
     }
 }
 
+#define SCALAR_COMPLEX_BINARY(op)                                                           \
+    static void scalar_complex_##op(const tandra *ar, const tandra *ai, const tandra *br,     \
+                                    const tandra *bi, tandra *rr, tandra *ri, size_t n)      \
+    {                                                                                       \
+        size_t i;                                                                           \
+        for (i = 0; i < n; ++i) {                                                           \
+            tandra_complex a = {ar[i], ai[i]}, b = {br[i], bi[i]};                          \
+            tandra_complex r = tandra_complex_##op(a, b);                                   \
+            rr[i] = r.real;                                                                 \
+            ri[i] = r.imag;                                                                 \
+        }                                                                                   \
+    }
+SCALAR_COMPLEX_BINARY(mul)
+SCALAR_COMPLEX_BINARY(div)
+
+static void scalar_complex_abs_sqr(const tandra *re, const tandra *im, tandra *out, size_t n)
+{
+    size_t i;
+    for (i = 0; i < n; ++i) {
+        tandra_complex z = {re[i], im[i]};
+        out[i] = tandra_complex_abs_sqr(z);
+    }
+}
+
 #define SCALAR_COMPARE(op)                                                                  \
     static void scalar_##op(const tandra *a, const tandra *b, unsigned char *out, size_t n) \
     {                                                                                       \
@@ -151,6 +175,9 @@ void tandra_kernels_init_scalar(tandra_kernels *k)
     TANDRA_ARRAY_BINARY_DOUBLE_OPS(SET_DOUBLE)
     TANDRA_ARRAY_UNARY_OPS(SET)
     k->f_sincos = scalar_sincos;
+    k->f_complex_mul = scalar_complex_mul;
+    k->f_complex_div = scalar_complex_div;
+    k->f_complex_abs_sqr = scalar_complex_abs_sqr;
     TANDRA_ARRAY_COMPARE_OPS(SET)
     TANDRA_ARRAY_CLASSIFY_OPS(SET)
     TANDRA_ARRAY_REDUCE1_OPS(SET)

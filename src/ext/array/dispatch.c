@@ -56,6 +56,11 @@ static const tandra_kernels *kernels(void)
     return atomic_load(&current);
 }
 
+const tandra_kernels *_tandra_array_kernels(void)
+{
+    return kernels();
+}
+
 int tandra_array_max_level(void)
 {
     pthread_once(&tables_once, init_tables);

@@ -231,6 +231,92 @@ def test_complex_ufuncs_match_the_scalar_module():
     np.testing.assert_array_equal(pairs(tn.imag(np.conjugate(z))), [scalar_bits(-v.imag()) for v in as_tandra(z)])
 
 
+COMPLEX_BINARY = {np.add: lambda a, b: a + b, np.subtract: lambda a, b: a - b,
+                  np.multiply: lambda a, b: a * b, np.true_divide: lambda a, b: a / b, np.power: tandra.pow}
+
+
+def complex_edge_values():
+    """Values where the class layer leaves its main formulas: zero and infinite parts, NaN, |Im z|
+    next to 1 (tan) and past 710 (overflowing cosh), Re z past 700 (exp), parts out of the
+    division's and the magnitude's unscaled bands."""
+    parts = [(0.0, 0.0), (-0.0, -0.0), (-4.0, 0.0), (-4.0, -0.0), (np.inf, np.nan), (-np.inf, 1.0),
+             (1.0, np.inf), (np.nan, 0.0), (0.5, 1.0), (0.5, 1.0000000000000002), (700.5, 1.0),
+             (1.0, 710.6), (-1e-300, 711.0), (711.0, 0.25), (1e308, 1e308), (1e-305, 3e-306),
+             (3e-170, 4e-170), (2e150, 1.0), (-3.0, 4.0), (2.0, 400.5)]
+    z = np.empty(len(parts), dtype=C128)
+    z[:] = [tandra.Complex128(tandra.Float128(a), tandra.Float128(b)) for a, b in parts]
+    return z
+
+
+def complex_layouts(z):
+    yield "contiguous", z
+    doubled = np.empty(2 * len(z), dtype=C128)
+    doubled[::-2] = z
+    yield "strided", doubled[::-2]
+    buffer = np.zeros(32 * len(z) + 1, dtype=np.uint8)
+    unaligned = buffer[1:].view(C128)
+    unaligned[:] = z
+    yield "unaligned", unaligned
+
+
+def assert_same_words(got, want, err_msg=""):
+    """Equal bit patterns, a NaN matching any NaN (which operand's NaN an instruction passes on,
+    and so its sign, is not part of the array layer's contract)."""
+    got, want = np.asarray(got, np.uint64), np.asarray(want, np.uint64)
+    nan_got, nan_want = np.isnan(got.view(np.float64)), np.isnan(want.view(np.float64))
+    np.testing.assert_array_equal(nan_got, nan_want, err_msg=err_msg)
+    np.testing.assert_array_equal(np.where(nan_got, 0, got), np.where(nan_want, 0, want), err_msg=err_msg)
+
+
+def test_complex_kernels_match_the_scalar_module_in_every_layout_and_level():
+    z = np.concatenate([complex_values(), complex_edge_values()])
+    w = np.concatenate([z[::-1], complex_edge_values()])
+    z = np.concatenate([z, np.repeat(complex_edge_values(), len(complex_edge_values()))])
+    w = np.concatenate([w[:len(z) - len(complex_edge_values()) ** 2],
+                        np.tile(complex_edge_values(), len(complex_edge_values()))])
+    tz, tw = as_tandra(z), as_tandra(w)
+    want_unary = {u: [complex_bits(f(v)) for v in tz] for u, f in COMPLEX_UNARY.items()}
+    want_binary = {u: [complex_bits(f(a, b)) for a, b in zip(tz, tw)] for u, f in COMPLEX_BINARY.items()}
+    want_abs = [scalar_bits(tandra.abs(v)) for v in tz]
+    start = tn.get_isa()
+    try:
+        for level in ("sse2", "avx2", "avx512"):
+            try:
+                tn.set_isa(level)
+            except ValueError:
+                continue
+            for name, x in complex_layouts(z):
+                where = f"{level} {name}"
+                for ufunc, want in want_unary.items():
+                    assert_same_words(complex_pairs(ufunc(x)), want, err_msg=f"{ufunc.__name__} {where}")
+                for ufunc, want in want_binary.items():
+                    assert_same_words(complex_pairs(ufunc(x, w)), want, err_msg=f"{ufunc.__name__} {where}")
+                assert_same_words(pairs(np.abs(x)), want_abs, err_msg=where)
+    finally:
+        tn.set_isa(start)
+    # Broadcast, out= and in place.
+    b0 = w[5]
+    assert_same_words(complex_pairs(np.multiply(z, b0)), [complex_bits(a * as_tandra(b0)) for a in tz])
+    out = np.empty_like(z)
+    assert np.divide(w, z, out=out) is out
+    assert_same_words(complex_pairs(out), [complex_bits(b / a) for a, b in zip(tz, tw)])
+    inplace = z.copy()
+    np.exp(inplace, out=inplace)
+    assert_same_words(complex_pairs(inplace), want_unary[np.exp])
+    # Reductions and accumulations stay in index order.
+    v = complex_values()
+    acc = tandra.Complex128(0.0, 0.0)
+    for t in as_tandra(v):
+        acc = acc + t
+    assert complex_bits(as_tandra(np.add.reduce(v))).tolist() == complex_bits(acc).tolist()
+    prod = tandra.Complex128(1.0, 0.0)
+    running = []
+    for t in as_tandra(v[:10]):
+        prod = prod * t
+        running.append(complex_bits(prod))
+    np.testing.assert_array_equal(complex_pairs(np.multiply.accumulate(v[:10])), running)
+
+
 def test_complex_branch_cuts_and_classification():
     z = complex_values()
     special = np.array([complex(-4, 0.0), complex(-4, -0.0), 0j, 1 + 0j], dtype=C128)
