@@ -379,7 +379,8 @@ TANDRA_NOINLINE tandra_complex _tandra_complex_asin_quadrant(tandra x, tandra y,
  * Where both 1 - x and y are below 2^-400 (z within 2^-399 of 1) the squares
  * would underflow; the real part is (ln|1 + z| - ln|1 - z|)/2 there, from
  * the accurate hypot and logarithm, both terms positive (the second above
- * 276).  From 2^500 for the larger part, atanh z = 1/z + i pi/2 + O(z^-3):
+ * 276), |1 - z| formed from its parts scaled by 2^600 (a subnormal hypot
+ * would lose digits).  From 2^500 for the larger part, atanh z = 1/z + i pi/2 + O(z^-3):
  * the real part x/|z|^2 from the parts scaled by a power of two, the
  * imaginary part pi/2 (the neglected y/|z|^2 is below 2^-1000 of it). */
 TANDRA_NOINLINE tandra_complex _tandra_complex_atanh_quadrant(tandra x, tandra y)
@@ -403,8 +404,11 @@ TANDRA_NOINLINE tandra_complex _tandra_complex_atanh_quadrant(tandra x, tandra y
     } else if (omx_h == 0.0 && yh == 0.0) { /* z = 1 */
         re = _tandra_complex_inf_part(1.0);
     } else {
-        re = _tandra_add_acc(_tandra_log_acc(tandra_hypot(one_p_x, y)),
-                             tandra_neg(_tandra_log_acc(tandra_hypot(one_m_x, y))));
+        /* ln|1 - z| from the parts scaled by 2^600 (exact), so that the
+         * hypot stays normal, less 600 ln2 */
+        tandra modulus = tandra_hypot(_tandra_ldexp(one_m_x, 600), _tandra_ldexp(y, 600));
+        tandra log_den = _tandra_add_acc(_tandra_log_acc(modulus), _tandra_mul_triple(-600.0, _tandra_ln2_triple));
+        re = _tandra_add_acc(_tandra_log_acc(tandra_hypot(one_p_x, y)), tandra_neg(log_den));
         re = _tandra_scale(re, 0.5);
     }
     D = tandra_sub(tandra_mul(one_m_x, one_p_x), tandra_mul(y, y));

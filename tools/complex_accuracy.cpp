@@ -10,7 +10,7 @@
 //
 //   g++ -O2 -std=c++17 -Iinclude tools/complex_accuracy.cpp -o complex_accuracy -lmpc -lmpfr -lgmp
 //   ./complex_accuracy [count per range, default 100000] [--norm [function] | --inverse]
-// With --inverse: only the inverse functions' ranges.
+// With --inverse [function]: only the inverse functions' ranges (of one).
 // With --norm: instead, the normwise error |got - ref| / |ref| of exp, log,
 // pow, sin, cos, tan, sinh, cosh, tanh (parts in [-2, 2]) and of abs and
 // abs_sqr (parts in [-10, 10]), the ranges of the docstrings' figures.
@@ -305,6 +305,7 @@ int main(int argc, char **argv)
         for (const Range &r : ranges)
             run(r, count, seed++);
     for (const Range &r : inverse)
-        run(r, count, seed++);
+        if (!inverse_only || argc <= 3 || std::string(argv[3]) == names[r.f])
+            run(r, count, seed++);
     return 0;
 }
