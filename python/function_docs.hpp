@@ -280,8 +280,7 @@ inline constexpr function_doc function_docs[] = {
      "Inverse hyperbolic sine of x.\n\n"
      "Accuracy: at most 2.8 units of 2^-106 for 1e-300 <= |x| <= 1e300, 2.3 for |x| <= 10 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.",
-     "Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis\n"
-     "beyond +-i.\n"
+     "Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
      "2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
@@ -291,8 +290,7 @@ inline constexpr function_doc function_docs[] = {
      "Inverse hyperbolic cosine of x, for x >= 1.\n\n"
      "Accuracy: at most 1.7 units of 2^-106 for 1 <= x <= 10 (measured).\n"
      "Special values: acosh(1) = +0, acosh(+inf) = inf; x < 1 and nan give nan.",
-     "Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the\n"
-     "real axis below 1.\n"
+     "Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the real axis below 1.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
      "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
@@ -302,8 +300,7 @@ inline constexpr function_doc function_docs[] = {
      "Inverse hyperbolic tangent of x, for |x| <= 1.\n\n"
      "Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).\n"
      "Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.",
-     "Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis\n"
-     "beyond +-1.\n"
+     "Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
      "2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"

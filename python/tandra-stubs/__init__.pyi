@@ -569,8 +569,7 @@ def asinh(x: Float128, /) -> Float128:
 
 @overload
 def asinh(z: Complex128, /) -> Complex128:
-    """Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis
-    beyond +-i.
+    """Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
     2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
@@ -588,8 +587,7 @@ def acosh(x: Float128, /) -> Float128:
 
 @overload
 def acosh(z: Complex128, /) -> Complex128:
-    """Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the
-    real axis below 1.
+    """Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the real axis below 1.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
     2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
@@ -607,8 +605,7 @@ def atanh(x: Float128, /) -> Float128:
 
 @overload
 def atanh(z: Complex128, /) -> Complex128:
-    """Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis
-    beyond +-1.
+    """Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
     2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
