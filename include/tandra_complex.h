@@ -247,7 +247,10 @@ TANDRA_NOINLINE tandra _tandra_complex_abs_scaled(tandra_complex a, double large
  * the parts of acos (acosh z = +-i acos z, real part >= 0).
  *
  * Accuracy, in units of u = 2^-106 relative to each part, measured against
- * MPC by tools/complex_accuracy.cpp: see each function.  Where a part
+ * MPC by tools/complex_accuracy.cpp --inverse (1,000 to 3,000 arguments per
+ * range): see each function.  No part cancels: a part near a zero of it
+ * (asin's real part near the imaginary axis, acos's near the real axis
+ * beyond 1, ...) keeps the same relative bound.  Where a part
  * leaves the normal range of its low word (below 2^-969) it keeps the
  * digits its words can hold.
  *
@@ -441,9 +444,9 @@ TANDRA_NOINLINE tandra_complex _tandra_complex_asinh_special(tandra x, tandra y)
 /* asinh z, the inverse hyperbolic sine: real part of either sign, imaginary
  * part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i (asinh(0 + 2i)
  * and asinh(-0 + 2i) are the two limits).  From the quadrant kernel of asin
- * applied to (|y|, |x|) (asinh z = i asin(-iz)).  Measured: see
- * _tandra_complex_asin_quadrant and the table in tools/complex_accuracy.cpp
- * (within 8 u per part, relative, wherever the part is above 2^-969). */
+ * applied to (|y|, |x|) (asinh z = i asin(-iz)).  Within 8 u per part,
+ * relative, wherever the part is above 2^-969 (largest measured 6.7, on
+ * parts in [2^-8, 2^4]; 2.2 next to +-i, 4.0 for tiny, 2.4 for huge |z|). */
 TANDRA_INLINE tandra_complex tandra_complex_asinh(tandra_complex z)
 {
     double xh = _mm_cvtsd_f64(z.real), yh = _mm_cvtsd_f64(z.imag);
@@ -493,9 +496,10 @@ TANDRA_NOINLINE tandra_complex _tandra_complex_acos_special(tandra x, tandra y)
  * beyond +-1 (acos(2 + 0i) = 0 - 1.3169...i, acos(2 - 0i) its conjugate).
  * The quadrant kernel gives the real part a in [0, pi/2] for |x|; a
  * negative x (-0 included) takes pi - a, which is at least pi/2: no
- * cancellation.  The imaginary part is asin's, negated.  Measured: see the
- * table in tools/complex_accuracy.cpp (within 8 u per part, relative,
- * wherever the part is above 2^-969). */
+ * cancellation.  The imaginary part is asin's, negated.  Within 8 u per
+ * part, relative, wherever the part is above 2^-969 (largest measured 6.0,
+ * next to +-1; 3.7 on parts in [2^-8, 2^4], 4.0 for tiny, 2.2 for huge
+ * |z|).  asin: largest 5.1 (parts in [2^-8, 2^4]), 2.6 next to +-1. */
 TANDRA_INLINE tandra_complex tandra_complex_acos(tandra_complex z)
 {
     double xh = _mm_cvtsd_f64(z.real), yh = _mm_cvtsd_f64(z.imag);
@@ -541,10 +545,10 @@ TANDRA_NOINLINE tandra_complex _tandra_complex_atanh_special(tandra x, tandra y)
 
 /* atanh z, the inverse hyperbolic tangent: imaginary part in [-pi/2, pi/2];
  * cuts on the real axis beyond +-1 (atanh(2 + 0i) = 0.5493... + pi/2 i,
- * atanh(2 - 0i) its conjugate); atanh(+-1 +- 0i) = +-inf +- 0i.  Measured:
- * see _tandra_complex_atanh_quadrant and the table in
- * tools/complex_accuracy.cpp (within 8 u per part, relative, wherever the
- * part is above 2^-969). */
+ * atanh(2 - 0i) its conjugate); atanh(+-1 +- 0i) = +-inf +- 0i.  Within
+ * 8 u per part, relative, wherever the part is above 2^-969 (largest
+ * measured 4.9; 2.9 next to +-1, 2.5 on |z| near 1, 0.6 for tiny and 2.6
+ * for huge |z|). */
 TANDRA_INLINE tandra_complex tandra_complex_atanh(tandra_complex z)
 {
     double xh = _mm_cvtsd_f64(z.real), yh = _mm_cvtsd_f64(z.imag);
@@ -558,7 +562,8 @@ TANDRA_INLINE tandra_complex tandra_complex_atanh(tandra_complex z)
 /* atan z = -i atanh(iz), the inverse tangent: real part in [-pi/2, pi/2];
  * cuts on the imaginary axis beyond +-i (atan(0 + 2i) = pi/2 + 0.5493...i,
  * atan(-0 + 2i) = -pi/2 + 0.5493...i); atan(+-i) has an infinite imaginary
- * part.  Accuracy as atanh's, the parts exchanged. */
+ * part.  Accuracy as atanh's, the parts exchanged (largest measured 5.8,
+ * for huge |z|, whose small real part of 1/z nears 2^-969). */
 TANDRA_INLINE tandra_complex tandra_complex_atan(tandra_complex z)
 {
     return _tandra_complex_times_minus_i(tandra_complex_atanh(_tandra_complex_make(tandra_neg(z.imag), z.real)));

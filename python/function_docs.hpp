@@ -185,7 +185,7 @@ inline constexpr function_doc function_docs[] = {
      "Principal inverse tangent: the real part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
-     "2^-969, next to the branch points +-i, |z| near 1 and parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
+     "2^-969, next to the branch points +-i, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 5.8 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
      "Special values: C99 Annex G (catan, as -i atanh(iz)); atan(+-i) has an infinite imaginary part;\n"
      "on a cut the sign of the zero re picks the side (atan(-0 + 2i) = -pi/2 + 0.5493...i)."},
     {"atan2",
@@ -201,7 +201,7 @@ inline constexpr function_doc function_docs[] = {
      "Principal inverse sine: the real part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
-     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
+     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 5.1 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
      "Special values: C99 Annex G (casin); on a cut the sign of the zero im picks the side\n"
      "(asin(2 - 0i) = pi/2 - 1.3169...i); asin(conj z) = conj asin(z), asin(-z) = -asin(z)."},
     {"acos",
@@ -211,7 +211,7 @@ inline constexpr function_doc function_docs[] = {
      "Principal inverse cosine: the real part in [0, pi]; cuts on the real axis beyond +-1.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
-     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
+     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 6.0 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
      "Special values: C99 Annex G (cacos); acos(+-0 + 0i) = pi/2 - 0i, acos(-inf + yi) = pi - inf i;\n"
      "on a cut the sign of the zero im picks the side; acos(conj z) = conj acos(z)."},
     {"isnan",
@@ -283,7 +283,7 @@ inline constexpr function_doc function_docs[] = {
      "Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
-     "2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
+     "2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (largest 6.7 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
      "Special values: C99 Annex G (casinh); asinh(inf + inf i) = inf + pi/4 i, asinh(nan + 0i) = nan + 0i;\n"
      "on a cut the sign of the zero re picks the side."},
     {"acosh",
@@ -293,7 +293,7 @@ inline constexpr function_doc function_docs[] = {
      "Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the real axis below 1.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
-     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
+     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 4.2 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
      "Special values: C99 Annex G (cacosh); acosh(+-0 + 0i) = 0 + pi/2 i, acosh(-inf + yi) = inf + pi i;\n"
      "on the cut the sign of the zero im picks the side (acosh(-2 - 0i) = 1.3169... - pi i)."},
     {"atanh",
@@ -303,7 +303,7 @@ inline constexpr function_doc function_docs[] = {
      "Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.\n"
      "\n"
      "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
-     "2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).\n"
+     "2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 4.9 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
      "Special values: C99 Annex G (catanh); atanh(+-1 + 0i) = +-inf + 0i, atanh(x + inf i) = 0 + pi/2 i;\n"
      "on a cut the sign of the zero im picks the side (atanh(2 - 0i) = 0.5493... - pi/2 i)."},
     {"erf",

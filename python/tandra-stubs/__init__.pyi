@@ -428,7 +428,7 @@ def atan(z: Complex128, /) -> Complex128:
     """Principal inverse tangent: the real part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
-    2^-969, next to the branch points +-i, |z| near 1 and parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
+    2^-969, next to the branch points +-i, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 5.8 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
     Special values: C99 Annex G (catan, as -i atanh(iz)); atan(+-i) has an infinite imaginary part;
     on a cut the sign of the zero re picks the side (atan(-0 + 2i) = -pi/2 + 0.5493...i).
     """
@@ -454,7 +454,7 @@ def asin(z: Complex128, /) -> Complex128:
     """Principal inverse sine: the real part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
-    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
+    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 5.1 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
     Special values: C99 Annex G (casin); on a cut the sign of the zero im picks the side
     (asin(2 - 0i) = pi/2 - 1.3169...i); asin(conj z) = conj asin(z), asin(-z) = -asin(z).
     """
@@ -472,7 +472,7 @@ def acos(z: Complex128, /) -> Complex128:
     """Principal inverse cosine: the real part in [0, pi]; cuts on the real axis beyond +-1.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
-    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
+    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 6.0 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
     Special values: C99 Annex G (cacos); acos(+-0 + 0i) = pi/2 - 0i, acos(-inf + yi) = pi - inf i;
     on a cut the sign of the zero im picks the side; acos(conj z) = conj acos(z).
     """
@@ -572,7 +572,7 @@ def asinh(z: Complex128, /) -> Complex128:
     """Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
-    2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
+    2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (largest 6.7 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
     Special values: C99 Annex G (casinh); asinh(inf + inf i) = inf + pi/4 i, asinh(nan + 0i) = nan + 0i;
     on a cut the sign of the zero re picks the side.
     """
@@ -590,7 +590,7 @@ def acosh(z: Complex128, /) -> Complex128:
     """Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the real axis below 1.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
-    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
+    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 4.2 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
     Special values: C99 Annex G (cacosh); acosh(+-0 + 0i) = 0 + pi/2 i, acosh(-inf + yi) = inf + pi i;
     on the cut the sign of the zero im picks the side (acosh(-2 - 0i) = 1.3169... - pi i).
     """
@@ -608,7 +608,7 @@ def atanh(z: Complex128, /) -> Complex128:
     """Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.
 
     Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
-    2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (measured: tools/complex_accuracy --inverse).
+    2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 4.9 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
     Special values: C99 Annex G (catanh); atanh(+-1 + 0i) = +-inf + 0i, atanh(x + inf i) = 0 + pi/2 i;
     on a cut the sign of the zero im picks the side (atanh(2 - 0i) = 0.5493... - pi/2 i).
     """
