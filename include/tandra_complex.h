@@ -562,8 +562,8 @@ TANDRA_INLINE tandra_complex tandra_complex_atanh(tandra_complex z)
 /* atan z = -i atanh(iz), the inverse tangent: real part in [-pi/2, pi/2];
  * cuts on the imaginary axis beyond +-i (atan(0 + 2i) = pi/2 + 0.5493...i,
  * atan(-0 + 2i) = -pi/2 + 0.5493...i); atan(+-i) has an infinite imaginary
- * part.  Accuracy as atanh's, the parts exchanged (largest measured 5.8,
- * for huge |z|, whose small real part of 1/z nears 2^-969). */
+ * part.  Accuracy as atanh's, the parts exchanged (largest measured 5.8:
+ * the imaginary part for huge |z|, where it nears 2^-969). */
 TANDRA_INLINE tandra_complex tandra_complex_atan(tandra_complex z)
 {
     return _tandra_complex_times_minus_i(tandra_complex_atanh(_tandra_complex_make(tandra_neg(z.imag), z.real)));
