@@ -68,8 +68,9 @@ Functions:    exp log sqrt sin cos tan asin acos atan sinh cosh tanh
               erf erfc tgamma lgamma
               pow(b, x)  atan2(y, x)  fmod(a, b)  hypot(a, b)
               complex arguments: exp log sqrt sin cos tan sinh cosh tanh,
-              pow and ^ (principal branch), abs and abs_sqr (real
-              results), re and im (the parts)
+              asin acos atan asinh acosh atanh, pow and ^ (principal
+              branches), abs and abs_sqr (real results), re and im (the
+              parts)
 Variables:    x = 2 stores a value for later lines; ans is the previous result
 
 A result with an imaginary part prints as "re + imi" or "re - imi".

@@ -1,6 +1,7 @@
 // tandra_complex.hpp -- the class layer's complex number tnd::complex128, its
-// operators and text form, and the free functions abs_sqr, abs and the
-// complex sin, cos, tan, sinh, cosh and tanh.  Arithmetic forwards to the
+// operators and text form, and the free functions abs_sqr, abs, the
+// complex sin, cos, tan, sinh, cosh, tanh, exp, log, sqrt, pow and the
+// inverse functions asin, acos, atan, asinh, acosh, atanh.  Arithmetic forwards to the
 // function layer (tandra_complex.h); the elementary functions are built from
 // the real float128 functions.
 #ifndef TANDRA_COMPLEX_HPP
@@ -664,6 +665,20 @@ inline complex128 pow(const complex128 &z, const complex128 &w)
     return exp(w * log(z));
 }
 
+// ---- asin, acos, atan, asinh, acosh, atanh -----------------------------------
+//
+// The principal branches, with C99 Annex G's cuts (the sign of a zero part
+// picks the side), special values and symmetries: the function layer's
+// tandra_complex_asin ... tandra_complex_atanh, whose contracts give the
+// algorithms and the accuracy per range.
+
+inline complex128 asin(const complex128 &z) { return complex128(tandra_complex_asin(z.data)); }
+inline complex128 acos(const complex128 &z) { return complex128(tandra_complex_acos(z.data)); }
+inline complex128 atan(const complex128 &z) { return complex128(tandra_complex_atan(z.data)); }
+inline complex128 asinh(const complex128 &z) { return complex128(tandra_complex_asinh(z.data)); }
+inline complex128 acosh(const complex128 &z) { return complex128(tandra_complex_acosh(z.data)); }
+inline complex128 atanh(const complex128 &z) { return complex128(tandra_complex_atanh(z.data)); }
+
 // ---- complex128 in generic code ----------------------------------------------
 
 // The parts and the conjugate under the names <complex> gives them, for
@@ -820,6 +835,18 @@ template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
 float128 cosh(T x) { return cosh(float128(x)); }
 template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
 float128 tanh(T x) { return tanh(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 asin(T x) { return asin(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 acos(T x) { return acos(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 atan(T x) { return atan(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 asinh(T x) { return asinh(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 acosh(T x) { return acosh(float128(x)); }
+template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
+float128 atanh(T x) { return atanh(float128(x)); }
 template <class T, std::enable_if_t<detail::is_mixed_operand<T>, int> = 0>
 bool isfinite(T x) { return isfinite(float128(x)); }
 template <class B, class E,

@@ -62,7 +62,7 @@ inline constexpr function_entry function_table[] = {
 };
 
 // The functions beyond the classic set and the complex forms of exp, log,
-// sqrt and pow: a second table, registered after the first, so that the
+// sqrt, pow and of the inverse functions asin ... atanh: a second table, registered after the first, so that the
 // first table's registration order (and every overload chain it builds)
 // stays as it was.  A name may appear in both tables; its forms are the
 // union of its rows.
@@ -86,6 +86,12 @@ inline constexpr function_entry function_table_more[] = {
     {"erfc", 1, erfc, nullptr, nullptr, nullptr, nullptr},
     {"tgamma", 1, tgamma, nullptr, nullptr, nullptr, nullptr},
     {"lgamma", 1, lgamma, nullptr, nullptr, nullptr, nullptr},
+    {"asin", 1, nullptr, nullptr, asin, nullptr, nullptr},
+    {"acos", 1, nullptr, nullptr, acos, nullptr, nullptr},
+    {"atan", 1, nullptr, nullptr, atan, nullptr, nullptr},
+    {"asinh", 1, nullptr, nullptr, asinh, nullptr, nullptr},
+    {"acosh", 1, nullptr, nullptr, acosh, nullptr, nullptr},
+    {"atanh", 1, nullptr, nullptr, atanh, nullptr, nullptr},
 };
 
 } // namespace tnd

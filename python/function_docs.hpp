@@ -183,7 +183,12 @@ inline constexpr function_doc function_docs[] = {
      "Arctangent of x, in [-pi/2, pi/2].\n\n"
      "Accuracy: at most 3.2 units of 2^-106 for |x| <= 1, 2.6 for 1 <= |x| <= 1e10 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: atan(+-inf) = +-pi/2, atan(-0) = +0; nan gives nan.",
-     nullptr},
+     "Principal inverse tangent: the real part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.\n"
+     "\n"
+     "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
+     "2^-969, next to the branch points +-i, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 5.8 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
+     "Special values: C99 Annex G (catan, as -i atanh(iz)); atan(+-i) has an infinite imaginary part;\n"
+     "on a cut the sign of the zero re picks the side (atan(-0 + 2i) = -pi/2 + 0.5493...i)."},
     {"atan2",
      "Angle of the point (x, y) from the positive x axis, in [-pi, pi]; y first.\n\n"
      "Accuracy: at most 3.1 units of 2^-106 for x, y in [-10, 10] (measured).\n"
@@ -194,12 +199,22 @@ inline constexpr function_doc function_docs[] = {
      "Arcsine of x, in [-pi/2, pi/2].\n\n"
      "Accuracy: at most 8.5 units of 2^-106 for |x| <= 0.5, 6.7 for 0.5 <= |x| <= 0.999, 1.2 up to 1.\n"
      "Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.",
-     nullptr},
+     "Principal inverse sine: the real part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.\n"
+     "\n"
+     "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
+     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 5.1 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
+     "Special values: C99 Annex G (casin); on a cut the sign of the zero im picks the side\n"
+     "(asin(2 - 0i) = pi/2 - 1.3169...i); asin(conj z) = conj asin(z), asin(-z) = -asin(z)."},
     {"acos",
      "Arccosine of x, in [0, pi].\n\n"
      "Accuracy: at most 3.7 units of 2^-106 for |x| <= 0.5, 9.6 for 0.5 <= |x| <= 1.\n"
      "Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.",
-     nullptr},
+     "Principal inverse cosine: the real part in [0, pi]; cuts on the real axis beyond +-1.\n"
+     "\n"
+     "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
+     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 6.0 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
+     "Special values: C99 Annex G (cacos); acos(+-0 + 0i) = pi/2 - 0i, acos(-inf + yi) = pi - inf i;\n"
+     "on a cut the sign of the zero im picks the side; acos(conj z) = conj acos(z)."},
     {"isnan",
      "True when x is nan (its high word is nan).\n\n"
      "Accuracy: exact.\n"
@@ -266,17 +281,32 @@ inline constexpr function_doc function_docs[] = {
      "Inverse hyperbolic sine of x.\n\n"
      "Accuracy: at most 2.8 units of 2^-106 for 1e-300 <= |x| <= 1e300, 2.3 for |x| <= 10 (measured: bench/accuracy, 100,000 arguments).\n"
      "Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.",
-     nullptr},
+     "Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.\n"
+     "\n"
+     "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
+     "2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (largest 6.7 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
+     "Special values: C99 Annex G (casinh); asinh(inf + inf i) = inf + pi/4 i, asinh(nan + 0i) = nan + 0i;\n"
+     "on a cut the sign of the zero re picks the side."},
     {"acosh",
      "Inverse hyperbolic cosine of x, for x >= 1.\n\n"
      "Accuracy: at most 1.7 units of 2^-106 for 1 <= x <= 10 (measured).\n"
      "Special values: acosh(1) = +0, acosh(+inf) = inf; x < 1 and nan give nan.",
-     nullptr},
+     "Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the real axis below 1.\n"
+     "\n"
+     "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
+     "2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 4.2 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
+     "Special values: C99 Annex G (cacosh); acosh(+-0 + 0i) = 0 + pi/2 i, acosh(-inf + yi) = inf + pi i;\n"
+     "on the cut the sign of the zero im picks the side (acosh(-2 - 0i) = 1.3169... - pi i)."},
     {"atanh",
      "Inverse hyperbolic tangent of x, for |x| <= 1.\n\n"
      "Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).\n"
      "Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.",
-     nullptr},
+     "Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.\n"
+     "\n"
+     "Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above\n"
+     "2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 4.9 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).\n"
+     "Special values: C99 Annex G (catanh); atanh(+-1 + 0i) = +-inf + 0i, atanh(x + inf i) = 0 + pi/2 i;\n"
+     "on a cut the sign of the zero im picks the side (atanh(2 - 0i) = 0.5493... - pi/2 i)."},
     {"erf",
      "The error function, 2/sqrt(pi) times the integral of e^(-t^2) from 0 to x.\n\n"
      "Accuracy: at most 3.0 units of 2^-106 for |x| < 0.5, 2.3 beyond (measured).\n"

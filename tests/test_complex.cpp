@@ -1,12 +1,15 @@
 // Complex numbers: bit-exact tables for the arithmetic, its branch choices and
 // signed zeros, the scaled magnitude over the whole range, the complex128
 // class, and the complex elementary functions with their overflow limits;
-// accuracy against MPFR.
+// accuracy against MPFR; the inverse functions' special values, branch cuts
+// and accuracy against MPC.
 #include <cfloat>
 #include <cmath>
 #include <complex>
 #include <limits>
 #include <string>
+
+#include <mpc.h>
 
 #include "test_util.hpp"
 #include "tandra_complex.h"
@@ -966,4 +969,271 @@ TEST(ComplexFunctions, PartsAccurateBeyondTheHyperbolicOverflow)
             ASSERT_EQ(tt::bits_str(got.imag), tt::bits_str(want.imag)) << fn_names[f] << " " << i;
         }
     }
+}
+
+// ---- asin, acos, atan, asinh, acosh, atanh ----------------------------------
+
+namespace {
+
+enum InvFn { ASIN, ACOS, ATAN, ASINH, ACOSH, ATANH };
+const char *const inv_names[] = {"asin", "acos", "atan", "asinh", "acosh", "atanh"};
+
+tandra_complex inv_apply(InvFn f, tandra_complex z)
+{
+    switch (f) {
+    case ASIN: return tandra_complex_asin(z);
+    case ACOS: return tandra_complex_acos(z);
+    case ATAN: return tandra_complex_atan(z);
+    case ASINH: return tandra_complex_asinh(z);
+    case ACOSH: return tandra_complex_acosh(z);
+    default: return tandra_complex_atanh(z);
+    }
+}
+
+// The pairs of pi, pi/2, pi/4 and 3pi/4 (pi times 0.75, rounded once).
+const uint64_t PI_H = 0x400921fb54442d18, PI_L = 0x3ca1a62633145c07;
+const uint64_t PI2_H = 0x3ff921fb54442d18, PI2_L = 0x3c91a62633145c07;
+const uint64_t PI4_H = 0x3fe921fb54442d18, PI4_L = 0x3c81a62633145c07;
+const uint64_t PI34_H = 0x4002d97c7f3321d2, PI34_L = 0x3c9a79394c9e8a0a;
+const uint64_t SIGN = 0x8000000000000000ull;
+
+// The reference of MPC at 320 bits: 0 for a part within `bound` units of
+// 2^-106 of it (relative), or a part below 2^-969 within the digits its
+// words hold; otherwise the error, with its sign rule checked too (a zero
+// reference part must be matched by a zero of the same sign).
+double inv_part_error(tandra got, const mpfr_t ref)
+{
+    const double hi = tt::hi_of(got), lo = tt::lo_of(got);
+    if (mpfr_zero_p(ref))
+        return hi == 0.0 && lo == 0.0 && std::signbit(hi) == (mpfr_signbit(ref) != 0) ? 0.0 : INFINITY;
+    if (std::signbit(hi) != (mpfr_signbit(ref) != 0))
+        return INFINITY;
+    if (mpfr_inf_p(ref))
+        return std::isinf(hi) ? 0.0 : INFINITY;
+    if (mpfr_get_exp(ref) < -968)
+        return 0.0;
+    mpfr_t t;
+    mpfr_init2(t, 2300);
+    tt::set_dd(t, got);
+    mpfr_sub(t, t, ref, MPFR_RNDN);
+    mpfr_div(t, t, ref, MPFR_RNDN);
+    mpfr_mul_2si(t, t, 106, MPFR_RNDN);
+    const double e = std::fabs(mpfr_get_d(t, MPFR_RNDN));
+    mpfr_clear(t);
+    return e;
+}
+
+void inv_reference(InvFn f, mpc_t ref, tandra_complex z)
+{
+    mpc_t w;
+    mpc_init2(w, 2300);
+    for (int k = 0; k < 2; ++k) { // a zero part keeps its sign (-0 + 0 would be +0)
+        const tandra part = k == 0 ? z.real : z.imag;
+        const mpfr_ptr m = k == 0 ? mpc_realref(w) : mpc_imagref(w);
+        mpfr_set_d(m, tt::hi_of(part), MPFR_RNDN);
+        if (tt::lo_of(part) != 0.0)
+            mpfr_add_d(m, m, tt::lo_of(part), MPFR_RNDN);
+    }
+    switch (f) {
+    case ASIN: mpc_asin(ref, w, MPC_RNDNN); break;
+    case ACOS: mpc_acos(ref, w, MPC_RNDNN); break;
+    case ATAN: mpc_atan(ref, w, MPC_RNDNN); break;
+    case ASINH: mpc_asinh(ref, w, MPC_RNDNN); break;
+    case ACOSH: mpc_acosh(ref, w, MPC_RNDNN); break;
+    default: mpc_atanh(ref, w, MPC_RNDNN); break;
+    }
+    mpc_clear(w);
+}
+
+// The larger of the two parts' errors against MPC (see inv_part_error).
+double inv_error(InvFn f, tandra_complex z)
+{
+    mpc_t ref;
+    mpc_init2(ref, 320);
+    inv_reference(f, ref, z);
+    const tandra_complex got = inv_apply(f, z);
+    const double e = std::max(inv_part_error(got.real, mpc_realref(ref)), inv_part_error(got.imag, mpc_imagref(ref)));
+    mpc_clear(ref);
+    return e;
+}
+
+} // namespace
+
+// Annex G's special values, first quadrant and the sign cases that pick a
+// side: infinities, NaN, and the zeros.
+TEST(ComplexInverse, AnnexGSpecialValues)
+{
+    const double I = inf, N = qnan;
+    struct {
+        InvFn f;
+        double re, im;
+        Bits4 want;
+    } cases[] = {
+        {ASINH, 0.0, 0.0, {PZ, PZ, PZ, PZ}},
+        {ASINH, -0.0, -0.0, {NZ, PZ, NZ, PZ}},
+        {ASINH, 1.0, I, {INF_BITS, PZ, PI2_H, PI2_L}},
+        {ASINH, -1.0, -I, {NINF_BITS, PZ, PI2_H | SIGN, PI2_L | SIGN}},
+        {ASINH, 1.0, N, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ASINH, I, 1.0, {INF_BITS, PZ, PZ, PZ}},
+        {ASINH, I, -1.0, {INF_BITS, PZ, NZ, PZ}},
+        {ASINH, I, I, {INF_BITS, PZ, PI4_H, PI4_L}},
+        {ASINH, I, N, {INF_BITS, PZ, NAN_BITS, PZ}},
+        {ASINH, N, 0.0, {NAN_BITS, PZ, PZ, PZ}},
+        {ASINH, N, -0.0, {NAN_BITS, PZ, NZ, PZ}},
+        {ASINH, N, 1.0, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ASINH, N, I, {INF_BITS, PZ, NAN_BITS, PZ}},
+        {ASIN, 0.0, 0.0, {PZ, PZ, PZ, PZ}},
+        {ASIN, -0.0, 0.0, {NZ, PZ, PZ, PZ}},
+        {ASIN, 0.0, N, {PZ, PZ, NAN_BITS, PZ}},
+        {ASIN, 1.0, I, {PZ, PZ, INF_BITS, PZ}},
+        {ASIN, I, 1.0, {PI2_H, PI2_L, INF_BITS, PZ}},
+        {ASIN, -I, -I, {PI4_H | SIGN, PI4_L | SIGN, NINF_BITS, PZ}},
+        {ACOS, 0.0, 0.0, {PI2_H, PI2_L, NZ, PZ}},
+        {ACOS, -0.0, -0.0, {PI2_H, PI2_L, PZ, PZ}},
+        {ACOS, 0.0, N, {PI2_H, PI2_L, NAN_BITS, PZ}},
+        {ACOS, 1.0, N, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ACOS, 1.0, I, {PI2_H, PI2_L, NINF_BITS, PZ}},
+        {ACOS, -I, 1.0, {PI_H, PI_L, NINF_BITS, PZ}},
+        {ACOS, I, 1.0, {PZ, PZ, NINF_BITS, PZ}},
+        {ACOS, I, -1.0, {PZ, PZ, INF_BITS, PZ}},
+        {ACOS, -I, I, {PI34_H, PI34_L, NINF_BITS, PZ}},
+        {ACOS, I, I, {PI4_H, PI4_L, NINF_BITS, PZ}},
+        {ACOS, N, I, {NAN_BITS, PZ, NINF_BITS, PZ}},
+        {ACOS, N, 1.0, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ACOSH, 0.0, 0.0, {PZ, PZ, PI2_H, PI2_L}},
+        {ACOSH, -0.0, -0.0, {PZ, PZ, PI2_H | SIGN, PI2_L | SIGN}},
+        {ACOSH, 1.0, I, {INF_BITS, PZ, PI2_H, PI2_L}},
+        {ACOSH, 0.0, N, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ACOSH, -I, 1.0, {INF_BITS, PZ, PI_H, PI_L}},
+        {ACOSH, I, 1.0, {INF_BITS, PZ, PZ, PZ}},
+        {ACOSH, -I, I, {INF_BITS, PZ, PI34_H, PI34_L}},
+        {ACOSH, I, I, {INF_BITS, PZ, PI4_H, PI4_L}},
+        {ACOSH, I, N, {INF_BITS, PZ, NAN_BITS, PZ}},
+        {ACOSH, N, I, {INF_BITS, PZ, NAN_BITS, PZ}},
+        {ACOSH, 1.0, 0.0, {PZ, PZ, PZ, PZ}},
+        {ATANH, 0.0, 0.0, {PZ, PZ, PZ, PZ}},
+        {ATANH, -0.0, N, {NZ, PZ, NAN_BITS, PZ}},
+        {ATANH, 1.0, 0.0, {INF_BITS, PZ, PZ, PZ}},
+        {ATANH, -1.0, -0.0, {NINF_BITS, PZ, NZ, PZ}},
+        {ATANH, 1.0, I, {PZ, PZ, PI2_H, PI2_L}},
+        {ATANH, 1.0, N, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ATANH, I, 1.0, {PZ, PZ, PI2_H, PI2_L}},
+        {ATANH, -I, -1.0, {NZ, PZ, PI2_H | SIGN, PI2_L | SIGN}},
+        {ATANH, I, I, {PZ, PZ, PI2_H, PI2_L}},
+        {ATANH, I, N, {PZ, PZ, NAN_BITS, PZ}},
+        {ATANH, N, 1.0, {NAN_BITS, PZ, NAN_BITS, PZ}},
+        {ATANH, N, I, {PZ, PZ, PI2_H, PI2_L}},
+        {ATAN, 0.0, 1.0, {PZ, PZ, INF_BITS, PZ}},
+        {ATAN, 0.0, -1.0, {PZ, PZ, NINF_BITS, PZ}},
+        {ATAN, 1.0, I, {PI2_H, PI2_L, PZ, PZ}},
+        {ATAN, N, 0.0, {NAN_BITS, PZ, PZ, PZ}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(inv_names[c.f]) + "(" + std::to_string(c.re) + ", " + std::to_string(c.im) + ")");
+        EXPECT_CBITS(inv_apply(c.f, cx(c.re, c.im)), c.want);
+    }
+}
+
+// On each cut the sign of the zero part picks the side, and off the cuts the
+// function is continuous through the axis; checked against MPC, whose
+// functions take the same sides, for points on every cut, the branch points
+// themselves and the ends of the other axis.
+TEST(ComplexInverse, BranchCutsFollowTheSignOfZero)
+{
+    const double pts[][2] = {
+        {2.0, 0.0}, {2.0, -0.0}, {-2.0, 0.0}, {-2.0, -0.0}, {1.0, 0.0}, {-1.0, -0.0}, {0.5, -0.0}, {-0.5, 0.0},
+        {0.0, 2.0}, {-0.0, 2.0}, {0.0, -2.0}, {-0.0, -2.0}, {0.0, 1.0}, {-0.0, -1.0}, {0.0, 0.5}, {-0.0, -0.5},
+        {1e300, 0.0}, {-1e300, -0.0}, {0.0, 1e300}, {-0.0, -1e-300}, {1.0 + 0x1p-52, -0.0}, {-0.0, 1.0 + 0x1p-52},
+    };
+    for (int f = ASIN; f <= ATANH; ++f)
+        for (auto &p : pts) {
+            const tandra_complex z = cx(p[0], p[1]);
+            if ((f == ATANH && std::fabs(p[0]) == 1.0 && p[1] == 0.0) || (f == ATAN && p[0] == 0.0 && std::fabs(p[1]) == 1.0))
+                continue; // the poles: infinite parts, in the table above
+            SCOPED_TRACE(std::string(inv_names[f]) + "(" + std::to_string(p[0]) + (std::signbit(p[0]) ? "(-)" : "") +
+                         ", " + std::to_string(p[1]) + (std::signbit(p[1]) ? "(-)" : "") + ")");
+            EXPECT_LE(inv_error((InvFn)f, z), 8.0);
+        }
+}
+
+// asin, asinh, atan, atanh are odd and all six commute with conjugation, bit
+// for bit (the parts are computed from the argument's magnitudes).
+TEST(ComplexInverse, SymmetriesAreExact)
+{
+    std::mt19937_64 rng(2502);
+    for (int i = 0; i < 300; ++i) {
+        const tandra x = tt::random_dd(rng, -30, 30), y = tt::random_dd(rng, -30, 30);
+        const tandra_complex z = cx(x, y), conj_z = cx(x, tandra_neg(y)), neg_z = cx(tandra_neg(x), tandra_neg(y));
+        for (int f = ASIN; f <= ATANH; ++f) {
+            SCOPED_TRACE(inv_names[f]);
+            const tandra_complex w = inv_apply((InvFn)f, z), wc = inv_apply((InvFn)f, conj_z);
+            EXPECT_EQ(tt::bits_str(wc.real), tt::bits_str(w.real));
+            EXPECT_EQ(tt::bits_str(wc.imag), tt::bits_str(tandra_neg(w.imag)));
+            if (f == ACOS || f == ACOSH)
+                continue;
+            const tandra_complex wn = inv_apply((InvFn)f, neg_z);
+            EXPECT_EQ(tt::bits_str(wn.real), tt::bits_str(tandra_neg(w.real)));
+            EXPECT_EQ(tt::bits_str(wn.imag), tt::bits_str(tandra_neg(w.imag)));
+        }
+    }
+}
+
+// Within 8 units of 2^-106 per part against MPC over the ranges of the
+// contract: moderate parts, tiny and huge |z|, one part tiny, and offsets
+// from the branch points (+-1 for asin, acos, acosh, atanh; +-i for asinh
+// and atan) down to the smallest subnormal.  The full sweeps, 100,000
+// arguments per range, are tools/complex_accuracy.cpp --inverse.
+TEST(ComplexInverse, AccurateAgainstMPC)
+{
+    struct Range {
+        int re_min, re_max, im_min, im_max;
+        bool at_branch_point;
+    } ranges[] = {
+        {-8, 4, -8, 4, false},         {-1074, 1024, -1074, 1024, false}, {-1074, -50, -1074, -50, false},
+        {40, 1024, 40, 1024, false},   {-1074, 1024, -1074, -900, false}, {-1074, -900, -1074, 1024, false},
+        {-1074, -1, -1074, -1, true},  {-60, -1, -1074, -900, true},
+    };
+    std::mt19937_64 rng(2503);
+    for (int f = ASIN; f <= ATANH; ++f) {
+        const bool at_i = f == ATAN || f == ASINH;
+        for (const Range &r : ranges) {
+            double worst = 0.0;
+            for (int i = 0; i < 40; ++i) {
+                tandra x = tt::random_dd(rng, r.re_min, r.re_max), y = tt::random_dd(rng, r.im_min, r.im_max);
+                if (r.at_branch_point) {
+                    const tandra one = tandra_from_double((rng() & 1) ? 1.0 : -1.0);
+                    if (at_i)
+                        y = tandra_add(one, x), x = tt::random_dd(rng, r.im_min, r.im_max);
+                    else
+                        x = tandra_add(one, x);
+                }
+                const tandra_complex z = cx(x, y);
+                const double e = inv_error((InvFn)f, z);
+                if (e > worst)
+                    worst = e;
+                if (e > 8.0)
+                    ADD_FAILURE() << inv_names[f] << " at (" << tt::bits_str(x) << ", " << tt::bits_str(y) << "): " << e;
+            }
+            RecordProperty(std::string(inv_names[f]) + "_" + std::to_string(&r - ranges), std::to_string(worst));
+        }
+    }
+}
+
+// The class layer forwards to the function layer, bit for bit.
+TEST(ComplexInverse, ClassLayerForwards)
+{
+    const tnd::complex128 z(0.75, -1.5);
+    const tandra_complex w = z.data;
+    auto EXPECT_CBITS_EQ = [](tandra_complex a, tandra_complex b) {
+        EXPECT_EQ(tt::bits_str(a.real), tt::bits_str(b.real));
+        EXPECT_EQ(tt::bits_str(a.imag), tt::bits_str(b.imag));
+    };
+    EXPECT_CBITS_EQ(tnd::asin(z).data, tandra_complex_asin(w));
+    EXPECT_CBITS_EQ(tnd::acos(z).data, tandra_complex_acos(w));
+    EXPECT_CBITS_EQ(tnd::atan(z).data, tandra_complex_atan(w));
+    EXPECT_CBITS_EQ(tnd::asinh(z).data, tandra_complex_asinh(w));
+    EXPECT_CBITS_EQ(tnd::acosh(z).data, tandra_complex_acosh(w));
+    EXPECT_CBITS_EQ(tnd::atanh(z).data, tandra_complex_atanh(w));
+    // a real argument still takes the real function
+    EXPECT_EQ(tt::bits_str(tnd::asin(0.5).data), tt::bits_str(tandra_asin(tandra_from_double(0.5))));
 }

@@ -1,5 +1,6 @@
-// Accuracy of the complex sqrt, log, sin, cos, sinh and cosh of the class
-// layer against MPC: each part's relative error in units of 2^-106, over
+// Accuracy of the complex sqrt, log, sin, cos, sinh, cosh and of the inverse
+// functions asin, acos, atan, asinh, acosh, atanh of the class layer against
+// MPC: each part's relative error in units of 2^-106, over
 // random double-double parts, for the ranges whose bounds the headers state.
 // A part whose true value is below 2^-969 (its low word would be subnormal)
 // is not counted; a part whose true value overflows must be infinite, and
@@ -8,7 +9,8 @@
 // argument where it occurred.
 //
 //   g++ -O2 -std=c++17 -Iinclude tools/complex_accuracy.cpp -o complex_accuracy -lmpc -lmpfr -lgmp
-//   ./complex_accuracy [count per range, default 100000] [--norm [function]]
+//   ./complex_accuracy [count per range, default 100000] [--norm [function] | --inverse]
+// With --inverse [function]: only the inverse functions' ranges (of one).
 // With --norm: instead, the normwise error |got - ref| / |ref| of exp, log,
 // pow, sin, cos, tan, sinh, cosh, tanh (parts in [-2, 2]) and of abs and
 // abs_sqr (parts in [-10, 10]), the ranges of the docstrings' figures.
@@ -69,14 +71,16 @@ tandra random_part(std::mt19937_64 &rng, int emin, int emax)
     return tandra_from_hi_lo(s, lo - (s - hi));
 }
 
-enum Fn { SQRT, LOG, SIN, COS, SINH, COSH };
-const char *const names[] = {"sqrt", "log", "sin", "cos", "sinh", "cosh"};
+enum Fn { SQRT, LOG, SIN, COS, SINH, COSH, ASIN, ACOS, ATAN, ASINH, ACOSH, ATANH };
+const char *const names[] = {"sqrt", "log", "sin", "cos", "sinh", "cosh", "asin", "acos", "atan", "asinh", "acosh", "atanh"};
 
 struct Range {
     Fn f;
     const char *text;
     int re_min, re_max, im_min, im_max; // exponent ranges of the parts
     double hyp_from, hyp_width;         // when hyp_width > 0: the hyperbolic argument uniform in magnitude
+    double re_at = 0, im_at = 0;        // the parts drawn as +-at + (a random part): near a branch point
+    bool circle = false;                // z = e^(i theta) (1 + a random part): near |z| = 1
 };
 
 void run(const Range &r, int count, uint64_t seed)
@@ -96,6 +100,16 @@ void run(const Range &r, int count, uint64_t seed)
             else
                 y = h;
         }
+        if (r.re_at != 0)
+            x = tandra_add(tandra_from_double((rng() & 1) ? -r.re_at : r.re_at), x);
+        if (r.im_at != 0)
+            y = tandra_add(tandra_from_double((rng() & 1) ? -r.im_at : r.im_at), y);
+        if (r.circle) {
+            const tnd::float128 theta = tnd::float128(6.283185307179586 * (double)(rng() >> 11) * 0x1p-53);
+            const tnd::float128 radius = tnd::float128(1.0) + tnd::float128(x);
+            x = (radius * tnd::cos(theta)).data;
+            y = (radius * tnd::sin(theta)).data;
+        }
         double w[2][2];
         tandra_extract(x, &w[0][0], &w[0][1]);
         tandra_extract(y, &w[1][0], &w[1][1]);
@@ -112,6 +126,12 @@ void run(const Range &r, int count, uint64_t seed)
         case COS: got = tnd::cos(c); mpc_cos(ref, z, MPC_RNDNN); break;
         case SINH: got = tnd::sinh(c); mpc_sinh(ref, z, MPC_RNDNN); break;
         case COSH: got = tnd::cosh(c); mpc_cosh(ref, z, MPC_RNDNN); break;
+        case ASIN: got = tnd::asin(c); mpc_asin(ref, z, MPC_RNDNN); break;
+        case ACOS: got = tnd::acos(c); mpc_acos(ref, z, MPC_RNDNN); break;
+        case ATAN: got = tnd::atan(c); mpc_atan(ref, z, MPC_RNDNN); break;
+        case ASINH: got = tnd::asinh(c); mpc_asinh(ref, z, MPC_RNDNN); break;
+        case ACOSH: got = tnd::acosh(c); mpc_acosh(ref, z, MPC_RNDNN); break;
+        case ATANH: got = tnd::atanh(c); mpc_atanh(ref, z, MPC_RNDNN); break;
         }
         const double e[2] = {part_error(got.data.real, mpc_realref(ref)), part_error(got.data.imag, mpc_imagref(ref))};
         for (int k = 0; k < 2; ++k)
@@ -121,7 +141,7 @@ void run(const Range &r, int count, uint64_t seed)
                 at[k][1] = w[1][0];
             }
     }
-    std::printf("%-5s %-52s n=%d  re max %.3g at (%a, %a)  im max %.3g at (%a, %a)\n", names[r.f], r.text, count,
+    std::printf("%-5s %-48s n=%d  re max %.3g at (%a, %a)  im max %.3g at (%a, %a)\n", names[r.f], r.text, count,
                 worst[0], at[0][0], at[0][1], worst[1], at[1][0], at[1][1]);
     std::fflush(stdout);
     mpc_clear(z);
@@ -242,6 +262,37 @@ int main(int argc, char **argv)
         {SINH, "|re| 710.48 .. 1500, |im| 2^-1074 .. 1", 0, 1, -1074, 0, 710.48, 789.52},
         {COSH, "|re| 710.48 .. 1500, |im| 2^-1074 .. 1", 0, 1, -1074, 0, 710.48, 789.52},
     };
+    // The inverse functions: for each, the ranges of its contract.  Near a
+    // branch point the random parts are offsets from it.
+    std::vector<Range> inverse;
+    for (Fn f : {ASIN, ACOS, ATAN, ASINH, ACOSH, ATANH}) {
+        // the branch points: +-1 for asin, acos, acosh, atanh; +-i for atan, asinh
+        const bool at_i = f == ATAN || f == ASINH;
+        inverse.push_back({f, "parts 2^-8 .. 2^4", -8, 4, -8, 4, 0, 0});
+        inverse.push_back({f, "parts 2^-1074 .. 2^1024", -1074, 1024, -1074, 1024, 0, 0});
+        inverse.push_back({f, "parts 2^-1074 .. 2^-50 (tiny |z|)", -1074, -50, -1074, -50, 0, 0});
+        inverse.push_back({f, "parts 2^40 .. 2^1024 (huge |z|)", 40, 1024, 40, 1024, 0, 0});
+        inverse.push_back({f, "re 2^-1074 .. 2^1024, im 2^-1074 .. 2^-900", -1074, 1024, -1074, -900, 0, 0});
+        inverse.push_back({f, "re 2^-1074 .. 2^-900, im 2^-1074 .. 2^1024", -1074, -900, -1074, 1024, 0, 0});
+        Range near{f, at_i ? "+-i + parts 2^-1074 .. 2^-1" : "+-1 + parts 2^-1074 .. 2^-1", -1074, -1, -1074, -1, 0, 0};
+        (at_i ? near.im_at : near.re_at) = 1.0;
+        inverse.push_back(near);
+        Range near_axis = near;
+        near_axis.text = at_i ? "+-i + re 2^-1074 .. 2^-900, im 2^-60 .. 2^-1" : "+-1 + re 2^-60 .. 2^-1, im 2^-1074 .. 2^-900";
+        if (at_i) {
+            near_axis.re_max = -900;
+            near_axis.im_min = -60;
+        } else {
+            near_axis.re_min = -60;
+            near_axis.im_max = -900;
+        }
+        inverse.push_back(near_axis);
+        if (f == ATAN || f == ATANH) {
+            Range circle{f, "|z| = 1 + 2^-1074 .. 2^-10", -1074, -10, 0, 1, 0, 0};
+            circle.circle = true;
+            inverse.push_back(circle);
+        }
+    }
     uint64_t seed = 2101;
     if (argc > 2 && std::string(argv[2]) == "--norm") {
         for (int f = N_EXP; f <= N_ABS_SQR; ++f)
@@ -249,7 +300,12 @@ int main(int argc, char **argv)
                 run_norm((NormFn)f, f >= N_ABS ? 10.0 : 2.0, count, 3101 + f);
         return 0;
     }
-    for (const Range &r : ranges)
-        run(r, count, seed++);
+    const bool inverse_only = argc > 2 && std::string(argv[2]) == "--inverse";
+    if (!inverse_only)
+        for (const Range &r : ranges)
+            run(r, count, seed++);
+    for (const Range &r : inverse)
+        if (!inverse_only || argc <= 3 || std::string(argv[3]) == names[r.f])
+            run(r, count, seed++);
     return 0;
 }

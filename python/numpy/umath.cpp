@@ -1104,6 +1104,13 @@ int init_ufuncs(PyObject *numpy)
         {"exp", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_exp_strided>},
         {"log", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_log_strided>},
         {"sqrt", {C, C}, 1, &c_kernel_unary_loop<tandra_array_complex_sqrt_strided>},
+        // The inverse functions: principal branches, Annex G's cuts (the class layer's).
+        {"arcsin", {C, C}, 1, &c_unary_loop<tnd::asin>},
+        {"arccos", {C, C}, 1, &c_unary_loop<tnd::acos>},
+        {"arctan", {C, C}, 1, &c_unary_loop<tnd::atan>},
+        {"arcsinh", {C, C}, 1, &c_unary_loop<tnd::asinh>},
+        {"arccosh", {C, C}, 1, &c_unary_loop<tnd::acosh>},
+        {"arctanh", {C, C}, 1, &c_unary_loop<tnd::atanh>},
         {"equal", {C, C, B}, 2, &c_compare_loop<c_eq>},
         {"not_equal", {C, C, B}, 2, &c_compare_loop<c_ne>},
         {"isnan", {C, B}, 1, &c_classify_loop<c_isnan>},

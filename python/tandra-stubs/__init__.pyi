@@ -415,11 +415,22 @@ def fmod(a: Float128, b: Float128, /) -> Float128:
     remainder is +0.
     """
 
+@overload
 def atan(x: Float128, /) -> Float128:
     """Arctangent of x, in [-pi/2, pi/2].
 
     Accuracy: at most 3.2 units of 2^-106 for |x| <= 1, 2.6 for 1 <= |x| <= 1e10 (measured: bench/accuracy, 100,000 arguments).
     Special values: atan(+-inf) = +-pi/2, atan(-0) = +0; nan gives nan.
+    """
+
+@overload
+def atan(z: Complex128, /) -> Complex128:
+    """Principal inverse tangent: the real part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.
+
+    Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
+    2^-969, next to the branch points +-i, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 5.8 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
+    Special values: C99 Annex G (catan, as -i atanh(iz)); atan(+-i) has an infinite imaginary part;
+    on a cut the sign of the zero re picks the side (atan(-0 + 2i) = -pi/2 + 0.5493...i).
     """
 
 def atan2(y: Float128, x: Float128, /) -> Float128:
@@ -430,6 +441,7 @@ def atan2(y: Float128, x: Float128, /) -> Float128:
     the zeros; x = +inf gives 0 and x = -inf gives +-pi for finite y; both infinite or a nan give nan.
     """
 
+@overload
 def asin(x: Float128, /) -> Float128:
     """Arcsine of x, in [-pi/2, pi/2].
 
@@ -437,11 +449,32 @@ def asin(x: Float128, /) -> Float128:
     Special values: asin(+-1) = +-pi/2; |x| > 1, +-inf and nan give nan.
     """
 
+@overload
+def asin(z: Complex128, /) -> Complex128:
+    """Principal inverse sine: the real part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.
+
+    Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
+    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 5.1 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
+    Special values: C99 Annex G (casin); on a cut the sign of the zero im picks the side
+    (asin(2 - 0i) = pi/2 - 1.3169...i); asin(conj z) = conj asin(z), asin(-z) = -asin(z).
+    """
+
+@overload
 def acos(x: Float128, /) -> Float128:
     """Arccosine of x, in [0, pi].
 
     Accuracy: at most 3.7 units of 2^-106 for |x| <= 0.5, 9.6 for 0.5 <= |x| <= 1.
     Special values: acos(1) = 0, acos(-1) = pi; |x| > 1, +-inf and nan give nan.
+    """
+
+@overload
+def acos(z: Complex128, /) -> Complex128:
+    """Principal inverse cosine: the real part in [0, pi]; cuts on the real axis beyond +-1.
+
+    Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
+    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 6.0 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
+    Special values: C99 Annex G (cacos); acos(+-0 + 0i) = pi/2 - 0i, acos(-inf + yi) = pi - inf i;
+    on a cut the sign of the zero im picks the side; acos(conj z) = conj acos(z).
     """
 
 def isnan(x: Float128, /) -> bool:
@@ -526,6 +559,7 @@ def hypot(a: Float128, b: Float128, /) -> Float128:
     hypot(+-0, +-0) = +0.
     """
 
+@overload
 def asinh(x: Float128, /) -> Float128:
     """Inverse hyperbolic sine of x.
 
@@ -533,6 +567,17 @@ def asinh(x: Float128, /) -> Float128:
     Special values: asinh(+-0) = +-0, asinh(+-inf) = +-inf, nan gives nan.
     """
 
+@overload
+def asinh(z: Complex128, /) -> Complex128:
+    """Principal inverse hyperbolic sine: the imaginary part in [-pi/2, pi/2]; cuts on the imaginary axis beyond +-i.
+
+    Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
+    2^-969, next to the branch points +-i and for parts from 2^-1074 to 2^1024 (largest 6.7 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
+    Special values: C99 Annex G (casinh); asinh(inf + inf i) = inf + pi/4 i, asinh(nan + 0i) = nan + 0i;
+    on a cut the sign of the zero re picks the side.
+    """
+
+@overload
 def acosh(x: Float128, /) -> Float128:
     """Inverse hyperbolic cosine of x, for x >= 1.
 
@@ -540,11 +585,32 @@ def acosh(x: Float128, /) -> Float128:
     Special values: acosh(1) = +0, acosh(+inf) = inf; x < 1 and nan give nan.
     """
 
+@overload
+def acosh(z: Complex128, /) -> Complex128:
+    """Principal inverse hyperbolic cosine: the real part >= 0, the imaginary part in [-pi, pi]; cut on the real axis below 1.
+
+    Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
+    2^-969, next to the branch points +-1 and for parts from 2^-1074 to 2^1024 (largest 4.2 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
+    Special values: C99 Annex G (cacosh); acosh(+-0 + 0i) = 0 + pi/2 i, acosh(-inf + yi) = inf + pi i;
+    on the cut the sign of the zero im picks the side (acosh(-2 - 0i) = 1.3169... - pi i).
+    """
+
+@overload
 def atanh(x: Float128, /) -> Float128:
     """Inverse hyperbolic tangent of x, for |x| <= 1.
 
     Accuracy: at most 2.0 units of 2^-106 for |x| <= 0.99 (measured).
     Special values: atanh(+-0) = +-0, atanh(+-1) = +-inf; |x| > 1 and nan give nan.
+    """
+
+@overload
+def atanh(z: Complex128, /) -> Complex128:
+    """Principal inverse hyperbolic tangent: the imaginary part in [-pi/2, pi/2]; cuts on the real axis beyond +-1.
+
+    Accuracy: at most 8 units of 2^-106 per part, relative to the part, wherever the part is above
+    2^-969, next to the branch points +-1, |z| near 1 and parts from 2^-1074 to 2^1024 (largest 4.9 in tools/complex_accuracy --inverse, 1,000 to 3,000 arguments per range).
+    Special values: C99 Annex G (catanh); atanh(+-1 + 0i) = +-inf + 0i, atanh(x + inf i) = 0 + pi/2 i;
+    on a cut the sign of the zero im picks the side (atanh(2 - 0i) = 0.5493... - pi/2 i).
     """
 
 def erf(x: Float128, /) -> Float128:

@@ -182,7 +182,8 @@ def test_real_functions(expr, ref):
     assert close(one(expr), ref()), expr
 
 
-COMPLEX_FUNCTIONS = ["sin", "cos", "tan", "sinh", "cosh", "tanh", "exp", "log", "sqrt"]
+COMPLEX_FUNCTIONS = ["sin", "cos", "tan", "sinh", "cosh", "tanh", "exp", "log", "sqrt",
+                     "asin", "acos", "atan", "asinh", "acosh", "atanh"]
 
 
 NEW_REAL_FUNCTIONS = [

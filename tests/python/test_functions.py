@@ -213,7 +213,8 @@ NAMES = ["exp", "log", "pow", "sin", "cos", "tan", "sinh", "cosh", "tanh", "sqrt
 # registered after NAMES (the complex forms of exp, log, sqrt and pow too)
 MORE_NAMES = ["log1p", "expm1", "log2", "log10", "exp2", "cbrt", "hypot", "asinh", "acosh", "atanh", "rint",
               "erf", "erfc", "tgamma", "lgamma"]
-BOTH = {"sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "exp", "log", "sqrt"}
+BOTH = {"sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "exp", "log", "sqrt",
+        "asin", "acos", "atan", "asinh", "acosh", "atanh"}
 
 
 def test_functions_registered_in_order():

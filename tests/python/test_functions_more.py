@@ -82,6 +82,9 @@ def test_hypot_infinity_beats_nan():
     ("exp", (1.0, 2.0), mpmath.exp),
     ("log", (-3.0, 4.0), mpmath.log),
     ("sqrt", (-3.0, -4.0), mpmath.sqrt),
+    ("asin", (0.5, -1.5), mpmath.asin), ("acos", (-2.0, 0.25), mpmath.acos),
+    ("atan", (0.125, 3.0), mpmath.atan), ("asinh", (-1.0, 0.5), mpmath.asinh),
+    ("acosh", (0.25, -0.5), mpmath.acosh), ("atanh", (0.75, 0.75), mpmath.atanh),
 ])
 def test_complex_results(name, z, ref):
     got = getattr(tandra, name)(Complex128(*z))
@@ -121,3 +124,27 @@ def test_registered_after_the_classic_functions():
     # the Float128 form of exp still comes first in its overload chain
     doc = tandra.exp.__doc__
     assert doc.index("exp(arg0: tandra.Float128)") < doc.index("exp(arg0: tandra.Complex128)")
+
+
+# The cuts of the complex inverse functions: the sign of the zero part picks the side
+# (the limits from above and below as mpmath gives them off the axis).
+@pytest.mark.parametrize("name,z", [
+    ("asin", (2.0, 0.0)), ("asin", (2.0, -0.0)), ("acos", (-2.0, 0.0)), ("acos", (-2.0, -0.0)),
+    ("atan", (0.0, 2.0)), ("atan", (-0.0, 2.0)), ("asinh", (0.0, -2.0)), ("asinh", (-0.0, -2.0)),
+    ("acosh", (-2.0, 0.0)), ("acosh", (-2.0, -0.0)), ("atanh", (2.0, 0.0)), ("atanh", (-2.0, -0.0)),
+])
+def test_complex_inverse_branch_cuts(name, z):
+    got = mp_complex(getattr(tandra, name)(Complex128(*z)))
+    tiny = mpmath.mpf(2) ** -200
+    side = mpmath.mpc(z[0] + (math.copysign(tiny, z[0]) if name in ("atan", "asinh") else 0),
+                      z[1] + (math.copysign(tiny, z[1]) if name not in ("atan", "asinh") else 0))
+    want = getattr(mpmath, name)(side)
+    assert abs(got - want) / abs(want) < 2.0 ** -100
+
+
+def test_complex_inverse_special_values():
+    inf = math.inf
+    assert tandra.atanh(Complex128(1.0, 0.0)).real().extract() == (inf, 0.0)
+    assert tandra.asinh(Complex128(inf, inf)).imag().extract() == tandra.atan(Float128(1.0)).extract()
+    assert tandra.acos(Complex128(-inf, 1.0)).imag().extract() == (-inf, 0.0)
+    assert math.isnan(tandra.asin(Complex128(1.0, math.nan)).real().extract()[0])

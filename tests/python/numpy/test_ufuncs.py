@@ -346,3 +346,26 @@ def test_memory_stays_flat_over_a_million_calls():
     gc.collect()
     after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     assert after - before < 8 * 1024  # kB
+
+
+# The inverse functions: the loops against the module, bit for bit, on ordinary values,
+# the points of the branch cuts with either zero, the branch points, infinities and nan.
+INVERSE = {
+    np.arcsin: tandra.asin, np.arccos: tandra.acos, np.arctan: tandra.atan,
+    np.arcsinh: tandra.asinh, np.arccosh: tandra.acosh, np.arctanh: tandra.atanh,
+}
+INVERSE_POINTS = [
+    (2.0, 0.0), (2.0, -0.0), (-2.0, 0.0), (-2.0, -0.0), (0.0, 2.0), (-0.0, 2.0), (0.0, -2.0), (-0.0, -2.0),
+    (1.0, 0.0), (-1.0, -0.0), (0.0, 1.0), (-0.0, -1.0), (0.0, 0.0), (-0.0, -0.0), (1.0 + 2.0 ** -52, 1e-300),
+    (1e300, -1e300), (-1e-300, 5e-324), (np.inf, 1.0), (-np.inf, np.inf), (np.nan, 0.0), (0.0, np.nan),
+    (np.nan, np.inf), (0.25, -0.75), (-3.0, 7.0),
+]
+
+
+def test_complex_inverse_functions_match_the_scalar_module():
+    z = np.concatenate([complex_values(), np.array([tandra.Complex128(a, b) for a, b in INVERSE_POINTS],
+                                                   dtype=C128)])
+    for ufunc, f in INVERSE.items():
+        want = np.array([complex_bits(f(v)) for v in as_tandra(z)])
+        np.testing.assert_array_equal(complex_pairs(ufunc(z)), want, err_msg=ufunc.__name__)
+        np.testing.assert_array_equal(complex_pairs(ufunc(z[::-2])), want[::-2], err_msg=ufunc.__name__)
