@@ -31,11 +31,12 @@ needs_complex = pytest.mark.skipif(Complex128 is None, reason="module has no Com
 
 # name -> number of arguments; every parameter takes Float128 only
 REAL_ONLY = {"pow": 2, "floor": 1, "ceil": 1, "trunc": 1, "round": 1,
-             "fmod": 2, "atan": 1, "atan2": 2, "asin": 1, "acos": 1, "isnan": 1, "isinf": 1,
+             "fmod": 2, "atan2": 2, "isnan": 1, "isinf": 1,
              "log1p": 1, "expm1": 1, "log2": 1, "log10": 1, "exp2": 1, "cbrt": 1, "hypot": 2,
-             "asinh": 1, "acosh": 1, "atanh": 1, "erf": 1, "erfc": 1, "tgamma": 1, "lgamma": 1}
+             "erf": 1, "erfc": 1, "tgamma": 1, "lgamma": 1}
 # one argument, Float128 or Complex128 (pow takes two of either, never one of each)
-REAL_OR_COMPLEX = ["sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "exp", "log", "sqrt"]
+REAL_OR_COMPLEX = ["sin", "cos", "tan", "sinh", "cosh", "tanh", "abs", "exp", "log", "sqrt",
+                   "asin", "acos", "atan", "asinh", "acosh", "atanh"]
 # one argument, Complex128 only
 COMPLEX_ONLY = ["abs_sqr"]
 
