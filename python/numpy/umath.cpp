@@ -945,12 +945,12 @@ int add_special_ufunc(PyObject *module, const char *name, const char *scalar_nam
         {NPY_METH_unaligned_strided_loop, (void *)loop},
         {0, nullptr},
     };
-    PyArrayMethod_Spec spec = {
+    PyArrayMethod_Spec method = {
         name, 1, 1, NPY_NO_CASTING,
         (NPY_ARRAYMETHOD_FLAGS)(NPY_METH_SUPPORTS_UNALIGNED | NPY_METH_NO_FLOATINGPOINT_ERRORS),
         dtypes, slots};
     PyObject *any = (PyObject *)&PyArrayDescr_Type;
-    if (PyUFunc_AddLoopFromSpec(ufunc, &spec) < 0 || add_promoter_for(ufunc, {any}, 2, &special_promoter) < 0
+    if (PyUFunc_AddLoopFromSpec(ufunc, &method) < 0 || add_promoter_for(ufunc, {any}, 2, &special_promoter) < 0
         || PyModule_AddObjectRef(module, name, ufunc) < 0) {
         Py_DECREF(ufunc);
         return -1;

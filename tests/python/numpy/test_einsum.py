@@ -34,18 +34,18 @@ SCRIPT = textwrap.dedent(r"""
             ("ij->ji", (A,), lambda: A.T),
             ("i,j->ij", (x, x), lambda: np.multiply.outer(x, x)),
         ]
-        for spec, ops, want in cases:
+        for subscripts, ops, want in cases:
             for optimize in (False, True, "greedy", "optimal"):
                 outcome = set()
                 for _ in range(100):
                     try:
-                        got = np.einsum(spec, *ops, optimize=optimize)
+                        got = np.einsum(subscripts, *ops, optimize=optimize)
                     except TypeError:
                         outcome.add("TypeError")
                         continue
-                    assert bits(got) == bits(want()), (dt, spec, optimize)
+                    assert bits(got) == bits(want()), (dt, subscripts, optimize)
                     outcome.add("value")
-                assert len(outcome) == 1, (dt, spec, optimize, outcome)
+                assert len(outcome) == 1, (dt, subscripts, optimize, outcome)
     print("ok")
 """)
 

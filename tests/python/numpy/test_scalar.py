@@ -126,17 +126,17 @@ def test_hash():
     assert len({f128(1), f128(1.0), 1, 1.0}) == 1
 
 
-def exact_format(s, spec):
+def exact_format(s, fmt):
     """format() of a float at the digits of the exact value of s, rounded once (ties to even):
     Decimal gives the digits of the fixed or scientific text, float() the layout."""
     q = exact(s)
-    if q == 0 or spec[-1] not in "eEfF%":
+    if q == 0 or fmt[-1] not in "eEfF%":
         return None
     with localcontext() as ctx:
         ctx.prec = 2000
-        if "." not in spec:
-            spec = spec[:-1] + ".6" + spec[-1]
-        return format(Decimal(q.numerator) / Decimal(q.denominator), spec)
+        if "." not in fmt:
+            fmt = fmt[:-1] + ".6" + fmt[-1]
+        return format(Decimal(q.numerator) / Decimal(q.denominator), fmt)
 
 
 FORMAT_SPECS = [".5f", ".40f", ".0f", ".20e", ".31e", ".3g", ".32g", "g", "e", "f", "12.3f", "+.2e",
