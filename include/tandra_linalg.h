@@ -108,12 +108,18 @@ enum { TANDRA_NONUNIT = 0, TANDRA_UNIT = 1 };
  * strides exchanged and the other triangle.
  *
  * Order.  B is first scaled, b <- tandra_mul(alpha, b), unless alpha is
- * (1, 0).  The triangle is cut into diagonal blocks of 64 from the end the
- * substitution starts at; within a block the substitution is column by
- * column (x_i = b_i / a_ii, then b_r <- b_r - a_ri x_i for the rows still to
- * solve); the right side X A = B is solved as A^T X^T = B^T; the rest of B is updated after each block by tandra_gemm
- * (alpha = -1, beta = 1).  A zero diagonal element gives infinities or NaN,
- * as the division does.
+ * (1, 0).  Then each x_i is the substitution's, bit for bit:
+ *     s = b_i;
+ *     for each k before i in the substitution's order (k = 0 .. i-1 for
+ *     a lower A, k = m-1 down to i+1 for an upper one):
+ *         s = tandra_add(s, tandra_mul(tandra_neg(a_ik), x_k));
+ *     x_i = unit ? s : tandra_div(s, a_ii);
+ * whatever the blocking: the triangle is halved recursively down to blocks
+ * of 16, solved by substitution, and the rest of B is updated by the
+ * product's update form, whose sums start from B's elements, so every
+ * element takes its terms in the order above.  The right side X A = B is
+ * solved as A^T X^T = B^T.  A zero diagonal element gives infinities or
+ * NaN, as the division does.
  *
  * Error.  The computed X satisfies (A + dA) x = alpha b column by column with
  * |dA| <= (n + 2) u2 |A| (n the order of A): normwise backward error below
@@ -140,12 +146,16 @@ TANDRA_EXT_API int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const
  * and U (on and above it).  ipiv has min(m, n) entries, 0-based: at step i
  * rows i and ipiv[i] were exchanged (in the whole of A).
  *
- * Algorithm: right-looking, panels of 64 columns.  In a panel, column j's
+ * Bits: those of the unblocked algorithm, column by column: column j's
  * pivot is the first element of largest magnitude (tandra_abs, tandra_gt)
- * on or below the diagonal, a NaN counting as larger than any number; the
- * multipliers are l_ij = a_ij / u_jj (tandra_div) and the panel's later
- * columns get a_rk <- a_rk - l_rj u_jk.  After a panel, U12 = L11^-1 A12 by
- * tandra_trsm and A22 <- A22 - L21 U12 by tandra_gemm.
+ * on or below the diagonal, a NaN counting as larger than any number; rows
+ * j and the pivot's are exchanged; the multipliers are l_ij = a_ij / u_jj
+ * (tandra_div); every later column gets a_ik <- tandra_add(a_ik,
+ * tandra_mul(tandra_neg(l_ij), u_jk)).  So each element is a_ij plus its
+ * terms -l_ik u_kj in increasing k, one tandra_mul and one tandra_add per
+ * term.  The computation is recursive (the left half of the columns, then
+ * the right half by tandra_trsm's substitution and the product's update,
+ * down to panels of 8 columns), which changes the speed, not the bits.
  *
  * Returns 0, TANDRA_LINALG_ENOMEM, or i > 0 when u_ii (1-based i) is the first
  * zero or NaN pivot; the factorization is still completed (a zero pivot's

@@ -191,6 +191,100 @@ TEST(Getrf, SameBitsAtEveryLevelAndThreadCount)
         }
 }
 
+// The unblocked algorithm the header gives tandra_getrf's bits by: column
+// by column, the first element of largest magnitude as the pivot (NaN
+// largest), whole rows exchanged, a_ij / u_jj, and the rank-one update
+// a_ik + (-l_ij) u_jk.  Row-major, no strides: a model to check against.
+struct UnblockedLu {
+    std::vector<tandra> a;
+    std::vector<size_t> ipiv;
+    int info = 0;
+};
+
+UnblockedLu unblocked_lu(View &a0)
+{
+    const size_t m = a0.rows, n = a0.cols, kmax = std::min(m, n);
+    UnblockedLu r;
+    r.a.resize(m * n);
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = 0; j < n; ++j)
+            r.a[i * n + j] = a0.at(i, j);
+    auto at = [&](size_t i, size_t j) -> tandra & { return r.a[i * n + j]; };
+    auto larger = [](tandra x, tandra best) {
+        if (tandra_isnan(x))
+            return !tandra_isnan(best);
+        return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
+    };
+    for (size_t j = 0; j < kmax; ++j) {
+        size_t p = j;
+        for (size_t i = j + 1; i < m; ++i)
+            if (larger(at(i, j), at(p, j)))
+                p = i;
+        r.ipiv.push_back(p);
+        for (size_t k = 0; k < n; ++k)
+            std::swap(at(j, k), at(p, k));
+        tandra u = at(j, j);
+        if ((is_zero(u) || tandra_isnan(u)) && r.info == 0)
+            r.info = (int)j + 1;
+        if (!is_zero(u))
+            for (size_t i = j + 1; i < m; ++i)
+                at(i, j) = tandra_div(at(i, j), u);
+        for (size_t k = j + 1; k < n; ++k)
+            for (size_t i = j + 1; i < m; ++i)
+                at(i, k) = tandra_add(at(i, k), tandra_mul(tandra_neg(at(i, j)), at(j, k)));
+    }
+    return r;
+}
+
+// The recursive, blocked factorization gives the unblocked algorithm's bits
+// on odd, tall and wide shapes (each past the recursion's base panel and the
+// product's threading threshold), and on a singular matrix whose zero pivot
+// sits inside the recursion.
+TEST(Getrf, BitsOfTheUnblockedAlgorithm)
+{
+    struct Case {
+        const char *name;
+        size_t m, n;
+        Gen gen;
+    };
+    Gen r = random_gen(41);
+    const Case cases[] = {
+        {"9x9", 9, 9, random_gen(42)},
+        {"67x67", 67, 67, random_gen(43)},
+        {"tall 131x70", 131, 70, random_gen(44)},
+        {"wide 37x101", 37, 101, random_gen(45)},
+        {"graded 50", 50, 50, graded(46)},
+        // column 21 zero: its pivot is exactly zero, the status 22
+        {"singular 40", 40, 40, [r](size_t i, size_t j) { return j == 21 ? d(0.0) : r(i, j); }},
+        // a NaN and factors above the exact product's split guard: the
+        // products' scalar fallback keeps the same bits
+        {"NaN 30", 30, 30, [r](size_t i, size_t j) { return i == 25 && j == 3 ? d(qnan) : r(i, j); }},
+        {"huge 30", 30, 30, [r](size_t i, size_t j) { return tandra_mul(r(i, j), d(0x1p997)); }},
+    };
+    for (const Case &c : cases) {
+        View a0 = make_view(c.m, c.n, COL, c.gen);
+        // the generator is stateful: read the matrix once, then copy it
+        View ref_in = make_view(c.m, c.n, ROW, [&](size_t i, size_t j) { return a0.at(i, j); });
+        UnblockedLu want = unblocked_lu(ref_in);
+        for (int threads : {1, 3}) {
+            Setting s(levels().back(), threads);
+            View lu = a0;
+            std::vector<size_t> ipiv(std::min(c.m, c.n) + 1, 12345);
+            int info = tandra_getrf(c.m, c.n, lu.p(), lu.rs, lu.cs, ipiv.data());
+            EXPECT_EQ(info, want.info) << c.name;
+            EXPECT_EQ(ipiv.back(), 12345u) << c.name;
+            ipiv.pop_back();
+            EXPECT_EQ(ipiv, want.ipiv) << c.name;
+            EXPECT_TRUE(padding_intact(lu)) << c.name;
+            size_t wrong = 0;
+            for (size_t i = 0; i < c.m; ++i)
+                for (size_t j = 0; j < c.n; ++j)
+                    wrong += !same_bits(lu.at(i, j), want.a[i * c.n + j]);
+            EXPECT_EQ(wrong, 0u) << c.name << " threads " << threads;
+        }
+    }
+}
+
 // The status: the 1-based index of the first zero or NaN pivot, with the
 // factorization completed.
 TEST(Getrf, SingularAndNaNStatus)
@@ -261,6 +355,50 @@ TEST(Trsm, EverySideTriangleAndDiagonalWithinTheBound)
                     EXPECT_LE(be, ((double)order + 2) * (double)order)
                         << side << uplo << diag << " order " << order;
                 }
+}
+
+// tandra_trsm's bits are those of the substitution whatever its blocking:
+// x_r from b_r, the terms (-a_ri) x_i added in the order the substitution
+// meets them (i increasing for a lower A, decreasing for an upper one).
+TEST(Trsm, BitsOfTheSubstitution)
+{
+    Gen r = random_gen(23);
+    for (int uplo : {TANDRA_LOWER, TANDRA_UPPER})
+        for (int diag : {TANDRA_NONUNIT, TANDRA_UNIT})
+            for (size_t order : {17, 100}) {
+                const size_t n = 5;
+                View a = make_view(order, order, ROW, [&](size_t i, size_t j) {
+                    return i == j ? tandra_add(d(2.0), r(i, j)) : r(i, j);
+                });
+                View b0 = make_view(order, n, ROW, r);
+                std::vector<tandra> want(order * n);
+                for (size_t c = 0; c < n; ++c)
+                    for (size_t t = 0; t < order; ++t) {
+                        size_t i = uplo == TANDRA_LOWER ? t : order - 1 - t;
+                        tandra s = b0.at(i, c);
+                        for (size_t q = 0; q < t; ++q) {
+                            size_t k = uplo == TANDRA_LOWER ? q : order - 1 - q;
+                            s = tandra_add(s, tandra_mul(tandra_neg(a.at(i, k)), want[k * n + c]));
+                        }
+                        want[i * n + c] = diag == TANDRA_UNIT ? s : tandra_div(s, a.at(i, i));
+                    }
+                for (int side : {TANDRA_LEFT, TANDRA_RIGHT}) {
+                    // the right side solves X A^T = B^T, the same system transposed
+                    View x = side == TANDRA_LEFT ? b0 : make_view(n, order, GENERAL, [&](size_t i, size_t j) {
+                        return b0.at(j, i);
+                    });
+                    ptrdiff_t rsa = side == TANDRA_LEFT ? a.rs : a.cs, csa = side == TANDRA_LEFT ? a.cs : a.rs;
+                    int tri = side == TANDRA_LEFT ? uplo : (uplo == TANDRA_LOWER ? TANDRA_UPPER : TANDRA_LOWER);
+                    ASSERT_EQ(tandra_trsm(side, tri, diag, x.rows, x.cols, d(1.0), a.p(), rsa, csa, x.p(),
+                                          x.rs, x.cs), 0);
+                    size_t wrong = 0;
+                    for (size_t i = 0; i < order; ++i)
+                        for (size_t c = 0; c < n; ++c)
+                            wrong += !same_bits(side == TANDRA_LEFT ? x.at(i, c) : x.at(c, i), want[i * n + c]);
+                    EXPECT_EQ(wrong, 0u) << "side " << side << " uplo " << uplo << " diag " << diag
+                                         << " order " << order;
+                }
+            }
 }
 
 TEST(Trsm, UnknownCodesAreRefused)

@@ -2,10 +2,14 @@
  * Cholesky factorizations
  * (contracts and error bounds in tandra_linalg.h).
  *
- * Every routine works in blocks of NB whose edges depend on the sizes only;
- * the work inside a diagonal block is scalar, column by column, and the rest
- * is tandra_gemm, so the bits are those of one fixed sequence of scalar
- * operations at every level and thread count. */
+ * Block edges depend on the sizes only, and the work off the small diagonal
+ * blocks is tandra_gemm or its update form C <- C - A B
+ * (_tandra_gemm_update), so the bits are those of one fixed sequence of
+ * scalar operations at every level and thread count.  The triangular solve
+ * and the LU go further: every element takes its terms through
+ * _tandra_gemm_update's operation, in the order the unblocked algorithm
+ * gives them, whichever block they fall in, so their bits are those of the
+ * unblocked algorithm, whatever the blocking. */
 #include <stdlib.h>
 
 #include "linalg_internal.h"
@@ -13,7 +17,11 @@
 
 #include "tandra_fp_begin.h"
 
-enum { NB = 64 };
+enum {
+    NB = 64,        /* Cholesky's diagonal blocks, the rank-k update's block columns */
+    TRSM_BASE = 16, /* triangles of at most this order: substitution */
+    LU_BASE = 8     /* panels of at most this many columns: column by column */
+};
 
 static const tandra *cat(const tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
 {
@@ -45,60 +53,70 @@ static void swap_rows(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t p,
     }
 }
 
-/* ---- triangular solve ---------------------------------------------------------- */
-
-/* Substitution inside one diagonal block, rows [j0, j1) of A and B, for the
- * n columns of B: forward for a lower A, backward for an upper one. */
-static void trsm_block(int upper, int unit, size_t j0, size_t j1, size_t n, const tandra *a,
-                       ptrdiff_t rsa, ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
+/* x - l u as tandra_add(x, tandra_mul(-l, u)): the term of
+ * _tandra_gemm_update, so that the scalar parts and the products agree. */
+static tandra minus_product(tandra x, tandra l, tandra u)
 {
-    size_t c, t, r;
-    for (c = 0; c < n; ++c)
-        for (t = 0; t < j1 - j0; ++t) {
-            size_t i = upper ? j1 - 1 - t : j0 + t;
-            tandra x = get(b, rsb, csb, i, c);
-            if (!unit)
-                x = tandra_div(x, get(a, rsa, csa, i, i));
-            put(b, rsb, csb, i, c, x);
-            if (upper) {
-                for (r = j0; r < i; ++r)
-                    put(b, rsb, csb, r, c,
-                        tandra_sub(get(b, rsb, csb, r, c), tandra_mul(get(a, rsa, csa, r, i), x)));
-            } else {
-                for (r = i + 1; r < j1; ++r)
-                    put(b, rsb, csb, r, c,
-                        tandra_sub(get(b, rsb, csb, r, c), tandra_mul(get(a, rsa, csa, r, i), x)));
-            }
-        }
+    return tandra_add(x, tandra_mul(tandra_neg(l), u));
 }
 
-/* op(A) X = B from the left, A m x m, B m x n, alpha already applied. */
+/* ---- triangular solve ---------------------------------------------------------- */
+
+/* Substitution for A X = B, A m x m lower (forward) or upper (backward),
+ * B m x n: row i of X is b_i / a_ii (b_i when unit), then subtracted from
+ * the rows still to solve, b_r <- b_r - a_ri x_i. */
+static void substitute(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
+                       ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
+{
+    size_t t, r, c;
+    for (t = 0; t < m; ++t) {
+        size_t i = upper ? m - 1 - t : t, r0 = upper ? 0 : i + 1, r1 = upper ? i : m;
+        if (!unit) {
+            tandra aii = get(a, rsa, csa, i, i);
+            for (c = 0; c < n; ++c)
+                put(b, rsb, csb, i, c, tandra_div(get(b, rsb, csb, i, c), aii));
+        }
+        for (r = r0; r < r1; ++r) {
+            tandra ari = get(a, rsa, csa, r, i);
+            for (c = 0; c < n; ++c)
+                put(b, rsb, csb, r, c,
+                    minus_product(get(b, rsb, csb, r, c), ari, get(b, rsb, csb, i, c)));
+        }
+    }
+}
+
+/* A X = B from the left, A m x m, B m x n, alpha already applied:
+ * recursive halves down to TRSM_BASE.  Lower: X1, then B2 <- B2 - A21 X1,
+ * then X2.  Upper: X2 first, then B1 <- B1 - A12 X2 with A12's columns and
+ * X2's rows taken backwards (negative strides), so that each element's
+ * terms still come in the backward substitution's order, then X1. */
 static int trsm_left(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
                      ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
 {
-    const tandra minus_one = tandra_from_double(-1.0), one = tandra_from_double(1.0);
-    size_t done;
-    for (done = 0; done < m;) {
-        size_t jb = m - done < NB ? m - done : NB;
-        int status;
-        if (!upper) {
-            size_t j0 = done, j1 = done + jb;
-            trsm_block(0, unit, j0, j1, n, a, rsa, csa, b, rsb, csb);
-            /* rows below the block: B2 <- B2 - A21 X1 */
-            status = _tandra_gemm_noalias(m - j1, n, jb, minus_one, cat(a, rsa, csa, j1, j0), rsa,
-                                          csa, cat(b, rsb, csb, j0, 0), rsb, csb, one,
-                                          at(b, rsb, csb, j1, 0), rsb, csb);
-        } else {
-            size_t j1 = m - done, j0 = j1 - jb;
-            trsm_block(1, unit, j0, j1, n, a, rsa, csa, b, rsb, csb);
-            status = _tandra_gemm_noalias(j0, n, jb, minus_one, cat(a, rsa, csa, 0, j0), rsa, csa,
-                                          cat(b, rsb, csb, j0, 0), rsb, csb, one, b, rsb, csb);
-        }
-        if (status != TANDRA_LINALG_OK)
-            return status;
-        done += jb;
+    size_t m1 = m / 2, m2 = m - m1;
+    const tandra *a22 = cat(a, rsa, csa, m1, m1);
+    tandra *b2 = at(b, rsb, csb, m1, 0);
+    int status;
+    if (m <= TRSM_BASE || n == 0) {
+        substitute(upper, unit, m, n, a, rsa, csa, b, rsb, csb);
+        return TANDRA_LINALG_OK;
     }
-    return TANDRA_LINALG_OK;
+    if (!upper) {
+        status = trsm_left(0, unit, m1, n, a, rsa, csa, b, rsb, csb);
+        if (status == TANDRA_LINALG_OK)
+            status = _tandra_gemm_update(m2, n, m1, cat(a, rsa, csa, m1, 0), rsa, csa, b, rsb,
+                                         csb, b2, rsb, csb);
+        if (status == TANDRA_LINALG_OK)
+            status = trsm_left(0, unit, m2, n, a22, rsa, csa, b2, rsb, csb);
+        return status;
+    }
+    status = trsm_left(1, unit, m2, n, a22, rsa, csa, b2, rsb, csb);
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_update(m1, n, m2, cat(a, rsa, csa, 0, m - 1), rsa, -csa,
+                                     at(b, rsb, csb, m - 1, 0), -rsb, csb, b, rsb, csb);
+    if (status == TANDRA_LINALG_OK)
+        status = trsm_left(1, unit, m1, n, a, rsa, csa, b, rsb, csb);
+    return status;
 }
 
 int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha, const tandra *a,
@@ -134,50 +152,90 @@ static int better_pivot(tandra x, tandra best)
     return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
 }
 
+/* Exchanges rows k and ipiv[k], k in [k0, k1) in turn, in columns [c0, c1). */
+static void apply_pivots(tandra *a, ptrdiff_t rs, ptrdiff_t cs, const size_t *ipiv, size_t k0,
+                         size_t k1, size_t c0, size_t c1)
+{
+    size_t k;
+    for (k = k0; k < k1; ++k)
+        if (ipiv[k] != k)
+            swap_rows(at(a, rs, cs, 0, c0), rs, cs, k, ipiv[k], c1 - c0);
+}
+
+/* The unblocked LU of the m x n A, column by column (the definition of
+ * tandra_getrf's bits): pivot, exchange, divide, and the rank-one update of
+ * the columns to the right.  A zero or NaN pivot at column j sets *info to
+ * offset + j + 1 unless an earlier one did. */
+static void lu_columns(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
+                       size_t offset, int *info)
+{
+    size_t kmax = m < n ? m : n, j, i, k;
+    for (j = 0; j < kmax; ++j) {
+        size_t p = j;
+        tandra u;
+        for (i = j + 1; i < m; ++i)
+            if (better_pivot(get(a, rsa, csa, i, j), get(a, rsa, csa, p, j)))
+                p = i;
+        ipiv[j] = p;
+        if (p != j)
+            swap_rows(a, rsa, csa, j, p, n);
+        u = get(a, rsa, csa, j, j);
+        if ((_tandra_is_zero(u) || tandra_isnan(u)) && *info == 0)
+            *info = (int)(offset + j + 1);
+        if (!_tandra_is_zero(u))
+            for (i = j + 1; i < m; ++i)
+                put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), u));
+        for (k = j + 1; k < n; ++k) {
+            tandra ujk = get(a, rsa, csa, j, k);
+            for (i = j + 1; i < m; ++i)
+                put(a, rsa, csa, i, k,
+                    minus_product(get(a, rsa, csa, i, k), get(a, rsa, csa, i, j), ujk));
+        }
+    }
+}
+
+/* The recursive LU (the left half of the columns, then the right half's
+ * rows exchanged, U12 = L11^-1 A12, A22 <- A22 - L21 U12 and the LU of
+ * A22, whose exchanges then reach L21).  Each element receives the terms
+ * l_ik u_kj in increasing k, as in lu_columns, and the pivots see the same
+ * values: the bits are lu_columns' at any depth. */
+static int lu_recursive(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                        size_t *ipiv, size_t offset, int *info)
+{
+    size_t kmax = m < n ? m : n, n1, n2, i;
+    int status;
+    if (n <= LU_BASE || kmax == 0) {
+        lu_columns(m, n, a, rsa, csa, ipiv, offset, info);
+        return TANDRA_LINALG_OK;
+    }
+    n1 = kmax <= LU_BASE ? kmax : kmax / 2;
+    n2 = n - n1;
+    status = lu_recursive(m, n1, a, rsa, csa, ipiv, offset, info);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    apply_pivots(a, rsa, csa, ipiv, 0, n1, n1, n);
+    status = trsm_left(0, 1, n1, n2, a, rsa, csa, at(a, rsa, csa, 0, n1), rsa, csa);
+    if (status != TANDRA_LINALG_OK || m == n1)
+        return status;
+    status = _tandra_gemm_update(m - n1, n2, n1, cat(a, rsa, csa, n1, 0), rsa, csa,
+                                 cat(a, rsa, csa, 0, n1), rsa, csa, at(a, rsa, csa, n1, n1), rsa,
+                                 csa);
+    if (status == TANDRA_LINALG_OK)
+        status = lu_recursive(m - n1, n2, at(a, rsa, csa, n1, n1), rsa, csa, ipiv + n1,
+                              offset + n1, info);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    for (i = n1; i < kmax; ++i)
+        ipiv[i] += n1;
+    apply_pivots(a, rsa, csa, ipiv, n1, kmax, 0, n1);
+    return TANDRA_LINALG_OK;
+}
+
 int tandra_getrf(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv)
 {
-    const tandra minus_one = tandra_from_double(-1.0), one = tandra_from_double(1.0);
-    size_t kmax = m < n ? m : n, j0;
     int info = 0;
-    for (j0 = 0; j0 < kmax; j0 += NB) {
-        size_t jb = kmax - j0 < NB ? kmax - j0 : NB, j1 = j0 + jb, j, i, k;
-        int status;
-        /* the panel, columns [j0, j1), unblocked */
-        for (j = j0; j < j1; ++j) {
-            size_t p = j;
-            tandra u;
-            for (i = j + 1; i < m; ++i)
-                if (better_pivot(get(a, rsa, csa, i, j), get(a, rsa, csa, p, j)))
-                    p = i;
-            ipiv[j] = p;
-            if (p != j)
-                swap_rows(a, rsa, csa, j, p, n);
-            u = get(a, rsa, csa, j, j);
-            if ((_tandra_is_zero(u) || tandra_isnan(u)) && info == 0)
-                info = (int)(j + 1);
-            if (!_tandra_is_zero(u))
-                for (i = j + 1; i < m; ++i)
-                    put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), u));
-            for (k = j + 1; k < j1; ++k) {
-                tandra ujk = get(a, rsa, csa, j, k);
-                for (i = j + 1; i < m; ++i)
-                    put(a, rsa, csa, i, k,
-                        tandra_sub(get(a, rsa, csa, i, k), tandra_mul(get(a, rsa, csa, i, j), ujk)));
-            }
-        }
-        if (j1 >= n)
-            continue;
-        /* U12 = L11^-1 A12, then A22 <- A22 - L21 U12 */
-        status = trsm_left(0, 1, jb, n - j1, cat(a, rsa, csa, j0, j0), rsa, csa,
-                           at(a, rsa, csa, j0, j1), rsa, csa);
-        if (status == TANDRA_LINALG_OK && j1 < m)
-            status = _tandra_gemm_noalias(m - j1, n - j1, jb, minus_one, cat(a, rsa, csa, j1, j0),
-                                          rsa, csa, cat(a, rsa, csa, j0, j1), rsa, csa, one,
-                                          at(a, rsa, csa, j1, j1), rsa, csa);
-        if (status != TANDRA_LINALG_OK)
-            return status;
-    }
-    return info;
+    int status = lu_recursive(m, n, a, rsa, csa, ipiv, 0, &info);
+    return status != TANDRA_LINALG_OK ? status : info;
 }
 
 int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,

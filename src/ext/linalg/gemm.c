@@ -9,7 +9,9 @@
  * slice's terms to the block's running sums, kept in the thread's own
  * buffer.  The sums are thus formed p by p in increasing order whatever
  * the block sizes, the level and the thread that runs the block; only
- * alpha and beta and the store into C follow. */
+ * alpha and beta and the store into C follow.  The factorizations' update
+ * C <- C - A B starts the sums from C instead and packs A negated, so that
+ * each element takes its terms one by one after the ones before. */
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -55,15 +57,17 @@ static const tandra_gemm_level *current_level(void)
 
 /* ---- the scalar loop ------------------------------------------------------------ */
 
-/* sum_p a_p b_p in the order of the contract, from zero */
-static tandra dot_in_order(size_t k, const tandra *a, ptrdiff_t sa, const tandra *b,
-                           ptrdiff_t sb)
+/* s + sum_p a_p b_p in the order of the contract (a_p negated first for
+ * the update C - A B) */
+static tandra dot_in_order(tandra s, int negate_a, size_t k, const tandra *a, ptrdiff_t sa,
+                           const tandra *b, ptrdiff_t sb)
 {
-    tandra s = tandra_from_double(0.0);
     size_t p;
-    for (p = 0; p < k; ++p)
-        s = tandra_add(s, tandra_mul(_tandra_load_el(a + (ptrdiff_t)p * sa),
+    for (p = 0; p < k; ++p) {
+        tandra ap = _tandra_load_el(a + (ptrdiff_t)p * sa);
+        s = tandra_add(s, tandra_mul(negate_a ? tandra_neg(ap) : ap,
                                      _tandra_load_el(b + (ptrdiff_t)p * sb)));
+    }
     return s;
 }
 
@@ -81,14 +85,18 @@ typedef struct {
     const tandra *a, *b;
     ptrdiff_t rsa, csa, rsb, csb, rsc, csc;
     tandra *c;
+    int update; /* C <- C - A B: the sums start from C, A's elements negated */
     const tandra_gemm_level *lv;
     size_t mblocks, nblocks;
-    double *scratch; /* per worker: A pack, B pack, sums */
-    size_t scratch_doubles;
+    /* per worker: A pack, B pack, sums, each sized to the largest block
+     * this product has (a small product takes little memory) */
+    double *scratch;
+    size_t apack_doubles, bpack_doubles, sums_doubles, scratch_doubles;
 } gemm_job;
 
 /* Packs rows [i0, i0 + mm) x columns [p0, p0 + kk) of A as panels of mr
- * rows (zero rows past mm); returns whether a high word exceeds the guard. */
+ * rows (zero rows past mm), negated for the update (exactly: the sign
+ * bits); returns whether a high word exceeds the guard. */
 static int pack_a(const gemm_job *g, size_t i0, size_t mm, size_t p0, size_t kk, double *ap)
 {
     const int mr = g->lv->mr;
@@ -100,10 +108,11 @@ static int pack_a(const gemm_job *g, size_t i0, size_t mm, size_t p0, size_t kk,
             double *dst = ap + 2 * (size_t)mr * p;
             for (i = 0; i < mr; ++i) {
                 double hi = 0.0, lo = 0.0;
-                if (ir + (size_t)i < mm)
-                    tandra_extract(_tandra_load_el(_tandra_cat(g->a, g->rsa, g->csa,
-                                                               i0 + ir + (size_t)i, p0 + p)),
-                                   &hi, &lo);
+                if (ir + (size_t)i < mm) {
+                    tandra x = _tandra_load_el(
+                        _tandra_cat(g->a, g->rsa, g->csa, i0 + ir + (size_t)i, p0 + p));
+                    tandra_extract(g->update ? tandra_neg(x) : x, &hi, &lo);
+                }
                 huge |= fabs(hi) > split_guard;
                 dst[i] = hi;
                 dst[mr + i] = lo;
@@ -146,6 +155,22 @@ static size_t round_up(size_t x, size_t q)
     return (x + q - 1) / q * q;
 }
 
+/* The running sums of a block before its first term: zero, or C's
+ * elements for the update (padding rows and columns zero). */
+static void init_sums(const gemm_job *g, size_t i0, size_t mm, size_t j0, size_t nn, size_t rows,
+                      size_t lds, double *shi, double *slo)
+{
+    size_t i, j;
+    memset(shi, 0, sizeof(double) * rows * lds);
+    memset(slo, 0, sizeof(double) * rows * lds);
+    if (!g->update)
+        return;
+    for (i = 0; i < mm; ++i)
+        for (j = 0; j < nn; ++j)
+            tandra_extract(_tandra_load_el(_tandra_cat(g->c, g->rsc, g->csc, i0 + i, j0 + j)),
+                           &shi[i * lds + j], &slo[i * lds + j]);
+}
+
 static void gemm_block(void *ctx, size_t item, int worker)
 {
     const gemm_job *g = (const gemm_job *)ctx;
@@ -156,13 +181,13 @@ static void gemm_block(void *ctx, size_t item, int worker)
     size_t nn = g->n - j0 < NC ? g->n - j0 : NC;
     size_t lds = round_up(nn, nr), i, j, p0;
     double *ap = g->scratch + (size_t)worker * g->scratch_doubles;
-    double *bp = ap + 2 * MC * KC;
-    double *shi = bp + 2 * NC * KC, *slo = shi + MC * NC;
+    double *bp = ap + g->apack_doubles;
+    double *shi = bp + g->bpack_doubles, *slo = shi + g->sums_doubles;
+    const int terms = g->update || !_tandra_is_zero(g->alpha);
     int huge = 0;
 
-    memset(shi, 0, sizeof(double) * MC * NC);
-    memset(slo, 0, sizeof(double) * MC * NC);
-    if (!_tandra_is_zero(g->alpha)) {
+    init_sums(g, i0, mm, j0, nn, round_up(mm, mr), lds, shi, slo);
+    if (terms) {
         for (p0 = 0; p0 < g->k && !huge; p0 += KC) {
             size_t kk = g->k - p0 < KC ? g->k - p0 : KC, ir, jr;
             huge = pack_b(g, p0, kk, j0, nn, bp);
@@ -179,26 +204,33 @@ static void gemm_block(void *ctx, size_t item, int worker)
         for (j = 0; j < nn; ++j) {
             double hi = shi[i * lds + j], lo = slo[i * lds + j];
             tandra s = tandra_from_hi_lo(hi, lo);
+            tandra *cij = _tandra_at(g->c, g->rsc, g->csc, i0 + i, j0 + j);
             /* a factor above the guard, or a sum that met an overflow or
              * NaN on the direct path: the scalar loop itself */
-            if (!_tandra_is_zero(g->alpha) && (huge || !isfinite(hi) || !isfinite(lo)))
-                s = dot_in_order(g->k, _tandra_cat(g->a, g->rsa, g->csa, i0 + i, 0), g->csa,
-                                 _tandra_cat(g->b, g->rsb, g->csb, 0, j0 + j), g->rsb);
-            store_scaled(_tandra_at(g->c, g->rsc, g->csc, i0 + i, j0 + j), s, g->alpha,
-                         g->beta);
+            if (terms && (huge || !isfinite(hi) || !isfinite(lo)))
+                s = dot_in_order(g->update ? _tandra_load_el(cij) : tandra_from_double(0.0),
+                                 g->update, g->k, _tandra_cat(g->a, g->rsa, g->csa, i0 + i, 0),
+                                 g->csa, _tandra_cat(g->b, g->rsb, g->csb, 0, j0 + j), g->rsb);
+            if (g->update)
+                _tandra_store_el(cij, s);
+            else
+                store_scaled(cij, s, g->alpha, g->beta);
         }
 }
 
-int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
-                         ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
-                         ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
+/* The blocked product, either form (update: C <- C - A B). */
+static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
+                    ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb, ptrdiff_t csb,
+                    tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
 {
     gemm_job g;
     int workers;
-    if (m == 0 || n == 0)
+    size_t mc, nc, kc;
+    if (m == 0 || n == 0 || (update && k == 0))
         return TANDRA_LINALG_OK;
     g.m = m, g.n = n, g.k = k;
     g.alpha = alpha, g.beta = beta;
+    g.update = update;
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
     g.lv = current_level();
@@ -209,13 +241,34 @@ int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandr
         workers = 1;
     if ((size_t)workers > g.mblocks * g.nblocks)
         workers = (int)(g.mblocks * g.nblocks);
-    g.scratch_doubles = 2 * MC * KC + 2 * NC * KC + 2 * MC * NC;
+    mc = m < MC ? round_up(m, (size_t)g.lv->mr) : MC;
+    nc = n < NC ? round_up(n, (size_t)g.lv->nr) : NC;
+    kc = k < KC ? (k ? k : 1) : KC;
+    g.apack_doubles = 2 * mc * kc;
+    g.bpack_doubles = 2 * nc * kc;
+    g.sums_doubles = mc * nc;
+    g.scratch_doubles = g.apack_doubles + g.bpack_doubles + 2 * g.sums_doubles;
     g.scratch = (double *)malloc(sizeof(double) * g.scratch_doubles * (size_t)workers);
     if (!g.scratch)
         return TANDRA_LINALG_ENOMEM;
     _tandra_pool_run(gemm_block, &g, g.mblocks * g.nblocks, workers);
     free(g.scratch);
     return TANDRA_LINALG_OK;
+}
+
+int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
+                         ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
+                         ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    return run_gemm(0, m, n, k, alpha, a, rsa, csa, b, rsb, csb, beta, c, rsc, csc);
+}
+
+int _tandra_gemm_update(size_t m, size_t n, size_t k, const tandra *a, ptrdiff_t rsa,
+                        ptrdiff_t csa, const tandra *b, ptrdiff_t rsb, ptrdiff_t csb, tandra *c,
+                        ptrdiff_t rsc, ptrdiff_t csc)
+{
+    const tandra one = tandra_from_double(1.0);
+    return run_gemm(1, m, n, k, one, a, rsa, csa, b, rsb, csb, one, c, rsc, csc);
 }
 
 /* ---- aliasing --------------------------------------------------------------------- */

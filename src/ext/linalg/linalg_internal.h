@@ -58,6 +58,20 @@ int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandr
                          ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb,
                          ptrdiff_t csb, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc);
 
+/* C <- C - A B (A m x k, B k x n, C m x n, apart from A and B): element
+ * (i, j) is, operation for operation,
+ *     s = c_ij;
+ *     for (p = 0; p < k; ++p)
+ *         s = tandra_add(s, tandra_mul(tandra_neg(a_ip), b_pj));
+ *     c_ij = s;
+ * at every level, block size and thread count.  The sums start from C, so a
+ * chain of updates over consecutive slices of p is the single loop over
+ * all of them: the factorizations' bits do not depend on their blocking.
+ * Returns 0 or TANDRA_LINALG_ENOMEM (C not written). */
+int _tandra_gemm_update(size_t m, size_t n, size_t k, const tandra *a, ptrdiff_t rsa,
+                        ptrdiff_t csa, const tandra *b, ptrdiff_t rsb, ptrdiff_t csb, tandra *c,
+                        ptrdiff_t rsc, ptrdiff_t csc);
+
 /* Whether two strided matrices of elements of elsize bytes (strides in
  * elements) may share a byte: their address ranges meet. */
 int _tandra_spans_overlap(size_t elsize, const void *x, size_t xr, size_t xc, ptrdiff_t xrs,
