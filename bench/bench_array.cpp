@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <qd/dd_real.h>
 
+#include "bench_timing.hpp"
 #include "tandra.h"
 #include "tandra_array.h"
 #include "tandra_complex.hpp"
@@ -79,7 +80,7 @@ struct Level {
 const Level kLevels[] = {{"sse2", TANDRA_LEVEL_SSE2}, {"avx2", TANDRA_LEVEL_AVX2},
                          {"avx512", TANDRA_LEVEL_AVX512}};
 
-void items(benchmark::State &st, size_t n) { st.SetItemsProcessed((int64_t)(st.iterations() * n)); }
+void items(benchmark::State &st, size_t n) { tandra_bench::report_rate(st, (double)n); }
 
 std::string name(const std::string &op, const std::string &impl, size_t n)
 {
@@ -89,11 +90,7 @@ std::string name(const std::string &op, const std::string &impl, size_t n)
 // Runs body() at `level` (restoring the best level afterwards).
 void at_level(benchmark::State &st, int level, const std::function<void()> &body, size_t n)
 {
-    tandra_array_set_level(level);
-    for (auto _ : st)
-        body();
-    tandra_array_set_level(tandra_array_max_level());
-    items(st, n);
+    tandra_bench::time_at_level(st, level, (double)n, nullptr, body);
 }
 
 // One elementwise operation: the QD loop, the scalar loop, the double loop
@@ -108,34 +105,31 @@ void reg_binary(const char *op, double lo, double hi, Q qd, S scalar, D dbl,
         benchmark::RegisterBenchmark(name(op, "qd", n).c_str(), [=](benchmark::State &st) {
             auto qa = to_qd(*a), qb = to_qd(*b);
             std::vector<dd_real> out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = qd(qa[i], qb[i]);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         benchmark::RegisterBenchmark(name(op, "scalar", n).c_str(), [=](benchmark::State &st) {
             std::vector<tandra> out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = scalar((*a)[i], (*b)[i]);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         benchmark::RegisterBenchmark(name(op, "double", n).c_str(), [=](benchmark::State &st) {
             auto da = to_double(*a), db = to_double(*b);
             std::vector<double> out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = dbl(da[i], db[i]);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         for (const Level &L : kLevels) {
             if (L.level > tandra_array_max_level())
@@ -161,34 +155,31 @@ void reg_unary(const char *op, double lo, double hi, Q qd, S scalar, D dbl,
         benchmark::RegisterBenchmark(name(op, "qd", n).c_str(), [=](benchmark::State &st) {
             auto qa = to_qd(*a);
             std::vector<dd_real> out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = qd(qa[i]);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         benchmark::RegisterBenchmark(name(op, "scalar", n).c_str(), [=](benchmark::State &st) {
             std::vector<tandra> out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = scalar((*a)[i]);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         benchmark::RegisterBenchmark(name(op, "double", n).c_str(), [=](benchmark::State &st) {
             auto da = to_double(*a);
             std::vector<double> out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t i = 0; i < n; ++i)
                     out[i] = dbl(da[i]);
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         for (const Level &L : kLevels) {
             if (L.level > tandra_array_max_level())
@@ -216,7 +207,7 @@ void reg_reductions()
             const char *op = dot ? "dot" : "sum";
             benchmark::RegisterBenchmark(name(op, "qd", n).c_str(), [=](benchmark::State &st) {
                 auto qa = to_qd(*a), qb = to_qd(*b);
-                for (auto _ : st) {
+                tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                     dd_real s = 0.0;
                     if (dot)
                         for (size_t i = 0; i < n; ++i)
@@ -225,11 +216,10 @@ void reg_reductions()
                         for (size_t i = 0; i < n; ++i)
                             s += qa[i];
                     benchmark::DoNotOptimize(s);
-                }
-                items(st, n);
+                });
             });
             benchmark::RegisterBenchmark(name(op, "scalar", n).c_str(), [=](benchmark::State &st) {
-                for (auto _ : st) {
+                tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                     tandra s = tandra_from_double(0.0);
                     if (dot)
                         for (size_t i = 0; i < n; ++i)
@@ -238,12 +228,11 @@ void reg_reductions()
                         for (size_t i = 0; i < n; ++i)
                             s = tandra_add(s, (*a)[i]);
                     benchmark::DoNotOptimize(s);
-                }
-                items(st, n);
+                });
             });
             benchmark::RegisterBenchmark(name(op, "double", n).c_str(), [=](benchmark::State &st) {
                 auto da = to_double(*a), db = to_double(*b);
-                for (auto _ : st) {
+                tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                     double s = 0.0;
                     if (dot)
                         for (size_t i = 0; i < n; ++i)
@@ -252,8 +241,7 @@ void reg_reductions()
                         for (size_t i = 0; i < n; ++i)
                             s += da[i];
                     benchmark::DoNotOptimize(s);
-                }
-                items(st, n);
+                });
             });
             for (const Level &L : kLevels) {
                 if (L.level > tandra_array_max_level())
@@ -277,22 +265,20 @@ void reg_memory()
     for (size_t n : kSizes) {
         benchmark::RegisterBenchmark(name("memory", "stream", n).c_str(), [=](benchmark::State &st) {
             std::vector<double> a(2 * n, 1.0), b(2 * n, 2.0), out(2 * n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 for (size_t k = 0; k < 2 * n; ++k)
                     out[k] = a[k] + b[k];
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
         benchmark::RegisterBenchmark(name("memory", "copy", n).c_str(), [=](benchmark::State &st) {
             std::vector<tandra> a(n, tandra_from_double(1.0)), out(n);
-            for (auto _ : st) {
+            tandra_bench::time_loop(st, (double)n, nullptr, [&] {
                 std::memcpy(out.data(), a.data(), n * sizeof(tandra));
                 benchmark::DoNotOptimize(out.data());
                 benchmark::ClobberMemory();
-            }
-            items(st, n);
+            });
         });
     }
 }
@@ -312,13 +298,12 @@ void reg_complex(const char *op, C klass, A array)
     const std::string full = std::string("complex_") + op;
     benchmark::RegisterBenchmark(name(full, "class", n).c_str(), [=](benchmark::State &st) {
         std::vector<Out> out(n);
-        for (auto _ : st) {
+        tandra_bench::time_loop(st, (double)n, nullptr, [&] {
             for (size_t i = 0; i < n; ++i)
                 out[i] = klass(tnd::complex128((*a)[i]), tnd::complex128((*b)[i]));
             benchmark::DoNotOptimize(out.data());
             benchmark::ClobberMemory();
-        }
-        items(st, n);
+        });
     });
     for (const Level &L : kLevels) {
         if (L.level > tandra_array_max_level())

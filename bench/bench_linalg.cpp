@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <qd/dd_real.h>
 
+#include "bench_timing.hpp"
 #include "linalg/linalg_internal.h"
 #include "tandra.h"
 #include "tandra_array.h"
@@ -45,25 +46,17 @@ const char *level_name(int level)
     return level == TANDRA_LEVEL_SSE2 ? "sse2" : level == TANDRA_LEVEL_AVX2 ? "avx2" : "avx512";
 }
 
-void set_terms(benchmark::State &state, double terms_per_iteration)
-{
-    state.counters["terms"] = benchmark::Counter(terms_per_iteration * (double)state.iterations(),
-                                                 benchmark::Counter::kIsRate);
-}
 
 void bm_gemm(benchmark::State &state, int level, int threads)
 {
     auto a = random_matrix(N, 1), b = random_matrix(N, 2);
     std::vector<tandra> c(N * N);
-    tandra_array_set_level(level);
     tandra_linalg_set_threads(threads);
-    for (auto _ : state) {
+    tandra_bench::time_at_level(state, level, (double)N * N * N, "terms", [&] {
         tandra_gemm(N, N, N, tandra_from_double(1.0), a.data(), N, 1, b.data(), N, 1,
                     tandra_from_double(0.0), c.data(), N, 1);
         benchmark::DoNotOptimize(c.data());
-    }
-    set_terms(state, (double)N * N * N);
-    tandra_array_set_level(tandra_array_max_level());
+    });
     tandra_linalg_set_threads(0);
 }
 
@@ -77,11 +70,10 @@ void bm_eigen(benchmark::State &state)
             A(i, j) = tnd::float128(a[i * N + j]);
             B(i, j) = tnd::float128(b[i * N + j]);
         }
-    for (auto _ : state) {
+    tandra_bench::time_loop(state, (double)N * N * N, "terms", [&] {
         C.noalias() = A * B;
         benchmark::DoNotOptimize(C.data());
-    }
-    set_terms(state, (double)N * N * N);
+    });
 }
 
 void bm_qd(benchmark::State &state)
@@ -93,7 +85,7 @@ void bm_qd(benchmark::State &state)
             A[i * N + j] = dd_real(a[i * N + j][0], a[i * N + j][1]);
             BT[j * N + i] = dd_real(b[i * N + j][0], b[i * N + j][1]);
         }
-    for (auto _ : state) {
+    tandra_bench::time_loop(state, (double)N * N * N, "terms", [&] {
         for (size_t i = 0; i < N; ++i)
             for (size_t j = 0; j < N; ++j) {
                 dd_real s = 0.0;
@@ -103,8 +95,7 @@ void bm_qd(benchmark::State &state)
                 C[i * N + j] = s;
             }
         benchmark::DoNotOptimize(C.data());
-    }
-    set_terms(state, (double)N * N * N);
+    });
 }
 
 // The micro-kernel alone: one mr x nr tile over kc = 64 terms, the packed
@@ -126,11 +117,10 @@ void bm_ukernel(benchmark::State &state, int level)
         x = u(rng);
     for (auto &x : bp)
         x = u(rng);
-    for (auto _ : state) {
+    tandra_bench::time_loop(state, (double)(lv.mr * lv.nr) * (double)kc, "terms", [&] {
         lv.kernel(kc, ap.data(), bp.data(), shi.data(), slo.data(), (size_t)lv.nr);
         benchmark::DoNotOptimize(shi.data());
-    }
-    set_terms(state, (double)(lv.mr * lv.nr) * (double)kc);
+    });
 }
 
 void bm_getrf(benchmark::State &state, int threads)
@@ -139,15 +129,14 @@ void bm_getrf(benchmark::State &state, int threads)
     auto a0 = random_matrix(n, 4);
     std::vector<size_t> ipiv(n);
     tandra_linalg_set_threads(threads);
-    for (auto _ : state) {
+    // sum over the steps of (n - j)^2 updates: n^3 / 3 terms (2/3 n^3 flops)
+    tandra_bench::time_loop(state, (double)n * n * n / 3.0, "terms", [&] {
         state.PauseTiming();
         auto a = a0;
         state.ResumeTiming();
         tandra_getrf(n, n, a.data(), n, 1, ipiv.data());
         benchmark::DoNotOptimize(a.data());
-    }
-    // sum over the steps of (n - j)^2 updates: n^3 / 3 terms (2/3 n^3 flops)
-    set_terms(state, (double)n * n * n / 3.0);
+    });
     tandra_linalg_set_threads(0);
 }
 
@@ -158,14 +147,13 @@ void bm_geqrf(benchmark::State &state, int threads)
     auto a0 = random_matrix(n, 5);
     std::vector<tandra> tau(n);
     tandra_linalg_set_threads(threads);
-    for (auto _ : state) {
+    tandra_bench::time_loop(state, 2.0 / 3.0 * (double)n * n * n, "terms", [&] {
         state.PauseTiming();
         auto a = a0;
         state.ResumeTiming();
         tandra_geqrf(n, n, a.data(), n, 1, tau.data());
         benchmark::DoNotOptimize(a.data());
-    }
-    set_terms(state, 2.0 / 3.0 * (double)n * n * n);
+    });
     tandra_linalg_set_threads(0);
 }
 
@@ -176,12 +164,11 @@ void bm_gemm500(benchmark::State &state, int threads)
     auto a = random_matrix(n, 1), b = random_matrix(n, 2);
     std::vector<tandra> c(n * n);
     tandra_linalg_set_threads(threads);
-    for (auto _ : state) {
+    tandra_bench::time_loop(state, (double)n * n * n, "terms", [&] {
         tandra_gemm(n, n, n, tandra_from_double(1.0), a.data(), n, 1, b.data(), n, 1,
                     tandra_from_double(0.0), c.data(), n, 1);
         benchmark::DoNotOptimize(c.data());
-    }
-    set_terms(state, (double)n * n * n);
+    });
     tandra_linalg_set_threads(0);
 }
 
