@@ -1,12 +1,13 @@
 // Dense linear algebra: tandra_gemm at n = 512 per instruction-set level on
 // one and two threads, beside Eigen's product on tnd::float128 matrices and
 // a QD dd_real triple loop over A and the transpose of B; the micro-kernel
-// alone on panels that stay in L1 (its in-register rate); tandra_getrf at
-// n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at n = 500.
+// alone on panels that stay in L1 (its in-register rate); tandra_getrf and
+// tandra_potrf at n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at
+// n = 500.
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
-// n^3 / 3, Householder QR of a square matrix 2/3 n^3).  Names are
+// n^3 / 3, Cholesky n^3 / 6, Householder QR of a square matrix 2/3 n^3).  Names are
 // "<routine>/<implementation>/<threads>"; each runs a few repetitions and
 // reports the median.
 #include <cmath>
@@ -140,6 +141,28 @@ void bm_getrf(benchmark::State &state, int threads)
     tandra_linalg_set_threads(0);
 }
 
+// Cholesky of an n x n symmetric positive definite matrix (G G^T / n + I):
+// n^3 / 6 terms.
+void bm_potrf(benchmark::State &state, int threads)
+{
+    const size_t n = 1000;
+    auto g = random_matrix(n, 6);
+    std::vector<tandra> a0(n * n);
+    for (size_t i = 0; i < n; ++i)
+        a0[i * n + i] = tandra_from_double(1.0);
+    tandra_gemm(n, n, n, tandra_from_double(1.0 / n), g.data(), n, 1, g.data(), 1, n,
+                tandra_from_double(1.0), a0.data(), n, 1);
+    tandra_linalg_set_threads(threads);
+    tandra_bench::time_loop(state, (double)n * n * n / 6.0, "terms", [&] {
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        tandra_potrf(n, a.data(), n, 1);
+        benchmark::DoNotOptimize(a.data());
+    });
+    tandra_linalg_set_threads(0);
+}
+
 // Householder QR of a square n x n matrix: 2/3 n^3 terms (4/3 n^3 flops).
 void bm_geqrf(benchmark::State &state, int threads)
 {
@@ -192,6 +215,11 @@ int register_all()
         ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
     for (int threads : {1, 2})
         benchmark::RegisterBenchmark(("getrf1000/best/" + std::to_string(threads)).c_str(), bm_getrf,
+                                     threads)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
+            ->ReportAggregatesOnly(true)->UseRealTime();
+    for (int threads : {1, 2})
+        benchmark::RegisterBenchmark(("potrf1000/best/" + std::to_string(threads)).c_str(), bm_potrf,
                                      threads)
             ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
             ->ReportAggregatesOnly(true)->UseRealTime();

@@ -182,10 +182,14 @@ TANDRA_EXT_API int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
  * touched).  For the upper form A = U^T U pass A's strides exchanged: the
  * upper triangle is then read and receives U.
  *
- * Algorithm: right-looking, blocks of 64; inside a diagonal block
- * l_jj = tandra_sqrt(a_jj - sum_k l_jk^2) with the sum updated column by
- * column, l_ij = a_ij / l_jj; the panel below by tandra_trsm, the trailing
- * lower triangle by tandra_syrk (alpha = -1, beta = 1).
+ * Bits: those of the unblocked algorithm, column by column:
+ * l_jj = tandra_sqrt(a_jj + sum_k -l_jk l_jk), then l_ij = (a_ij + sum_k
+ * -l_jk l_ik) / l_jj (tandra_div) for i > j, each sum formed from a_ij term
+ * by term in increasing k as tandra_add(s, tandra_mul(tandra_neg(l_jk),
+ * l_ik)).  The computation is recursive (the leading half, the panel below
+ * by tandra_trsm's substitution, the trailing lower triangle by the
+ * product's update form, down to blocks of 16), which changes the speed,
+ * not the bits.
  *
  * Returns 0, TANDRA_LINALG_ENOMEM, or j > 0 (1-based) when the j-th leading
  * minor is not positive definite (the pivot a_jj - sum is zero, negative or

@@ -504,6 +504,65 @@ TEST(Potrf, SameBitsAtEveryLevelAndThreadCount)
 }
 
 // The index of the first leading minor that is not positive definite.
+// The unblocked Cholesky factorization the header gives tandra_potrf's bits
+// by, on the lower triangle of a row-major copy; returns the status.
+int unblocked_cholesky(std::vector<tandra> &a, size_t n)
+{
+    auto at = [&](size_t i, size_t j) -> tandra & { return a[i * n + j]; };
+    for (size_t j = 0; j < n; ++j) {
+        if (!tandra_gt(at(j, j), d(0.0)))
+            return (int)j + 1;
+        tandra l = tandra_sqrt(at(j, j));
+        at(j, j) = l;
+        for (size_t i = j + 1; i < n; ++i)
+            at(i, j) = tandra_div(at(i, j), l);
+        for (size_t k = j + 1; k < n; ++k)
+            for (size_t i = k; i < n; ++i)
+                at(i, k) = tandra_add(at(i, k), tandra_mul(tandra_neg(at(k, j)), at(i, j)));
+    }
+    return 0;
+}
+
+// The recursive factorization gives the unblocked bits (past the base block
+// of 16 and the product's threading threshold, odd orders), the strict
+// upper triangle untouched; an indefinite pivot inside the recursion gives
+// its status.
+TEST(Potrf, BitsOfTheUnblockedAlgorithm)
+{
+    for (size_t n : {17, 67, 130})
+        for (int failing : {-1, 40}) {
+            if (failing >= (int)n)
+                continue;
+            View s = spd_random(n, 50 + n);
+            View a = make_view(n, n, GENERAL, [&](size_t i, size_t j) {
+                if (j > i)
+                    return d(qnan); // never read
+                return (int)i == failing && i == j ? d(-1.0) : s.at(i, j);
+            });
+            std::vector<tandra> want(n * n);
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < n; ++j)
+                    want[i * n + j] = a.at(i, j);
+            int want_status = unblocked_cholesky(want, n);
+            EXPECT_EQ(want_status, failing < 0 ? 0 : failing + 1);
+            Setting set(levels().back(), 3);
+            EXPECT_EQ(tandra_potrf(n, a.p(), a.rs, a.cs), want_status) << n;
+            EXPECT_TRUE(padding_intact(a)) << n;
+            if (want_status != 0)
+                continue; // the columns after the failure are partly updated
+            size_t wrong = 0, upper = 0;
+            for (size_t i = 0; i < n; ++i)
+                for (size_t j = 0; j < n; ++j) {
+                    if (j > i)
+                        upper += !tandra_isnan(a.at(i, j));
+                    else
+                        wrong += !same_bits(a.at(i, j), want[i * n + j]);
+                }
+            EXPECT_EQ(wrong, 0u) << n;
+            EXPECT_EQ(upper, 0u) << n;
+        }
+}
+
 TEST(Potrf, NotPositiveDefiniteStatus)
 {
     struct Case {

@@ -18,7 +18,7 @@
 #include "tandra_fp_begin.h"
 
 enum {
-    NB = 64,        /* Cholesky's diagonal blocks, the rank-k update's block columns */
+    NB = 64,        /* the rank-k update's block columns */
     TRSM_BASE = 16, /* triangles of at most this order: substitution */
     LU_BASE = 8     /* panels of at most this many columns: column by column */
 };
@@ -316,42 +316,90 @@ int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a, ptr
     return status;
 }
 
-int tandra_potrf(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa)
+/* The lower triangle of the order-q T gets T <- T - L L^T (L q x k, apart
+ * from T), each element (i, r), i >= r, through the terms
+ * tandra_mul(-l_rp, l_ip) in increasing p, the order of chol_columns:
+ * halves recursively, the square block below the diagonal by the product's
+ * update on its transpose (so that l_rp comes first), the diagonal blocks
+ * of at most TRSM_BASE in scalar operations. */
+static int lower_update(size_t q, size_t k, const tandra *l, ptrdiff_t rsl, ptrdiff_t csl,
+                        tandra *t, ptrdiff_t rst, ptrdiff_t cst)
 {
-    const tandra minus_one = tandra_from_double(-1.0), one = tandra_from_double(1.0);
-    size_t j0;
-    int status = TANDRA_LINALG_OK;
-    for (j0 = 0; j0 < n && status == TANDRA_LINALG_OK; j0 += NB) {
-        size_t jb = n - j0 < NB ? n - j0 : NB, j1 = j0 + jb, j, i, k;
-        /* the diagonal block, unblocked and right-looking */
-        for (j = j0; j < j1; ++j) {
-            tandra pivot = get(a, rsa, csa, j, j), l;
-            if (!tandra_gt(pivot, tandra_from_double(0.0))) { /* zero, negative or NaN */
-                status = (int)(j + 1);
-                break;
+    size_t q1 = q / 2, i, r, p;
+    int status;
+    if (q <= TRSM_BASE) {
+        for (i = 0; i < q; ++i)
+            for (r = 0; r <= i; ++r) {
+                tandra s = get(t, rst, cst, i, r);
+                for (p = 0; p < k; ++p)
+                    s = minus_product(s, get(l, rsl, csl, r, p), get(l, rsl, csl, i, p));
+                put(t, rst, cst, i, r, s);
             }
-            l = tandra_sqrt(pivot);
-            put(a, rsa, csa, j, j, l);
-            for (i = j + 1; i < j1; ++i)
-                put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), l));
-            for (k = j + 1; k < j1; ++k) {
-                tandra lkj = get(a, rsa, csa, k, j);
-                for (i = k; i < j1; ++i)
-                    put(a, rsa, csa, i, k,
-                        tandra_sub(get(a, rsa, csa, i, k), tandra_mul(get(a, rsa, csa, i, j), lkj)));
-            }
+        return TANDRA_LINALG_OK;
+    }
+    status = lower_update(q1, k, l, rsl, csl, t, rst, cst);
+    /* T21^T <- T21^T - L1 L2^T */
+    if (status == TANDRA_LINALG_OK)
+        status = _tandra_gemm_update(q1, q - q1, k, l, rsl, csl, cat(l, rsl, csl, q1, 0), csl, rsl,
+                                     at(t, rst, cst, q1, 0), cst, rst);
+    if (status == TANDRA_LINALG_OK)
+        status = lower_update(q - q1, k, cat(l, rsl, csl, q1, 0), rsl, csl,
+                              at(t, rst, cst, q1, q1), rst, cst);
+    return status;
+}
+
+/* The unblocked Cholesky factorization of the n x n A (the definition of
+ * tandra_potrf's bits), column by column; returns 0 or the 1-based index
+ * of the first pivot that is not positive. */
+static int chol_columns(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa)
+{
+    size_t j, i, k;
+    for (j = 0; j < n; ++j) {
+        tandra pivot = get(a, rsa, csa, j, j), l;
+        if (!tandra_gt(pivot, tandra_from_double(0.0))) /* zero, negative or NaN */
+            return (int)(j + 1);
+        l = tandra_sqrt(pivot);
+        put(a, rsa, csa, j, j, l);
+        for (i = j + 1; i < n; ++i)
+            put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), l));
+        for (k = j + 1; k < n; ++k) {
+            tandra lkj = get(a, rsa, csa, k, j);
+            for (i = k; i < n; ++i)
+                put(a, rsa, csa, i, k, minus_product(get(a, rsa, csa, i, k), lkj,
+                                                     get(a, rsa, csa, i, j)));
         }
-        if (status != TANDRA_LINALG_OK || j1 == n)
-            break;
-        /* L21 = A21 L11^-T, solved as L11 L21^T = A21^T */
-        status = trsm_left(0, 0, jb, n - j1, cat(a, rsa, csa, j0, j0), rsa, csa,
-                           at(a, rsa, csa, j1, j0), csa, rsa);
-        /* the trailing lower triangle: A22 <- A22 - L21 L21^T */
-        if (status == TANDRA_LINALG_OK)
-            status = syrk_lower(n - j1, jb, minus_one, cat(a, rsa, csa, j1, j0), rsa, csa, one,
-                                at(a, rsa, csa, j1, j1), rsa, csa);
+    }
+    return TANDRA_LINALG_OK;
+}
+
+/* The recursive Cholesky factorization: A11 = L11 L11^T, L21 = A21 L11^-T
+ * (L11 L21^T = A21^T by the substitution, whose terms -l_jk l_ik come in
+ * chol_columns' order), A22 <- A22 - L21 L21^T on its lower triangle, then
+ * A22's factorization: chol_columns' bits at any depth.  Returns 0, the
+ * 1-based index of the failed pivot, or TANDRA_LINALG_ENOMEM. */
+static int chol_recursive(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa)
+{
+    size_t n1 = n / 2, n2 = n - n1;
+    tandra *a21 = at(a, rsa, csa, n1, 0), *a22 = at(a, rsa, csa, n1, n1);
+    int status;
+    if (n <= TRSM_BASE)
+        return chol_columns(n, a, rsa, csa);
+    status = chol_recursive(n1, a, rsa, csa);
+    if (status == TANDRA_LINALG_OK)
+        status = trsm_left(0, 0, n1, n2, a, rsa, csa, a21, csa, rsa);
+    if (status == TANDRA_LINALG_OK)
+        status = lower_update(n2, n1, a21, rsa, csa, a22, rsa, csa);
+    if (status == TANDRA_LINALG_OK) {
+        status = chol_recursive(n2, a22, rsa, csa);
+        if (status > 0)
+            status += (int)n1;
     }
     return status;
+}
+
+int tandra_potrf(size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa)
+{
+    return chol_recursive(n, a, rsa, csa);
 }
 
 int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
