@@ -5,11 +5,11 @@
  * Block edges depend on the sizes only, and the work off the small diagonal
  * blocks is tandra_gemm or its update form C <- C - A B
  * (_tandra_gemm_update), so the bits are those of one fixed sequence of
- * scalar operations at every level and thread count.  The triangular solve
- * and the LU go further: every element takes its terms through
- * _tandra_gemm_update's operation, in the order the unblocked algorithm
- * gives them, whichever block they fall in, so their bits are those of the
- * unblocked algorithm, whatever the blocking. */
+ * scalar operations at every level and thread count.  The triangular solve,
+ * the LU and the Cholesky factorization go further: every element takes its
+ * terms through _tandra_gemm_update's operation, in the order the unblocked
+ * algorithm gives them, whichever block they fall in, so their bits are
+ * those of the unblocked algorithm, whatever the blocking. */
 #include <stdlib.h>
 
 #include "linalg_internal.h"
