@@ -9,7 +9,9 @@
  * running sums (linalg_internal.h).  The sums are formed p by p in
  * increasing order whatever the block sizes, the level and the thread;
  * elements the kernel cannot give the scalar bits of are recomputed by the
- * written-out loop; alpha, beta and the store into C follow. */
+ * written-out loop; alpha, beta and the store into C follow.  A complex
+ * element packs into four doubles: a slice's A and B packs take 128 KiB
+ * each (in L2), a B micro-panel at most 32 KiB. */
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>

@@ -9,7 +9,9 @@
  * slice's terms to the block's running sums, kept in the thread's own
  * buffer.  The sums are thus formed p by p in increasing order whatever
  * the block sizes, the level and the thread that runs the block; only
- * alpha and beta and the store into C follow. */
+ * alpha and beta and the store into C follow.  The packing, the level's
+ * kernels and the cut of C into blocks on the pool serve the complex
+ * product too (complex.c). */
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
