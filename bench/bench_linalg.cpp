@@ -4,6 +4,10 @@
 // alone on panels that stay in L1 (its in-register rate); tandra_getrf and
 // tandra_potrf at n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at
 // n = 500.
+// The complex product at n = 256 per level and thread count, beside the
+// written-out scalar loop it replaced and Eigen's product on tnd::complex128
+// matrices; its micro-kernel on L1 panels; tandra_complex_getrf at n = 500
+// (a complex term: one tandra_complex_mul and one tandra_complex_add).
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
@@ -61,20 +65,26 @@ void bm_gemm(benchmark::State &state, int level, int threads)
     tandra_linalg_set_threads(0);
 }
 
-void bm_eigen(benchmark::State &state)
+// Eigen's product of n x n matrices of S made from the row-major a and b.
+template <class S, class T>
+void eigen_product(benchmark::State &state, size_t n, const std::vector<T> &a, const std::vector<T> &b)
 {
-    using Mat = Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic>;
-    auto a = random_matrix(N, 1), b = random_matrix(N, 2);
-    Mat A(N, N), B(N, N), C(N, N);
-    for (size_t i = 0; i < N; ++i)
-        for (size_t j = 0; j < N; ++j) {
-            A(i, j) = tnd::float128(a[i * N + j]);
-            B(i, j) = tnd::float128(b[i * N + j]);
+    using Mat = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic>;
+    Mat A(n, n), B(n, n), C(n, n);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            A(i, j) = S(a[i * n + j]);
+            B(i, j) = S(b[i * n + j]);
         }
-    tandra_bench::time_loop(state, (double)N * N * N, "terms", [&] {
+    tandra_bench::time_loop(state, (double)n * n * n, "terms", [&] {
         C.noalias() = A * B;
         benchmark::DoNotOptimize(C.data());
     });
+}
+
+void bm_eigen(benchmark::State &state)
+{
+    eigen_product<tnd::float128>(state, N, random_matrix(N, 1), random_matrix(N, 2));
 }
 
 void bm_qd(benchmark::State &state)
@@ -101,7 +111,7 @@ void bm_qd(benchmark::State &state)
 
 // The micro-kernel alone: one mr x nr tile over kc = 64 terms, the packed
 // panels (at most 8 + 16 rows of 64 pairs: 24 KiB) resident in L1.
-void bm_ukernel(benchmark::State &state, int level)
+tandra_gemm_level kernels_of(int level)
 {
     tandra_gemm_level lv;
     if (level == TANDRA_LEVEL_SSE2)
@@ -110,6 +120,12 @@ void bm_ukernel(benchmark::State &state, int level)
         tandra_gemm_level_avx2(&lv);
     else
         tandra_gemm_level_avx512(&lv);
+    return lv;
+}
+
+void bm_ukernel(benchmark::State &state, int level)
+{
+    const tandra_gemm_level lv = kernels_of(level);
     const size_t kc = 64;
     std::vector<double> ap(2 * lv.mr * kc), bp(2 * lv.nr * kc), shi(lv.mr * lv.nr), slo(lv.mr * lv.nr);
     std::mt19937_64 rng(3);
@@ -195,6 +211,122 @@ void bm_gemm500(benchmark::State &state, int threads)
     tandra_linalg_set_threads(0);
 }
 
+// ---- complex -------------------------------------------------------------------------
+
+const size_t CN = 256;
+
+std::vector<tandra_complex> random_cmatrix(size_t n, uint64_t seed)
+{
+    auto re = random_matrix(n, seed), im = random_matrix(n, seed + 100);
+    std::vector<tandra_complex> a(n * n);
+    for (size_t i = 0; i < n * n; ++i)
+        a[i] = tandra_complex{re[i], im[i]};
+    return a;
+}
+
+const tandra_complex cone = {tandra_from_double(1.0), tandra_from_double(0.0)};
+const tandra_complex czero = {tandra_from_double(0.0), tandra_from_double(0.0)};
+
+void bm_cgemm(benchmark::State &state, int level, int threads)
+{
+    auto a = random_cmatrix(CN, 1), b = random_cmatrix(CN, 2);
+    std::vector<tandra_complex> c(CN * CN);
+    tandra_linalg_set_threads(threads);
+    tandra_bench::time_at_level(state, level, (double)CN * CN * CN, "terms", [&] {
+        tandra_complex_gemm(CN, CN, CN, cone, a.data(), CN, 1, b.data(), CN, 1, czero, c.data(),
+                            CN, 1);
+        benchmark::DoNotOptimize(c.data());
+    });
+    tandra_linalg_set_threads(0);
+}
+
+// The product as tandra_complex_gemm formed it before its vector kernel: the
+// written-out loop of the contract over a row of A and a row of the
+// transpose of B, both contiguous (one thread).
+void bm_cgemm_scalar(benchmark::State &state)
+{
+    auto a = random_cmatrix(CN, 1), b = random_cmatrix(CN, 2);
+    std::vector<tandra_complex> bt(CN * CN), c(CN * CN);
+    for (size_t i = 0; i < CN; ++i)
+        for (size_t j = 0; j < CN; ++j)
+            bt[j * CN + i] = b[i * CN + j];
+    tandra_bench::time_loop(state, (double)CN * CN * CN, "terms", [&] {
+        for (size_t i = 0; i < CN; ++i)
+            for (size_t j = 0; j < CN; ++j) {
+                tandra_complex s = czero;
+                const tandra_complex *ai = &a[i * CN], *bj = &bt[j * CN];
+                for (size_t p = 0; p < CN; ++p)
+                    s = tandra_complex_add(s, tandra_complex_mul(ai[p], bj[p]));
+                c[i * CN + j] = s;
+            }
+        benchmark::DoNotOptimize(c.data());
+    });
+}
+
+void bm_ceigen(benchmark::State &state)
+{
+    eigen_product<tnd::complex128>(state, CN, random_cmatrix(CN, 1), random_cmatrix(CN, 2));
+}
+
+// The complex micro-kernel alone: one tile over kc = 64 terms on packed
+// panels in L1 (at most 4 + 8 rows of 64 complex values: 24 KiB).
+void bm_cukernel(benchmark::State &state, int level)
+{
+    const tandra_gemm_level lv = kernels_of(level);
+    const size_t kc = 64, plane = (size_t)(lv.cmr * lv.cnr);
+    std::vector<double> ap(4 * lv.cmr * kc), bp(4 * lv.cnr * kc), s(4 * plane);
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (auto &x : ap)
+        x = u(rng);
+    for (auto &x : bp)
+        x = u(rng);
+    tandra_bench::time_loop(state, (double)plane * (double)kc, "terms", [&] {
+        lv.ckernel(kc, ap.data(), bp.data(), s.data(), (size_t)lv.cnr, plane);
+        benchmark::DoNotOptimize(s.data());
+    });
+}
+
+void bm_cgetrf(benchmark::State &state, int threads)
+{
+    const size_t n = 500;
+    auto a0 = random_cmatrix(n, 4);
+    std::vector<size_t> ipiv(n);
+    tandra_linalg_set_threads(threads);
+    tandra_bench::time_loop(state, (double)n * n * n / 3.0, "terms", [&] { // as bm_getrf
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        tandra_complex_getrf(n, n, a.data(), n, 1, ipiv.data());
+        benchmark::DoNotOptimize(a.data());
+    });
+    tandra_linalg_set_threads(0);
+}
+
+// One timing of a whole product or factorization per repetition, the
+// aggregates only.
+benchmark::internal::Benchmark *once(benchmark::internal::Benchmark *b, int reps)
+{
+    return b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)->ReportAggregatesOnly(true);
+}
+
+void register_complex(int reps)
+{
+    for (int level = TANDRA_LEVEL_SSE2; level <= tandra_array_max_level(); ++level) {
+        const std::string lname = level_name(level);
+        for (int threads : {1, 2})
+            once(benchmark::RegisterBenchmark(("cgemm256/" + lname + "/" + std::to_string(threads)).c_str(),
+                                              bm_cgemm, level, threads), reps)->UseRealTime();
+        benchmark::RegisterBenchmark(("cukernel/" + lname + "/1").c_str(), bm_cukernel, level)
+            ->Repetitions(reps)->ReportAggregatesOnly(true);
+    }
+    once(benchmark::RegisterBenchmark("cgemm256/scalar_loop/1", bm_cgemm_scalar), reps);
+    once(benchmark::RegisterBenchmark("cgemm256/eigen_complex128/1", bm_ceigen), reps);
+    for (int threads : {1, 2})
+        once(benchmark::RegisterBenchmark(("cgetrf500/best/" + std::to_string(threads)).c_str(), bm_cgetrf,
+                                          threads), reps)->UseRealTime();
+}
+
 int register_all()
 {
     const int reps = 3;
@@ -233,6 +365,7 @@ int register_all()
             ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
             ->ReportAggregatesOnly(true)->UseRealTime();
     }
+    register_complex(reps);
     return 0;
 }
 

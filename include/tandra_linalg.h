@@ -368,9 +368,9 @@ TANDRA_EXT_API int tandra_gels(size_t m, size_t n, size_t nrhs, tandra *a, ptrdi
  *             : beta is one ? tandra_complex_add(r, c[i][j])
  *             : tandra_complex_add(r, tandra_complex_mul(beta, c[i][j]));
  * alpha zero: A and B not read, s = 0; beta zero: C not read.  The same
- * bits at every level and thread count (threads over blocks of C; no
- * vector kernel).  Aliasing as tandra_gemm: an operand C overlaps is copied
- * first.  Returns 0 or TANDRA_LINALG_ENOMEM (C not written).
+ * bits at every level and thread count (a vector kernel across elements of
+ * C, threads over blocks of C, as tandra_gemm).  Aliasing as tandra_gemm:
+ * an operand C overlaps is copied first.  Returns 0 or TANDRA_LINALG_ENOMEM (C not written).
  * Error: each part of s is within (k + 2) u2 sum_p (|re a_ip| + |im a_ip|)
  * (|re b_pj| + |im b_pj|) of the exact sum. */
 TANDRA_EXT_API int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,

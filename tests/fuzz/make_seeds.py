@@ -108,6 +108,15 @@ def to_string_exact():
             save('fuzz_to_string_exact', d(hi) + d(lo) + struct.pack('<hBH', digits, mode, size))
 
 
+def complex_gemm():
+    # level, threads, m, n, k, layout, alpha, beta, flags, then one byte per part
+    for level in range(3):
+        save('fuzz_complex_gemm', bytes([level, 1, 13, 18, 10, 0, 0, 0, 1]))
+        save('fuzz_complex_gemm', bytes([level, 2, 9, 17, 7, 0b100111, 200, 200, 0]) + bytes(range(1, 18)) * 3)
+    save('fuzz_complex_gemm', bytes([1, 3, 5, 8, 3, 0b1011011, 4, 5, 1, 9, 0, 0, 0, 0, 0, 0, 0, 25, 0, 40]))
+    save('fuzz_complex_gemm', bytes([1, 1, 6, 6, 4, 0b010110, 2, 1, 1]) + bytes([1, 2] * 30))  # signed zeros
+
+
 if __name__ == '__main__':
     from_string()
     to_string()
@@ -115,3 +124,4 @@ if __name__ == '__main__':
     math_fns()
     from_string_exact()
     to_string_exact()
+    complex_gemm()

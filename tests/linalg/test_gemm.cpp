@@ -87,12 +87,18 @@ TEST(Gemm, BitsOfTheScalarLoopAtEveryLevelAndThreadCount)
 // Infinities, NaN, factors above the exact product's split guard, sums
 // and products past 2^1023, subnormals and pairs out of normal form: the
 // elements the kernel hands back to the scalar loop.
-TEST(Gemm, SpecialValuesGiveTheScalarLoopsBits)
+const std::vector<tandra> &special_entries()
 {
-    const std::vector<tandra> specials = {
+    static const std::vector<tandra> v = {
         d(inf), d(-inf), d(qnan), d(1.0, qnan), d(1e300, 1e284), d(-7e299),
         d(0x1.fffffffffffffp+1023), d(0x1p1022, 0x1p968), d(1e-310, 1e-320), d(5e-324),
         d(1.0, 1.0), d(0.0, -5e-324), d(-0.0), d(1e200), d(1e-200), d(3.0, 1e30)};
+    return v;
+}
+
+TEST(Gemm, SpecialValuesGiveTheScalarLoopsBits)
+{
+    const std::vector<tandra> &specials = special_entries();
     std::mt19937_64 rng(7);
     for (int round = 0; round < 40; ++round) {
         size_t m = 9 + rng() % 20, n = 9 + rng() % 40, k = 1 + rng() % 30;
@@ -317,12 +323,24 @@ void reference_complex_gemm(tandra_complex alpha, CView &a, CView &b, tandra_com
         }
 }
 
+int call_complex_gemm(tandra_complex alpha, CView &a, CView &b, tandra_complex beta, CView &c, size_t k)
+{
+    return tandra_complex_gemm(c.rows, c.cols, k, alpha, a.p(), a.rs, a.cs, b.p(), b.rs, b.cs, beta, c.p(),
+                               c.rs, c.cs);
+}
+
+// Sizes end inside the kernel's tiles (4 x 2, 4 x 4, 4 x 8) and cross the
+// blocks (32 x 32, slices of 128 values of p); the larger ones run on
+// several threads.
 TEST(ComplexGemm, BitsOfTheScalarLoopAtEveryLevelThreadCountAndAlphaBeta)
 {
     std::mt19937_64 rng(240);
     auto entry = [&](size_t, size_t) { return cplx(random_entry(rng), random_entry(rng)); };
-    const Shape sizes[] = {{0, 3, 2}, {3, 0, 2}, {4, 5, 0}, {1, 1, 1}, {7, 5, 9}, {33, 65, 17}, {67, 40, 50}};
-    const Layout layouts[][3] = {{ROW, COL, GENERAL}, {COL, REVERSED, ROW}, {GENERAL, ROW, REVERSED}};
+    const Shape sizes[] = {{0, 3, 2},    {3, 0, 2},     {4, 5, 0},     {1, 1, 1},   {7, 5, 9},
+                           {3, 17, 1},   {33, 65, 17},  {67, 40, 50},  {67, 67, 67}, {35, 9, 131},
+                           {5, 33, 259}};
+    const Layout layouts[][3] = {{ROW, COL, GENERAL}, {COL, REVERSED, ROW}, {GENERAL, ROW, REVERSED},
+                                 {COL, COL, COL}};
     const tandra_complex special[] = {cplx(d(1.0), d(0.0)), cplx(d(0.0), d(-0.0)), cplx(d(0.0), d(1.0))};
     int round = 0;
     for (const Shape &sh : sizes)
@@ -340,8 +358,7 @@ TEST(ComplexGemm, BitsOfTheScalarLoopAtEveryLevelThreadCountAndAlphaBeta)
                 for (int threads : {1, 2, 3}) {
                     Setting s(level, threads);
                     CView c = c0;
-                    ASSERT_EQ(tandra_complex_gemm(sh.m, sh.n, sh.k, alpha, a.p(), a.rs, a.cs, b.p(), b.rs,
-                                                  b.cs, beta, c.p(), c.rs, c.cs), 0);
+                    ASSERT_EQ(call_complex_gemm(alpha, a, b, beta, c, sh.k), 0);
                     ASSERT_TRUE(same_storage(c, expect)) << sh.m << "x" << sh.n << "x" << sh.k << " round "
                                                          << round << " level " << level << " threads " << threads;
                 }
@@ -362,6 +379,76 @@ TEST(ComplexGemm, BitsOfTheScalarLoopAtEveryLevelThreadCountAndAlphaBeta)
     ASSERT_EQ(tandra_complex_gemm(n, n, n, alpha, x.p(), x.rs, x.cs, y.p(), y.rs, y.cs, beta, x.p(), x.rs,
                                   x.cs), 0);
     EXPECT_TRUE(same_storage(x, expect));
+    // C = B, and B the transpose of C (the same memory, strides exchanged)
+    copy = y;
+    expect = y;
+    reference_complex_gemm(alpha, x, copy, beta, expect, n);
+    ASSERT_EQ(tandra_complex_gemm(n, n, n, alpha, x.p(), x.rs, x.cs, y.p(), y.rs, y.cs, beta, y.p(), y.rs,
+                                  y.cs), 0);
+    EXPECT_TRUE(same_storage(y, expect));
+    CView yt = y;
+    std::swap(yt.rs, yt.cs);
+    expect = y;
+    reference_complex_gemm(alpha, x, yt, beta, expect, n);
+    ASSERT_EQ(tandra_complex_gemm(n, n, n, alpha, x.p(), x.rs, x.cs, y.p(), y.cs, y.rs, beta, y.p(), y.rs,
+                                  y.cs), 0);
+    EXPECT_TRUE(same_storage(y, expect));
+}
+
+// Each part of an entry special with some probability (the real product's
+// table), so that a single product, difference or sum of a term can
+// overflow or turn NaN while the other part stays finite; alpha and beta
+// with NaN, infinite and signed zero parts; and products of signed zeros
+// only (the sums' signs).
+TEST(ComplexGemm, SpecialValuesGiveTheScalarLoopsBits)
+{
+    const std::vector<tandra> &specials = special_entries();
+    std::mt19937_64 rng(70);
+    auto part = [&](int odds) { return rng() % odds == 0 ? specials[rng() % specials.size()] : random_entry(rng); };
+    auto zero = [&] { return d(rng() % 2 ? 0.0 : -0.0); };
+    const tandra_complex scales[] = {cplx(d(1.0), d(0.0)),   cplx(d(-0.0), d(0.0)), cplx(d(qnan), d(0.0)),
+                                     cplx(d(0.0), d(inf)),   cplx(d(-inf), d(2.0)), cplx(d(1.0), d(-0.0)),
+                                     cplx(d(0.0), d(-1.0)),  cplx(d(1e300), d(1e-300))};
+    for (int round = 0; round < 48; ++round) {
+        size_t m = 5 + rng() % 30, n = 3 + rng() % 40, k = 1 + rng() % 40;
+        const bool zeros = round % 8 == 7;
+        const int odds = round % 2 ? 5 : 12;
+        auto fill = [&](size_t, size_t) { return zeros ? cplx(zero(), zero()) : cplx(part(odds), part(odds)); };
+        CView a = make_view(m, k, round % 3 ? ROW : COL, fill), b = make_view(k, n, round % 4 ? COL : GENERAL, fill);
+        CView c0 = make_view(m, n, ROW, fill);
+        auto scale = [&] {
+            return rng() % 3 ? cplx(random_entry(rng), random_entry(rng)) : scales[rng() % std::size(scales)];
+        };
+        tandra_complex alpha = scale(), beta = scale();
+        CView expect = c0;
+        reference_complex_gemm(alpha, a, b, beta, expect, k);
+        for (int level : levels()) {
+            Setting s(level, 1 + round % 3);
+            CView c = c0;
+            ASSERT_EQ(call_complex_gemm(alpha, a, b, beta, c, k), 0);
+            ASSERT_TRUE(same_storage(c, expect)) << "round " << round << " level " << level;
+        }
+    }
+    // One term's product past DBL_MAX in one part only, its factors below
+    // the split guard (so the kernel runs): the scalar loop's sum is that
+    // part infinite (the direct path's would be NaN), the other finite.
+    CView a = make_view(8, 5, ROW, [&](size_t, size_t) { return cplx(random_entry(rng), random_entry(rng)); });
+    CView b = make_view(5, 8, COL, [&](size_t, size_t) { return cplx(random_entry(rng), random_entry(rng)); });
+    a.at(1, 2) = cplx(d(0x1p990), d(0.0)), b.at(2, 3) = cplx(d(0x1p40), d(0.0));
+    a.at(6, 0) = cplx(d(0.0), d(-0x1p990)), b.at(0, 4) = cplx(d(0x1p40), d(0.0));
+    CView c0 = make_view(8, 8, ROW, [](size_t, size_t) { return cplx(d(0.0), d(0.0)); });
+    CView expect = c0;
+    reference_complex_gemm(cplx(d(1.0), d(0.0)), a, b, cplx(d(0.0), d(0.0)), expect, 5);
+    ASSERT_EQ(tt::hi_of(expect.at(1, 3).real), inf);
+    ASSERT_TRUE(std::isfinite(tt::hi_of(expect.at(1, 3).imag)));
+    ASSERT_EQ(tt::hi_of(expect.at(6, 4).imag), -inf);
+    ASSERT_TRUE(std::isfinite(tt::hi_of(expect.at(6, 4).real)));
+    for (int level : levels()) {
+        Setting s(level, 1);
+        CView c = c0;
+        ASSERT_EQ(call_complex_gemm(cplx(d(1.0), d(0.0)), a, b, cplx(d(0.0), d(0.0)), c, 5), 0);
+        EXPECT_TRUE(same_storage(c, expect)) << "level " << level;
+    }
 }
 
 } // namespace

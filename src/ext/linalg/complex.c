@@ -1,13 +1,20 @@
 /* complex.c -- the complex matrix product and the complex LU factorization
  * (contracts and error bounds in tandra_linalg.h).
  *
- * The product's elements are the written-out loop of the contract, formed
- * by blocks of C on the thread pool: a block's rows of A and columns of B
- * are first copied into the worker's scratch so that the loop over p reads
- * memory in order.  The order of the operations of an element does not
- * depend on the block, the level or the thread, so neither do the bits.
- * There is no vector kernel: the rate is that of the scalar operations. */
+ * The product is blocked and packed as the real one (gemm.c): blocks of
+ * CMB x CNB of C on the thread pool, each running every p for itself; for
+ * each slice of CKC values of p the block's rows of A and columns of B are
+ * packed, real and imaginary parts each as high and low words, and the
+ * level's complex micro-kernel adds the slice's terms to the block's
+ * running sums (linalg_internal.h).  The sums are formed p by p in
+ * increasing order whatever the block sizes, the level and the thread;
+ * elements the kernel cannot give the scalar bits of are recomputed by the
+ * written-out loop; alpha, beta and the store into C follow.  A complex
+ * element packs into four doubles: a slice's A and B packs take 128 KiB
+ * each (in L2), a B micro-panel at most 32 KiB. */
+#include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "linalg_internal.h"
 #include "tandra_utils.h"
@@ -15,8 +22,9 @@
 #include "tandra_fp_begin.h"
 
 enum {
-    CMB = 32, /* rows of a block of C */
-    CNB = 32, /* columns of a block of C */
+    CMB = 32, /* rows of a block of C, a multiple of every level's cmr */
+    CNB = 32, /* columns of a block of C, a multiple of every level's cnr */
+    CKC = 128, /* values of p per packed slice */
     /* below this many terms (m n k) one thread does the whole product */
     C_SERIAL_TERMS = 24 * 24 * 24,
     C_NB = 64 /* LU panel width */
@@ -64,40 +72,80 @@ static int c_is_one(tandra_complex x)
 /* ---- the product ------------------------------------------------------------------ */
 
 typedef struct {
-    size_t m, n, k, nblocks;
+    size_t m, n, k;
     tandra_complex alpha, beta;
     const tandra_complex *a, *b;
     tandra_complex *c;
     ptrdiff_t rsa, csa, rsb, csb, rsc, csc;
-    tandra_complex *scratch; /* per worker: (CMB + CNB) k elements */
+    const tandra_gemm_level *lv;
 } cgemm_job;
 
-static void cgemm_block(void *ctx, size_t item, int worker)
+/* The contract's loop for s_ij, from zero. */
+static tandra_complex cdot_in_order(const cgemm_job *g, size_t i, size_t j)
+{
+    tandra_complex s = czero();
+    size_t p;
+    for (p = 0; p < g->k; ++p)
+        s = tandra_complex_add(s, tandra_complex_mul(cload(ccat(g->a, g->rsa, g->csa, i, p)),
+                                                     cload(ccat(g->b, g->rsb, g->csb, p, j))));
+    return s;
+}
+
+/* Packs rows [r0, r0 + rows) x columns [c0, c0 + cols) of a strided complex
+ * matrix into the complex kernel's panels of `width` rows: the real parts
+ * and the imaginary parts are each a real matrix of twice the strides,
+ * packed into the first and the second half of every column's 4 width
+ * doubles. */
+static int cpack_panels(const tandra_complex *x, ptrdiff_t rs, ptrdiff_t cs, size_t r0,
+                        size_t rows, size_t c0, size_t cols, size_t width, double *dst)
+{
+    int huge = _tandra_pack_panels(&x->real, 2 * rs, 2 * cs, r0, rows, c0, cols, (int)width,
+                                   4 * width, 0, dst);
+    huge |= _tandra_pack_panels(&x->imag, 2 * rs, 2 * cs, r0, rows, c0, cols, (int)width,
+                                4 * width, 0, dst + 2 * width);
+    return huge;
+}
+
+/* Scratch: the A pack, the B pack, the four planes of the sums. */
+enum { CPLANE = CMB * CNB, C_SCRATCH = 4 * CMB * CKC + 4 * CNB * CKC + 4 * CPLANE };
+
+static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
 {
     const cgemm_job *g = (const cgemm_job *)ctx;
-    size_t i0 = (item / g->nblocks) * CMB, j0 = (item % g->nblocks) * CNB;
-    size_t mm = g->m - i0 < CMB ? g->m - i0 : CMB;
-    size_t nn = g->n - j0 < CNB ? g->n - j0 : CNB;
-    const size_t k = g->k;
-    tandra_complex *ap = g->scratch + (size_t)worker * (CMB + CNB) * k, *bp = ap + CMB * k;
+    const tandra_gemm_level *lv = g->lv;
+    const size_t mr = (size_t)lv->cmr, nr = (size_t)lv->cnr;
+    const size_t lds = (nn + nr - 1) / nr * nr;
+    double *ap = scratch, *bp = ap + 4 * CMB * CKC, *s = bp + 4 * CNB * CKC;
     const int compute = !c_is_zero(g->alpha);
-    size_t i, j, p;
-    if (compute) {
-        for (i = 0; i < mm; ++i)
-            for (p = 0; p < k; ++p)
-                ap[i * k + p] = cload(ccat(g->a, g->rsa, g->csa, i0 + i, p));
-        for (j = 0; j < nn; ++j)
-            for (p = 0; p < k; ++p)
-                bp[j * k + p] = cload(ccat(g->b, g->rsb, g->csb, p, j0 + j));
+    int huge = 0;
+    size_t i, j, p0;
+
+    memset(s, 0, sizeof(double) * 4 * CPLANE);
+    for (p0 = 0; compute && p0 < g->k; p0 += CKC) {
+        size_t kk = g->k - p0 < CKC ? g->k - p0 : CKC, ir, jr;
+        /* B's columns are the rows of its transpose */
+        huge = cpack_panels(g->b, g->csb, g->rsb, j0, nn, p0, kk, nr, bp);
+        huge |= cpack_panels(g->a, g->rsa, g->csa, i0, mm, p0, kk, mr, ap);
+        if (huge)
+            break;
+        for (jr = 0; jr < nn; jr += nr)
+            for (ir = 0; ir < mm; ir += mr)
+                lv->ckernel(kk, ap + 4 * ir * kk, bp + 4 * jr * kk, s + ir * lds + jr, lds,
+                            CPLANE);
     }
     for (i = 0; i < mm; ++i)
         for (j = 0; j < nn; ++j) {
-            tandra_complex s = czero(), r;
+            const double *w = s + i * lds + j;
             tandra_complex *c = cat(g->c, g->rsc, g->csc, i0 + i, j0 + j);
-            if (compute)
-                for (p = 0; p < k; ++p)
-                    s = tandra_complex_add(s, tandra_complex_mul(ap[i * k + p], bp[j * k + p]));
-            r = c_is_one(g->alpha) ? s : tandra_complex_mul(g->alpha, s);
+            tandra_complex sum = _tandra_complex_make(tandra_from_hi_lo(w[0], w[CPLANE]),
+                                                      tandra_from_hi_lo(w[2 * CPLANE], w[3 * CPLANE]));
+            tandra_complex r;
+            /* a factor above the guard, or a sum that met an overflow or
+             * NaN on the direct path: the written-out loop */
+            if (compute && (huge || !isfinite(w[0]) || !isfinite(w[CPLANE]) ||
+                            !isfinite(w[2 * CPLANE]) || !isfinite(w[3 * CPLANE])))
+                sum = cdot_in_order(g, i0 + i, j0 + j);
+            r = c_is_one(g->alpha) ? sum : tandra_complex_mul(g->alpha, sum);
             if (!c_is_zero(g->beta))
                 r = tandra_complex_add(r, c_is_one(g->beta) ? cload(c)
                                                             : tandra_complex_mul(g->beta, cload(c)));
@@ -128,28 +176,12 @@ static int complex_gemm_noalias(size_t m, size_t n, size_t k, tandra_complex alp
                                 ptrdiff_t csc)
 {
     cgemm_job g;
-    size_t mblocks;
-    int workers, status = TANDRA_LINALG_OK;
-    if (m == 0 || n == 0)
-        return TANDRA_LINALG_OK;
     g.m = m, g.n = n, g.k = k, g.alpha = alpha, g.beta = beta;
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
-    mblocks = (m + CMB - 1) / CMB;
-    g.nblocks = (n + CNB - 1) / CNB;
-    workers = tandra_linalg_threads();
-    if ((double)m * (double)n * (double)k < C_SERIAL_TERMS)
-        workers = 1;
-    if ((size_t)workers > mblocks * g.nblocks)
-        workers = (int)(mblocks * g.nblocks);
-    g.scratch = (tandra_complex *)malloc(sizeof(tandra_complex) * (CMB + CNB) *
-                                         (k ? k : 1) * (size_t)workers);
-    if (!g.scratch)
-        status = TANDRA_LINALG_ENOMEM;
-    else
-        _tandra_pool_run(cgemm_block, &g, mblocks * g.nblocks, workers);
-    free(g.scratch);
-    return status;
+    g.lv = _tandra_gemm_current_level();
+    return _tandra_run_blocks(m, n, CMB, CNB, (double)m * (double)n * (double)k < C_SERIAL_TERMS,
+                              C_SCRATCH, cgemm_block, &g);
 }
 
 int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,

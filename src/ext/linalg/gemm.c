@@ -11,7 +11,9 @@
  * the block sizes, the level and the thread that runs the block; only
  * alpha and beta and the store into C follow.  The factorizations' update
  * C <- C - A B starts the sums from C instead and packs A negated, so that
- * each element takes its terms one by one after the ones before. */
+ * each element takes its terms one by one after the ones before.  The
+ * packing, the level's kernels and the cut of C into blocks on the pool
+ * serve the complex product too (complex.c). */
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -48,8 +50,7 @@ static void init_levels(void)
         tandra_gemm_level_avx512(&levels[TANDRA_LEVEL_AVX512]);
 }
 
-/* The kernel of the array layer's current level. */
-static const tandra_gemm_level *current_level(void)
+const tandra_gemm_level *_tandra_gemm_current_level(void)
 {
     pthread_once(&levels_once, init_levels);
     return &levels[tandra_array_level()];
@@ -77,6 +78,76 @@ static void store_scaled(tandra *c, tandra s, tandra alpha, tandra beta)
     _tandra_store_beta(c, _tandra_is_one(alpha) ? s : tandra_mul(alpha, s), beta);
 }
 
+/* ---- packing ---------------------------------------------------------------------- */
+
+int _tandra_pack_panels(const tandra *x, ptrdiff_t rs, ptrdiff_t cs, size_t r0, size_t rows,
+                        size_t c0, size_t cols, int width, size_t step, int negate, double *dst)
+{
+    int huge = 0;
+    size_t t, p;
+    int i;
+    for (t = 0; t < rows; t += (size_t)width) {
+        for (p = 0; p < cols; ++p) {
+            double *col = dst + step * p;
+            for (i = 0; i < width; ++i) {
+                double hi = 0.0, lo = 0.0;
+                if (t + (size_t)i < rows) {
+                    tandra v = _tandra_load_el(_tandra_cat(x, rs, cs, r0 + t + (size_t)i, c0 + p));
+                    tandra_extract(negate ? tandra_neg(v) : v, &hi, &lo); /* exact: the sign bits */
+                }
+                huge |= fabs(hi) > split_guard;
+                col[i] = hi;
+                col[width + i] = lo;
+            }
+        }
+        dst += step * cols;
+    }
+    return huge;
+}
+
+/* ---- threads over blocks of C ------------------------------------------------------ */
+
+typedef struct {
+    size_t m, n, mc, nc, nblocks;
+    tandra_block_task task;
+    void *ctx;
+    double *scratch;
+    size_t scratch_doubles;
+} blocks_job;
+
+static void run_block(void *ctx, size_t item, int worker)
+{
+    const blocks_job *bj = (const blocks_job *)ctx;
+    size_t i0 = (item / bj->nblocks) * bj->mc, j0 = (item % bj->nblocks) * bj->nc;
+    size_t mm = bj->m - i0 < bj->mc ? bj->m - i0 : bj->mc;
+    size_t nn = bj->n - j0 < bj->nc ? bj->n - j0 : bj->nc;
+    bj->task(bj->ctx, i0, mm, j0, nn, bj->scratch + (size_t)worker * bj->scratch_doubles);
+}
+
+int _tandra_run_blocks(size_t m, size_t n, size_t mc, size_t nc, int serial,
+                       size_t scratch_doubles, tandra_block_task task, void *ctx)
+{
+    blocks_job bj;
+    size_t nitems;
+    int workers = serial ? 1 : tandra_linalg_threads();
+    if (m == 0 || n == 0)
+        return TANDRA_LINALG_OK;
+    bj.m = m, bj.n = n, bj.mc = mc, bj.nc = nc;
+    bj.nblocks = (n + nc - 1) / nc;
+    bj.task = task, bj.ctx = ctx;
+    bj.scratch_doubles = scratch_doubles;
+    nitems = (m + mc - 1) / mc * bj.nblocks;
+    if ((size_t)workers > nitems)
+        workers = (int)nitems;
+    bj.scratch = (double *)malloc(sizeof(double) * (scratch_doubles ? scratch_doubles : 1) *
+                                  (size_t)workers);
+    if (!bj.scratch)
+        return TANDRA_LINALG_ENOMEM;
+    _tandra_pool_run(run_block, &bj, nitems, workers);
+    free(bj.scratch);
+    return TANDRA_LINALG_OK;
+}
+
 /* ---- blocked product -------------------------------------------------------------- */
 
 typedef struct {
@@ -87,68 +158,10 @@ typedef struct {
     tandra *c;
     int update; /* C <- C - A B: the sums start from C, A's elements negated */
     const tandra_gemm_level *lv;
-    size_t mblocks, nblocks;
-    /* per worker: A pack, B pack, sums, each sized to the largest block
-     * this product has (a small product takes little memory) */
-    double *scratch;
-    size_t apack_doubles, bpack_doubles, sums_doubles, scratch_doubles;
+    /* a worker's scratch: A pack, B pack, sums, each sized to the largest
+     * block this product has (a small product takes little memory) */
+    size_t apack_doubles, bpack_doubles, sums_doubles;
 } gemm_job;
-
-/* Packs rows [i0, i0 + mm) x columns [p0, p0 + kk) of A as panels of mr
- * rows (zero rows past mm), negated for the update (exactly: the sign
- * bits); returns whether a high word exceeds the guard. */
-static int pack_a(const gemm_job *g, size_t i0, size_t mm, size_t p0, size_t kk, double *ap)
-{
-    const int mr = g->lv->mr;
-    int huge = 0;
-    size_t ir, p;
-    int i;
-    for (ir = 0; ir < mm; ir += (size_t)mr) {
-        for (p = 0; p < kk; ++p) {
-            double *dst = ap + 2 * (size_t)mr * p;
-            for (i = 0; i < mr; ++i) {
-                double hi = 0.0, lo = 0.0;
-                if (ir + (size_t)i < mm) {
-                    tandra x = _tandra_load_el(
-                        _tandra_cat(g->a, g->rsa, g->csa, i0 + ir + (size_t)i, p0 + p));
-                    tandra_extract(g->update ? tandra_neg(x) : x, &hi, &lo);
-                }
-                huge |= fabs(hi) > split_guard;
-                dst[i] = hi;
-                dst[mr + i] = lo;
-            }
-        }
-        ap += 2 * (size_t)mr * kk;
-    }
-    return huge;
-}
-
-/* Packs rows [p0, p0 + kk) x columns [j0, j0 + nn) of B as panels of nr
- * columns (zero columns past nn). */
-static int pack_b(const gemm_job *g, size_t p0, size_t kk, size_t j0, size_t nn, double *bp)
-{
-    const int nr = g->lv->nr;
-    int huge = 0;
-    size_t jr, p;
-    int j;
-    for (jr = 0; jr < nn; jr += (size_t)nr) {
-        for (p = 0; p < kk; ++p) {
-            double *dst = bp + 2 * (size_t)nr * p;
-            for (j = 0; j < nr; ++j) {
-                double hi = 0.0, lo = 0.0;
-                if (jr + (size_t)j < nn)
-                    tandra_extract(_tandra_load_el(_tandra_cat(g->b, g->rsb, g->csb, p0 + p,
-                                                               j0 + jr + (size_t)j)),
-                                   &hi, &lo);
-                huge |= fabs(hi) > split_guard;
-                dst[j] = hi;
-                dst[nr + j] = lo;
-            }
-        }
-        bp += 2 * (size_t)nr * kk;
-    }
-    return huge;
-}
 
 static size_t round_up(size_t x, size_t q)
 {
@@ -171,17 +184,14 @@ static void init_sums(const gemm_job *g, size_t i0, size_t mm, size_t j0, size_t
                            &shi[i * lds + j], &slo[i * lds + j]);
 }
 
-static void gemm_block(void *ctx, size_t item, int worker)
+/* Scratch: the A pack, the B pack, the sums' high and low words. */
+static void gemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
 {
     const gemm_job *g = (const gemm_job *)ctx;
     const tandra_gemm_level *lv = g->lv;
     const size_t mr = (size_t)lv->mr, nr = (size_t)lv->nr;
-    size_t i0 = (item / g->nblocks) * MC, j0 = (item % g->nblocks) * NC;
-    size_t mm = g->m - i0 < MC ? g->m - i0 : MC;
-    size_t nn = g->n - j0 < NC ? g->n - j0 : NC;
     size_t lds = round_up(nn, nr), i, j, p0;
-    double *ap = g->scratch + (size_t)worker * g->scratch_doubles;
-    double *bp = ap + g->apack_doubles;
+    double *ap = scratch, *bp = ap + g->apack_doubles;
     double *shi = bp + g->bpack_doubles, *slo = shi + g->sums_doubles;
     const int terms = g->update || !_tandra_is_zero(g->alpha);
     int huge = 0;
@@ -190,8 +200,10 @@ static void gemm_block(void *ctx, size_t item, int worker)
     if (terms) {
         for (p0 = 0; p0 < g->k && !huge; p0 += KC) {
             size_t kk = g->k - p0 < KC ? g->k - p0 : KC, ir, jr;
-            huge = pack_b(g, p0, kk, j0, nn, bp);
-            huge |= pack_a(g, i0, mm, p0, kk, ap);
+            /* B's columns are the rows of its transpose */
+            huge = _tandra_pack_panels(g->b, g->csb, g->rsb, j0, nn, p0, kk, (int)nr, 2 * nr, 0, bp);
+            huge |= _tandra_pack_panels(g->a, g->rsa, g->csa, i0, mm, p0, kk, (int)mr, 2 * mr,
+                                        g->update, ap);
             if (huge)
                 break;
             for (jr = 0; jr < nn; jr += nr)
@@ -224,7 +236,6 @@ static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, cons
                     tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
 {
     gemm_job g;
-    int workers;
     size_t mc, nc, kc;
     if (m == 0 || n == 0 || (update && k == 0))
         return TANDRA_LINALG_OK;
@@ -233,27 +244,15 @@ static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, cons
     g.update = update;
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
-    g.lv = current_level();
-    g.mblocks = (m + MC - 1) / MC;
-    g.nblocks = (n + NC - 1) / NC;
-    workers = tandra_linalg_threads();
-    if ((double)m * (double)n * (double)k < SERIAL_TERMS)
-        workers = 1;
-    if ((size_t)workers > g.mblocks * g.nblocks)
-        workers = (int)(g.mblocks * g.nblocks);
+    g.lv = _tandra_gemm_current_level();
     mc = m < MC ? round_up(m, (size_t)g.lv->mr) : MC;
     nc = n < NC ? round_up(n, (size_t)g.lv->nr) : NC;
     kc = k < KC ? (k ? k : 1) : KC;
     g.apack_doubles = 2 * mc * kc;
     g.bpack_doubles = 2 * nc * kc;
     g.sums_doubles = mc * nc;
-    g.scratch_doubles = g.apack_doubles + g.bpack_doubles + 2 * g.sums_doubles;
-    g.scratch = (double *)malloc(sizeof(double) * g.scratch_doubles * (size_t)workers);
-    if (!g.scratch)
-        return TANDRA_LINALG_ENOMEM;
-    _tandra_pool_run(gemm_block, &g, g.mblocks * g.nblocks, workers);
-    free(g.scratch);
-    return TANDRA_LINALG_OK;
+    return _tandra_run_blocks(m, n, MC, NC, (double)m * (double)n * (double)k < SERIAL_TERMS,
+                              g.apack_doubles + g.bpack_doubles + 2 * g.sums_doubles, gemm_block, &g);
 }
 
 int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,

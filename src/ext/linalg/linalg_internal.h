@@ -31,14 +31,47 @@ extern "C" { /* the benchmark calls the micro-kernels directly */
 typedef void (*tandra_gemm_ukernel)(size_t kc, const double *ap, const double *bp, double *shi,
                                     double *slo, size_t lds);
 
+/* The complex product's micro-kernel.  Packed A panel: mr rows, for each p
+ * the mr high words, the mr low words of the real parts, then those of the
+ * imaginary parts (4 mr doubles per p); packed B panel: nr columns, for
+ * each p likewise (4 nr doubles per p).  The running sums are four planes
+ * `plane` doubles apart: real part's high words, its low words, imaginary
+ * part's high words, its low words (row i at offset i * lds in each).  The
+ * kernel adds the kc terms tandra_complex_mul(a_ip, b_pj) to them with
+ * tandra_complex_add, p increasing, every operation on its direct path;
+ * the caller keeps factors above the split guard away and recomputes any
+ * sum with a word that is not finite, as for the real kernel: an overflow
+ * on the direct path of any of the term's operations leaves a NaN or an
+ * infinity in a part of the sum, which every later term keeps. */
+typedef void (*tandra_complex_gemm_ukernel)(size_t kc, const double *ap, const double *bp,
+                                            double *s, size_t lds, size_t plane);
+
+/* A level's kernels and their tiles (real: mr x nr, complex: cmr x cnr). */
 typedef struct {
     int mr, nr;
     tandra_gemm_ukernel kernel;
+    int cmr, cnr;
+    tandra_complex_gemm_ukernel ckernel;
 } tandra_gemm_level;
 
 void tandra_gemm_level_sse2(tandra_gemm_level *lv);
 void tandra_gemm_level_avx2(tandra_gemm_level *lv);
 void tandra_gemm_level_avx512(tandra_gemm_level *lv);
+
+/* The kernels of the array layer's current level. */
+const tandra_gemm_level *_tandra_gemm_current_level(void);
+
+/* Packs rows [r0, r0 + rows) x columns [c0, c0 + cols) of a strided real
+ * matrix as panels of `width` rows (zero rows past `rows`), the form of
+ * the packed A panel: in panel t (rows t width ..), column p's width high
+ * words at dst + t step cols + step p and its width low words right after
+ * them; step >= 2 width leaves room between columns for the imaginary
+ * parts of a complex panel.  A packed B panel is the packing of B's
+ * transpose (strides exchanged).  negate packs -x (the update form's A).
+ * Returns whether a high word exceeds the exact product's split guard
+ * (6.7e299). */
+int _tandra_pack_panels(const tandra *x, ptrdiff_t rs, ptrdiff_t cs, size_t r0, size_t rows,
+                        size_t c0, size_t cols, int width, size_t step, int negate, double *dst);
 
 /* The largest tile of any level (the drivers' tile buffers). */
 enum { TANDRA_GEMM_MR_MAX = 8, TANDRA_GEMM_NR_MAX = 16 };
@@ -52,6 +85,18 @@ enum { TANDRA_GEMM_MR_MAX = 8, TANDRA_GEMM_NR_MAX = 16 };
  * waited for: the caller then runs every item itself. */
 typedef void (*tandra_pool_task)(void *ctx, size_t item, int worker);
 void _tandra_pool_run(tandra_pool_task task, void *ctx, size_t nitems, int nworkers);
+
+/* ---- threads over blocks of C ----------------------------------------------
+ * Cuts an m x n C into blocks of mc x nc (the last ones smaller) and runs
+ * task(ctx, i0, mm, j0, nn, scratch) for the block of rows [i0, i0 + mm)
+ * and columns [j0, j0 + nn) of each, on the pool (on the calling thread
+ * alone when `serial`), with scratch_doubles doubles of the running
+ * thread's own scratch.  A block's result must depend on the block only.
+ * Returns 0, or TANDRA_LINALG_ENOMEM before any task ran. */
+typedef void (*tandra_block_task)(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn,
+                                  double *scratch);
+int _tandra_run_blocks(size_t m, size_t n, size_t mc, size_t nc, int serial,
+                       size_t scratch_doubles, tandra_block_task task, void *ctx);
 
 /* ---- the product for internal callers ------------------------------------- */
 int _tandra_gemm_noalias(size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
