@@ -2,7 +2,8 @@
 // one and two threads, beside Eigen's product on tnd::float128 matrices and
 // a QD dd_real triple loop over A and the transpose of B; the micro-kernel
 // alone on panels that stay in L1 (its in-register rate); tandra_getrf at
-// n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at n = 500.
+// n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at n = 500;
+// tandra_complex_geqrf beside tandra_complex_gemm at n = 200.
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
@@ -184,6 +185,69 @@ void bm_gemm500(benchmark::State &state, int threads)
     set_terms(state, (double)n * n * n);
     tandra_linalg_set_threads(0);
 }
+
+// Complex Householder QR of a square n x n matrix beside tandra_complex_gemm
+// at the same n: "terms" are complex terms (one tandra_complex_mul and one
+// tandra_complex_add), 2/3 n^3 for the QR.
+const size_t CN = 200;
+
+std::vector<tandra_complex> random_complex_matrix(size_t n, uint64_t seed)
+{
+    auto re = random_matrix(n, seed), im = random_matrix(n, seed + 100);
+    std::vector<tandra_complex> a(n * n);
+    for (size_t i = 0; i < n * n; ++i)
+        a[i].real = re[i], a[i].imag = im[i];
+    return a;
+}
+
+void bm_complex_geqrf(benchmark::State &state, int threads)
+{
+    auto a0 = random_complex_matrix(CN, 6);
+    std::vector<tandra_complex> tau(CN);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        tandra_complex_geqrf(CN, CN, a.data(), CN, 1, tau.data());
+        benchmark::DoNotOptimize(a.data());
+    }
+    set_terms(state, 2.0 / 3.0 * (double)CN * CN * CN);
+    tandra_linalg_set_threads(0);
+}
+
+void bm_complex_gemm(benchmark::State &state, int threads)
+{
+    auto a = random_complex_matrix(CN, 1), b = random_complex_matrix(CN, 2);
+    std::vector<tandra_complex> c(CN * CN);
+    tandra_complex one, zero;
+    one.real = tandra_from_double(1.0), one.imag = tandra_from_double(0.0);
+    zero.real = one.imag, zero.imag = one.imag;
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_complex_gemm(CN, CN, CN, one, a.data(), CN, 1, b.data(), CN, 1, zero, c.data(), CN, 1);
+        benchmark::DoNotOptimize(c.data());
+    }
+    set_terms(state, (double)CN * CN * CN);
+    tandra_linalg_set_threads(0);
+}
+
+int register_complex_qr()
+{
+    for (int threads : {1, 2}) {
+        benchmark::RegisterBenchmark(("complex_geqrf200/best/" + std::to_string(threads)).c_str(),
+                                     bm_complex_geqrf, threads)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+            ->ReportAggregatesOnly(true)->UseRealTime();
+        benchmark::RegisterBenchmark(("complex_gemm200/best/" + std::to_string(threads)).c_str(),
+                                     bm_complex_gemm, threads)
+            ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+            ->ReportAggregatesOnly(true)->UseRealTime();
+    }
+    return 0;
+}
+
+const int complex_qr_registered = register_complex_qr();
 
 int register_all()
 {

@@ -553,7 +553,7 @@ def lstsq(a, b, rcond=None):
         if (_tn._cgels if dtype == _C else _tn._gels)(a.copy(), work) == 0:
             x = work[:n]
         elif s is None:
-            raise LinAlgError("lstsq: the complex matrix is rank-deficient (R has a zero diagonal "
+            raise LinAlgError("lstsq: the complex matrix is rank-deficient (R has a zero or NaN diagonal "
                               "element), which needs the complex SVD tandra_numpy.linalg lacks")
     # rank < min(M, N), or an exact zero on R's diagonal the singular values did not show
     if x is None:

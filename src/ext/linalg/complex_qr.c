@@ -86,15 +86,18 @@ static void apply_reflector_h(size_t n, const tandra_complex *v, ptrdiff_t incv,
 {
     tandra_complex w = _tandra_cload_el(c), t;
     size_t i;
-    for (i = 1; i < n; ++i)
-        w = tandra_complex_add(w, tandra_complex_mul(cconj(_tandra_cload_el(v + (ptrdiff_t)i * incv)),
-                                                     _tandra_cload_el(c + (ptrdiff_t)i * incc)));
+    for (i = 1; i < n; ++i) {
+        tandra_complex vi = _tandra_cload_el(v + (ptrdiff_t)i * incv);
+        tandra_complex ci = _tandra_cload_el(c + (ptrdiff_t)i * incc);
+        w = tandra_complex_add(w, tandra_complex_mul(cconj(vi), ci));
+    }
     t = tandra_complex_mul(cconj(tau), w);
     _tandra_cstore_el(c, tandra_complex_sub(_tandra_cload_el(c), t));
-    for (i = 1; i < n; ++i)
-        _tandra_cstore_el(c + (ptrdiff_t)i * incc,
-                          tandra_complex_sub(_tandra_cload_el(c + (ptrdiff_t)i * incc),
-                                             tandra_complex_mul(_tandra_cload_el(v + (ptrdiff_t)i * incv), t)));
+    for (i = 1; i < n; ++i) {
+        tandra_complex *ci = c + (ptrdiff_t)i * incc;
+        tandra_complex vi = _tandra_cload_el(v + (ptrdiff_t)i * incv);
+        _tandra_cstore_el(ci, tandra_complex_sub(_tandra_cload_el(ci), tandra_complex_mul(vi, t)));
+    }
 }
 
 /* ---- a block of reflectors ---------------------------------------------------------
@@ -193,8 +196,9 @@ static int block_apply_right(const block *blk, int conjtrans, size_t nrows, tand
     status = tandra_complex_gemm(nrows, b, rows, one, c, rsc, csc, blk->v, 1, (ptrdiff_t)rows,
                                  czero(), w, (ptrdiff_t)b, 1);
     if (status == TANDRA_LINALG_OK)
-        status = tandra_complex_gemm(nrows, b, b, one, w, (ptrdiff_t)b, 1, block_op_t(blk, conjtrans),
-                                     1, (ptrdiff_t)b, czero(), w2, (ptrdiff_t)b, 1);
+        status = tandra_complex_gemm(nrows, b, b, one, w, (ptrdiff_t)b, 1,
+                                     block_op_t(blk, conjtrans), 1, (ptrdiff_t)b, czero(), w2,
+                                     (ptrdiff_t)b, 1);
     if (status == TANDRA_LINALG_OK)
         status = tandra_complex_gemm(nrows, rows, b, minus_one, w2, (ptrdiff_t)b, 1, blk->vc,
                                      (ptrdiff_t)rows, 1, one, c, rsc, csc);
@@ -385,17 +389,19 @@ static void solve_triangular(int lower_conj, size_t n, size_t nrhs, const tandra
     size_t c, t, i, q;
     for (c = 0; c < nrhs; ++c)
         for (t = 0; t < n; ++t) {
-            tandra_complex x;
+            tandra_complex rii, x;
             i = lower_conj ? t : n - 1 - t;
-            x = _tandra_cload_el(_tandra_ccat_el(r, rsr, csr, i, i));
+            rii = _tandra_cload_el(_tandra_ccat_el(r, rsr, csr, i, i));
             x = tandra_complex_div(_tandra_cload_el(_tandra_cat_el(b, rsb, csb, i, c)),
-                                   lower_conj ? cconj(x) : x);
+                                   lower_conj ? cconj(rii) : rii);
             _tandra_cstore_el(_tandra_cat_el(b, rsb, csb, i, c), x);
             for (q = lower_conj ? i + 1 : 0; q < (lower_conj ? n : i); ++q) {
                 tandra_complex rqi = _tandra_cload_el(_tandra_ccat_el(r, rsr, csr, q, i));
                 tandra_complex *bq = _tandra_cat_el(b, rsb, csb, q, c);
+                if (lower_conj)
+                    rqi = cconj(rqi);
                 _tandra_cstore_el(bq, tandra_complex_sub(_tandra_cload_el(bq),
-                                                         tandra_complex_mul(lower_conj ? cconj(rqi) : rqi, x)));
+                                                         tandra_complex_mul(rqi, x)));
             }
         }
 }

@@ -528,7 +528,8 @@ def test_complex_lstsq_against_mpmath(rng, shape, nrhs):
     x, residuals, rank, s = la.lstsq(a, b)
     assert x.dtype == C128 and x.shape == ((n,) if nrhs is None else (n, nrhs))
     assert rank == min(m, n)
-    assert residuals.dtype == F128 and residuals.shape == (((1 if nrhs is None else nrhs),) if m > n else (0,))
+    assert residuals.dtype == F128
+    assert residuals.shape == (((1 if nrhs is None else nrhs),) if m > n else (0,))
     assert s is None or (s.dtype == F128 and s.shape == (min(m, n),))
     b2 = b[:, np.newaxis] if nrhs is None else b
     x2 = x[:, np.newaxis] if nrhs is None else x
@@ -600,6 +601,9 @@ def test_lstsq_rank_follows_rcond():
     # the least-norm solution of one equation in two unknowns: x1 + x2 = mean(b)
     x, _, rank, _ = la.lstsq(np.ones((3, 2)), np.arange(3.0))
     assert rank == 1 and np.all(x.astype(np.float64) == 0.5)
+    # a zero matrix has rank 0 and the solution 0, as in NumPy
+    x, residuals, rank, s = la.lstsq(np.zeros((3, 2)), np.ones(3))
+    assert rank == 0 and residuals.shape == (0,) and np.all(words(x) == 0) and np.all(words(s) == 0)
 
 
 def has_complex_svd():
