@@ -8,6 +8,7 @@
 // written-out scalar loop it replaced and Eigen's product on tnd::complex128
 // matrices; its micro-kernel on L1 panels; tandra_complex_getrf at n = 500
 // (a complex term: one tandra_complex_mul and one tandra_complex_add).
+// tandra_complex_geqrf beside tandra_complex_gemm at n = 200.
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
@@ -227,14 +228,13 @@ std::vector<tandra_complex> random_cmatrix(size_t n, uint64_t seed)
 const tandra_complex cone = {tandra_from_double(1.0), tandra_from_double(0.0)};
 const tandra_complex czero = {tandra_from_double(0.0), tandra_from_double(0.0)};
 
-void bm_cgemm(benchmark::State &state, int level, int threads)
+void bm_cgemm(benchmark::State &state, size_t n, int level, int threads)
 {
-    auto a = random_cmatrix(CN, 1), b = random_cmatrix(CN, 2);
-    std::vector<tandra_complex> c(CN * CN);
+    auto a = random_cmatrix(n, 1), b = random_cmatrix(n, 2);
+    std::vector<tandra_complex> c(n * n);
     tandra_linalg_set_threads(threads);
-    tandra_bench::time_at_level(state, level, (double)CN * CN * CN, "terms", [&] {
-        tandra_complex_gemm(CN, CN, CN, cone, a.data(), CN, 1, b.data(), CN, 1, czero, c.data(),
-                            CN, 1);
+    tandra_bench::time_at_level(state, level, (double)n * n * n, "terms", [&] {
+        tandra_complex_gemm(n, n, n, cone, a.data(), n, 1, b.data(), n, 1, czero, c.data(), n, 1);
         benchmark::DoNotOptimize(c.data());
     });
     tandra_linalg_set_threads(0);
@@ -303,6 +303,24 @@ void bm_cgetrf(benchmark::State &state, int threads)
     tandra_linalg_set_threads(0);
 }
 
+// Complex Householder QR of a square matrix, beside the product at the same
+// n: 2/3 n^3 complex terms.
+void bm_cgeqrf(benchmark::State &state, int threads)
+{
+    const size_t n = 200;
+    auto a0 = random_cmatrix(n, 6);
+    std::vector<tandra_complex> tau(n);
+    tandra_linalg_set_threads(threads);
+    tandra_bench::time_loop(state, 2.0 / 3.0 * (double)n * n * n, "terms", [&] {
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        tandra_complex_geqrf(n, n, a.data(), n, 1, tau.data());
+        benchmark::DoNotOptimize(a.data());
+    });
+    tandra_linalg_set_threads(0);
+}
+
 // One timing of a whole product or factorization per repetition, the
 // aggregates only.
 benchmark::internal::Benchmark *once(benchmark::internal::Benchmark *b, int reps)
@@ -316,15 +334,22 @@ void register_complex(int reps)
         const std::string lname = level_name(level);
         for (int threads : {1, 2})
             once(benchmark::RegisterBenchmark(("cgemm256/" + lname + "/" + std::to_string(threads)).c_str(),
-                                              bm_cgemm, level, threads), reps)->UseRealTime();
+                                              bm_cgemm, CN, level, threads), reps)->UseRealTime();
         benchmark::RegisterBenchmark(("cukernel/" + lname + "/1").c_str(), bm_cukernel, level)
             ->Repetitions(reps)->ReportAggregatesOnly(true);
     }
     once(benchmark::RegisterBenchmark("cgemm256/scalar_loop/1", bm_cgemm_scalar), reps);
     once(benchmark::RegisterBenchmark("cgemm256/eigen_complex128/1", bm_ceigen), reps);
-    for (int threads : {1, 2})
-        once(benchmark::RegisterBenchmark(("cgetrf500/best/" + std::to_string(threads)).c_str(), bm_cgetrf,
-                                          threads), reps)->UseRealTime();
+    for (int threads : {1, 2}) {
+        const std::string t = std::to_string(threads);
+        once(benchmark::RegisterBenchmark(("cgetrf500/best/" + t).c_str(), bm_cgetrf, threads), reps)
+            ->UseRealTime();
+        once(benchmark::RegisterBenchmark(("cgeqrf200/best/" + t).c_str(), bm_cgeqrf, threads), reps)
+            ->UseRealTime();
+        once(benchmark::RegisterBenchmark(("cgemm200/best/" + t).c_str(), bm_cgemm, (size_t)200,
+                                          tandra_array_max_level(), threads), reps)
+            ->UseRealTime();
+    }
 }
 
 int register_all()

@@ -399,6 +399,82 @@ TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_comp
                                         ptrdiff_t rsa, ptrdiff_t csa, const size_t *ipiv,
                                         tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb);
 
+/* ---- complex Householder QR ---------------------------------------------------
+ * LAPACK's complex reflectors: Q = H_0 H_1 ... H_{k-1},
+ * H_j = I - tau_j v_j v_j^H (tau_j complex, v^H the conjugate transpose),
+ * v_j zero above row j, one at row j, its elements below row j stored in A's
+ * column j below the diagonal.  H_j^H sends column j to a real beta, so R's
+ * diagonal is real (except where tau = 0, below).  The algorithms are the
+ * real QR's (tandra_geqrf and what follows it) with complex operations and
+ * conjugates where the formulas have them: panels of 32 columns, reflectors
+ * in scalar operations inside a panel, then the block form
+ * I - V T V^H applied by three tandra_complex_gemm calls.  Bits: the same
+ * at every level and thread count.  Norms: ||.||_F Frobenius (over both
+ * parts), Q-hat the Q tandra_complex_ungqr forms from the computed
+ * reflectors.  The constants of the bounds are twice the real QR's: each
+ * complex operation is a few real ones. */
+enum { TANDRA_CONJTRANS = 2 };
+
+/* A = Q R for complex A m x n (any m, n), k = min(m, n) reflectors: R
+ * overwrites A on and above the diagonal, the reflectors below it, tau has
+ * k entries.  Column j's reflector, for alpha = a_jj and the column below
+ * it: beta = -sign(re alpha) ||(a_jj .. a_{m-1,j})||_2 (the 2-norm over
+ * both parts, scaled as the real QR's), tau = ((beta - re alpha) / beta,
+ * -im alpha / beta), v_i = a_ij / (alpha - beta) (tandra_complex_div);
+ * when the column below the diagonal is zero and im alpha is zero, tau = 0
+ * (H = I, a_jj kept).  It is applied to the panel's later columns as
+ * w = a_jk + sum_i conj(v_i) a_ik (increasing i), a_ik <- a_ik - v_i
+ * (conj(tau) w).  Returns 0 or TANDRA_LINALG_ENOMEM (A partly factored);
+ * zero, NaN or rank-deficient A is not an error.
+ *
+ * Error.  ||A - Q-hat R||_F <= 8 m n u2 ||A||_F and
+ * ||Q-hat^H Q-hat - I||_F <= 8 m n u2. */
+TANDRA_EXT_API int tandra_complex_geqrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa,
+                                        ptrdiff_t csa, tandra_complex *tau);
+
+/* Forms the m x n Q-hat (m >= n >= k) from k reflectors of
+ * tandra_complex_geqrf in A's first k columns, overwriting A, as
+ * tandra_orgqr does.  Returns 0, TANDRA_LINALG_EINVAL (n > m or k > n; A
+ * untouched) or TANDRA_LINALG_ENOMEM.  Error: as tandra_complex_geqrf's. */
+TANDRA_EXT_API int tandra_complex_ungqr(size_t m, size_t n, size_t k, tandra_complex *a,
+                                        ptrdiff_t rsa, ptrdiff_t csa, const tandra_complex *tau);
+
+/* C <- op(Q) C (side TANDRA_LEFT, Q m x m) or C op(Q) (TANDRA_RIGHT, Q
+ * n x n) for complex C m x n, op(Q) = Q (TANDRA_NOTRANS) or Q^H
+ * (TANDRA_CONJTRANS), Q the product of the k reflectors of
+ * tandra_complex_geqrf held in A (m x k on the left, n x k on the right;
+ * only below its diagonal is read, with tau).  Blocks of 32 reflectors in
+ * the order the product needs, each (I - V T V^H) or (I - V T^H V^H) by
+ * tandra_complex_gemm.  Returns 0, TANDRA_LINALG_EINVAL (an unknown code,
+ * TANDRA_TRANS included, or k larger than Q's order; C untouched) or
+ * TANDRA_LINALG_ENOMEM.  Error: op(Q) C + dC with
+ * ||dC||_F <= 8 q k u2 ||C||_F (q Q's order), Q the exact unitary matrix of
+ * the stored reflectors. */
+TANDRA_EXT_API int tandra_complex_unmqr(int side, int trans, size_t m, size_t n, size_t k,
+                                        const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                                        const tandra_complex *tau, tandra_complex *c,
+                                        ptrdiff_t rsc, ptrdiff_t csc);
+
+/* Least squares for complex A m x n of full rank, B max(m, n) x nrhs (both
+ * overwritten), as tandra_gels:
+ *   m >= n: x minimises ||A x - b||_2 per column: A = Q R, B <- Q^H B, then
+ *           R x = B[0:n] by substitution (x_i = b_i / r_ii by
+ *           tandra_complex_div, then the rows above updated): x in B's first
+ *           n rows, Q^H b's remainder (its squared 2-norm the residual sum of
+ *           squares) in rows n .. m-1.
+ *   m < n:  x is the least-norm solution of A x = b: A is conjugated in
+ *           place and factored with its strides exchanged, A^H = Q R; then
+ *           R^H y = b[0:m] by substitution and x = Q (y, 0) in B's n rows.
+ * min(m, n) = 0 gives x = 0.  Returns 0, TANDRA_LINALG_ENOMEM, or i > 0
+ * (1-based) when R's i-th diagonal element is zero or NaN (B untouched).
+ * A nearly rank-deficient A is not detected: use the singular values.
+ *
+ * Error (m >= n).  x is the exact least-squares solution for A + dA and
+ * b + db with ||dA||_F <= 16 m n u2 ||A||_F, ||db||_2 <= 16 m n u2 ||b||_2. */
+TANDRA_EXT_API int tandra_complex_gels(size_t m, size_t n, size_t nrhs, tandra_complex *a,
+                                       ptrdiff_t rsa, ptrdiff_t csa, tandra_complex *b,
+                                       ptrdiff_t rsb, ptrdiff_t csb);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "tandra_array.hpp" // float128 arrays are tandra arrays (checked there)
+#include "tandra_complex.hpp"
 #include "tandra_linalg.h"
 
 namespace tnd {
@@ -99,6 +100,46 @@ inline int gels(size_t m, size_t n, size_t nrhs, float128 *a, ptrdiff_t rsa, ptr
                 float128 *b, ptrdiff_t rsb, ptrdiff_t csb)
 {
     return tandra_gels(m, n, nrhs, array::raw(a), rsa, csa, array::raw(b), rsb, csb);
+}
+
+// ---- complex Householder QR: tnd::complex128 pointers, the same bytes as
+// tandra_complex (checked here)
+static_assert(sizeof(complex128) == sizeof(tandra_complex) &&
+                  alignof(complex128) == alignof(tandra_complex) &&
+                  std::is_standard_layout<complex128>::value,
+              "an array of complex128 must be an array of tandra_complex");
+
+namespace detail {
+inline tandra_complex *craw(complex128 *p) { return reinterpret_cast<tandra_complex *>(p); }
+inline const tandra_complex *craw(const complex128 *p)
+{
+    return reinterpret_cast<const tandra_complex *>(p);
+}
+} // namespace detail
+
+inline int geqrf(size_t m, size_t n, complex128 *a, ptrdiff_t rsa, ptrdiff_t csa, complex128 *tau)
+{
+    return tandra_complex_geqrf(m, n, detail::craw(a), rsa, csa, detail::craw(tau));
+}
+
+inline int ungqr(size_t m, size_t n, size_t k, complex128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                 const complex128 *tau)
+{
+    return tandra_complex_ungqr(m, n, k, detail::craw(a), rsa, csa, detail::craw(tau));
+}
+
+inline int unmqr(int side, int trans, size_t m, size_t n, size_t k, const complex128 *a,
+                 ptrdiff_t rsa, ptrdiff_t csa, const complex128 *tau, complex128 *c, ptrdiff_t rsc,
+                 ptrdiff_t csc)
+{
+    return tandra_complex_unmqr(side, trans, m, n, k, detail::craw(a), rsa, csa, detail::craw(tau),
+                                detail::craw(c), rsc, csc);
+}
+
+inline int gels(size_t m, size_t n, size_t nrhs, complex128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                complex128 *b, ptrdiff_t rsb, ptrdiff_t csb)
+{
+    return tandra_complex_gels(m, n, nrhs, detail::craw(a), rsa, csa, detail::craw(b), rsb, csb);
 }
 
 inline int set_threads(int n) { return tandra_linalg_set_threads(n); }

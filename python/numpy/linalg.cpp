@@ -17,6 +17,7 @@
 //   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
 //   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
 //   _cgemm, _cgetrf, _cgetrs    as _gemm, _getrf, _getrs for Complex128 arrays
+//   _cgeqrf, _cungqr, _cgels    as _geqrf, _orgqr, _gels for Complex128 arrays
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -289,7 +290,8 @@ PyObject *gesvd(PyObject *, PyObject *args)
 }
 
 // tau as tandra_linalg.h takes it: a (1, k) matrix of contiguous elements.
-int as_tau(PyObject *obj, bool writable, size_t k, const char *what, Matrix *out)
+template <class T>
+int as_tau(PyObject *obj, bool writable, size_t k, const char *what, MatrixOf<T> *out)
 {
     if (as_matrix(obj, writable, what, out) < 0)
         return -1;
@@ -300,65 +302,110 @@ int as_tau(PyObject *obj, bool writable, size_t k, const char *what, Matrix *out
     return 0;
 }
 
+// The Householder routines of one element type, with the names (and
+// argument formats) their Python entry points carry.
+struct RealQr {
+    using T = tandra;
+    static constexpr const char *geqrf_name = "_geqrf", *geqrf_args = "OO:_geqrf";
+    static constexpr const char *orgqr_name = "_orgqr", *orgqr_args = "OnO:_orgqr";
+    static constexpr const char *gels_name = "_gels", *gels_args = "OO:_gels";
+    static int geqrf(size_t m, size_t n, T *a, ptrdiff_t rsa, ptrdiff_t csa, T *tau)
+    {
+        return tandra_geqrf(m, n, a, rsa, csa, tau);
+    }
+    static int orgqr(size_t m, size_t n, size_t k, T *a, ptrdiff_t rsa, ptrdiff_t csa, const T *tau)
+    {
+        return tandra_orgqr(m, n, k, a, rsa, csa, tau);
+    }
+    static int gels(size_t m, size_t n, size_t nrhs, T *a, ptrdiff_t rsa, ptrdiff_t csa, T *b, ptrdiff_t rsb,
+                    ptrdiff_t csb)
+    {
+        return tandra_gels(m, n, nrhs, a, rsa, csa, b, rsb, csb);
+    }
+};
+
+struct ComplexQr {
+    using T = tandra_complex;
+    static constexpr const char *geqrf_name = "_cgeqrf", *geqrf_args = "OO:_cgeqrf";
+    static constexpr const char *orgqr_name = "_cungqr", *orgqr_args = "OnO:_cungqr";
+    static constexpr const char *gels_name = "_cgels", *gels_args = "OO:_cgels";
+    static int geqrf(size_t m, size_t n, T *a, ptrdiff_t rsa, ptrdiff_t csa, T *tau)
+    {
+        return tandra_complex_geqrf(m, n, a, rsa, csa, tau);
+    }
+    static int orgqr(size_t m, size_t n, size_t k, T *a, ptrdiff_t rsa, ptrdiff_t csa, const T *tau)
+    {
+        return tandra_complex_ungqr(m, n, k, a, rsa, csa, tau);
+    }
+    static int gels(size_t m, size_t n, size_t nrhs, T *a, ptrdiff_t rsa, ptrdiff_t csa, T *b, ptrdiff_t rsb,
+                    ptrdiff_t csb)
+    {
+        return tandra_complex_gels(m, n, nrhs, a, rsa, csa, b, rsb, csb);
+    }
+};
+
+template <class Qr>
 PyObject *geqrf(PyObject *, PyObject *args)
 {
     PyObject *a_obj, *tau_obj;
-    if (!PyArg_ParseTuple(args, "OO:_geqrf", &a_obj, &tau_obj))
+    if (!PyArg_ParseTuple(args, Qr::geqrf_args, &a_obj, &tau_obj))
         return nullptr;
-    Matrix a, tau;
-    if (as_matrix(a_obj, true, "_geqrf", &a) < 0
-        || as_tau(tau_obj, true, a.rows < a.cols ? a.rows : a.cols, "_geqrf", &tau) < 0)
+    MatrixOf<typename Qr::T> a, tau;
+    if (as_matrix(a_obj, true, Qr::geqrf_name, &a) < 0
+        || as_tau(tau_obj, true, a.rows < a.cols ? a.rows : a.cols, Qr::geqrf_name, &tau) < 0)
         return nullptr;
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_geqrf(a.rows, a.cols, a.data, a.rs, a.cs, tau.data);
+    info = Qr::geqrf(a.rows, a.cols, a.data, a.rs, a.cs, tau.data);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_geqrf") < 0)
+    if (check_status(info, Qr::geqrf_name) < 0)
         return nullptr;
     Py_RETURN_NONE;
 }
 
+template <class Qr>
 PyObject *orgqr(PyObject *, PyObject *args)
 {
     PyObject *q_obj, *tau_obj;
     Py_ssize_t k;
-    if (!PyArg_ParseTuple(args, "OnO:_orgqr", &q_obj, &k, &tau_obj))
+    if (!PyArg_ParseTuple(args, Qr::orgqr_args, &q_obj, &k, &tau_obj))
         return nullptr;
-    Matrix q, tau;
-    if (as_matrix(q_obj, true, "_orgqr", &q) < 0)
+    MatrixOf<typename Qr::T> q, tau;
+    if (as_matrix(q_obj, true, Qr::orgqr_name, &q) < 0)
         return nullptr;
     if (k < 0 || (size_t)k > q.cols || q.cols > q.rows) {
-        PyErr_SetString(PyExc_ValueError, "_orgqr: needs rows >= columns >= k >= 0");
+        PyErr_Format(PyExc_ValueError, "%s: needs rows >= columns >= k >= 0", Qr::orgqr_name);
         return nullptr;
     }
-    if (as_tau(tau_obj, false, (size_t)k, "_orgqr", &tau) < 0)
+    if (as_tau(tau_obj, false, (size_t)k, Qr::orgqr_name, &tau) < 0)
         return nullptr;
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_orgqr(q.rows, q.cols, (size_t)k, q.data, q.rs, q.cs, tau.data);
+    info = Qr::orgqr(q.rows, q.cols, (size_t)k, q.data, q.rs, q.cs, tau.data);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_orgqr") < 0)
+    if (check_status(info, Qr::orgqr_name) < 0)
         return nullptr;
     Py_RETURN_NONE;
 }
 
+template <class Qr>
 PyObject *gels(PyObject *, PyObject *args)
 {
     PyObject *a_obj, *b_obj;
-    if (!PyArg_ParseTuple(args, "OO:_gels", &a_obj, &b_obj))
+    if (!PyArg_ParseTuple(args, Qr::gels_args, &a_obj, &b_obj))
         return nullptr;
-    Matrix a, b;
-    if (as_matrix(a_obj, true, "_gels", &a) < 0 || as_matrix(b_obj, true, "_gels", &b) < 0)
+    MatrixOf<typename Qr::T> a, b;
+    if (as_matrix(a_obj, true, Qr::gels_name, &a) < 0 || as_matrix(b_obj, true, Qr::gels_name, &b) < 0)
         return nullptr;
     if (b.rows != (a.rows > a.cols ? a.rows : a.cols)) {
-        PyErr_SetString(PyExc_ValueError, "_gels: b must have max(M, N) rows");
+        PyErr_Format(PyExc_ValueError, "%s: b must have max(M, N) rows", Qr::gels_name);
         return nullptr;
     }
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_gels(a.rows, a.cols, b.cols, a.data, a.rs, a.cs, b.data, b.rs, b.cs);
+    info = Qr::gels(a.rows, a.cols, b.cols, a.data, a.rs, a.cs, b.data, b.rs, b.cs);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_gels") < 0)
+    if (check_status(info, Qr::gels_name) < 0)
         return nullptr;
     return PyLong_FromLong(info);
 }
@@ -442,14 +489,19 @@ PyMethodDef linalg_methods[] = {
     {"_gesvd", gesvd, METH_VARARGS,
      "_gesvd(a, job, s, u, vt) -> info: singular values descending into s (k x 1), U and V^T as job "
      "says: 0 none, 1 thin, 2 full (tandra_gesvd)."},
-    {"_geqrf", geqrf, METH_VARARGS,
+    {"_geqrf", geqrf<RealQr>, METH_VARARGS,
      "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
-    {"_orgqr", orgqr, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
+    {"_orgqr", orgqr<RealQr>, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
     {"_cgemm", cgemm, METH_VARARGS, "_cgemm(a, b, c): c <- a b for 2-D Complex128 arrays (tandra_complex_gemm)."},
     {"_cgetrf", cgetrf, METH_O,
      "_cgetrf(a) -> (info, ipiv): complex LU with partial pivoting in place (tandra_complex_getrf)."},
     {"_cgetrs", cgetrs, METH_VARARGS, "_cgetrs(lu, ipiv, b): b <- A^-1 b from _cgetrf's factors (tandra_complex_getrs)."},
-    {"_gels", gels, METH_VARARGS, "_gels(a, b) -> info: least squares in place (tandra_gels)."},
+    {"_gels", gels<RealQr>, METH_VARARGS, "_gels(a, b) -> info: least squares in place (tandra_gels)."},
+    {"_cgeqrf", geqrf<ComplexQr>, METH_VARARGS,
+     "_cgeqrf(a, tau): complex Householder QR in place (tandra_complex_geqrf); tau a (1, min(M, N)) array."},
+    {"_cungqr", orgqr<ComplexQr>, METH_VARARGS,
+     "_cungqr(q, k, tau): Q's first columns from k complex reflectors in place (tandra_complex_ungqr)."},
+    {"_cgels", gels<ComplexQr>, METH_VARARGS, "_cgels(a, b) -> info: complex least squares in place (tandra_complex_gels)."},
     {nullptr, nullptr, 0, nullptr},
 };
 

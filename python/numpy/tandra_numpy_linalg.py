@@ -6,8 +6,9 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
     inv(a)                            solve(a, I)
     det(a), slogdet(a)                from the LU factors
     cholesky(a, upper=False)          tandra_potrf
-    qr(a, mode='reduced')             Householder QR (tandra_geqrf, tandra_orgqr)
-    lstsq(a, b, rcond=None)           least squares by QR (tandra_gels), full rank only
+    qr(a, mode='reduced')             Householder QR (tandra_geqrf, tandra_orgqr; complex too)
+    lstsq(a, b, rcond=None)           least squares by QR (tandra_gels; complex too), the least-norm
+                                      solution from svd for a rank-deficient matrix
     svd(a, full_matrices, compute_uv) one-sided Jacobi (tandra_gesvd)
     eigh(a, UPLO), eigvalsh(a, UPLO)  cyclic Jacobi (tandra_syev)
     norm(x, ord, axis, keepdims)      np.linalg.norm's vector and matrix norms
@@ -16,7 +17,8 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
 Inputs are stacks of matrices (..., M, M) as in np.linalg, broadcast against each other; real
 inputs of other dtypes are converted to Float128 (exactly for integers and doubles), and the
 results are Float128 arrays.  solve, inv, det and slogdet also take Complex128 (and NumPy's
-complex) arrays, through tandra_complex_getrf/getrs, and give Complex128 results.  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
+complex) arrays, through tandra_complex_getrf/getrs, and give Complex128 results; so do qr and
+lstsq (tandra_complex_geqrf/ungqr/gels).  Errors are NumPy's: numpy.linalg.LinAlgError (a ValueError) for a
 singular matrix, a failed Cholesky or a matrix that is not square, ValueError for shapes that do
 not match.  A zero or NaN pivot counts as singular: solve and inv raise LinAlgError where
 np.linalg's LAPACK would return NaN.
@@ -433,72 +435,99 @@ def pinv(a, rcond=None, hermitian=False, *, rtol=None):
     return matmul(np.swapaxes(vt, -1, -2), np.multiply(inverse[..., np.newaxis], np.swapaxes(u, -1, -2)))
 
 
-def _tau(k):
-    return np.empty((1, k), dtype=_F)
+def _tau(k, dtype=_F):
+    return np.empty((1, k), dtype=dtype)
+
+
+def _adjoint(x):
+    """The conjugate transpose of each matrix of the stack x (the transpose for Float128)."""
+    x = np.swapaxes(x, -1, -2)
+    return np.conjugate(x) if x.dtype == _C else x
 
 
 def qr(a, mode="reduced"):
     """np.linalg.qr(a, mode) for a stack (..., M, N), K = min(M, N), by Householder QR
-    (tandra_geqrf, then tandra_orgqr for Q):
+    (tandra_geqrf, then tandra_orgqr for Q; for Complex128 tandra_complex_geqrf and
+    tandra_complex_ungqr):
         'reduced'   QRResult(Q (..., M, K), R (..., K, N))
         'complete'  QRResult(Q (..., M, M), R (..., M, N))
         'r'         R (..., K, N)
-    Q has orthonormal columns and R is upper triangular, zero below the diagonal; the signs of
-    R's diagonal are those of the reflectors (beta = -sign(a_jj) ||a_j||), as LAPACK's.  Bounds
-    in tandra_linalg.h: ||A - Q R||_F <= 4 M N 2^-104 ||A||_F, ||Q^T Q - I||_F <= 4 M N
-    2^-104.  NumPy's 'raw' mode (LAPACK's own storage) is not offered."""
+    Q has orthonormal columns (Q^H Q = I) and R is upper triangular, zero below the diagonal;
+    the signs of R's diagonal are those of the reflectors (beta = -sign(re a_jj) ||a_j||), as
+    LAPACK's, and for a complex matrix the diagonal is real, as LAPACK's.  Real inputs give
+    Float128 factors, complex ones (Complex128 or NumPy's) Complex128.  Bounds in
+    tandra_linalg.h: ||A - Q R||_F <= 4 M N 2^-104 ||A||_F, ||Q^T Q - I||_F <= 4 M N 2^-104
+    (8 M N for complex).  NumPy's 'raw' mode (LAPACK's own storage) is not offered."""
     if mode not in ("reduced", "complete", "r"):
         raise ValueError(f"Unrecognized mode '{mode}'" if mode != "raw"
                          else "qr: mode 'raw' is not supported by tandra_numpy.linalg")
-    a = _asarray(a)
+    a = _asarray(a, True)
     if a.ndim < 2:
         raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be at least two-dimensional")
+    dtype = a.dtype
+    geqrf, orgqr = (_tn._cgeqrf, _tn._cungqr) if dtype == _C else (_tn._geqrf, _tn._orgqr)
     m, n = a.shape[-2:]
     k = min(m, n)
     batch = a.shape[:-2]
     factors = a.copy()
     rows_r = m if mode == "complete" else k
     cols_q = m if mode == "complete" else k
-    r = np.zeros(batch + (rows_r, n), dtype=_F)
-    q = None if mode == "r" else np.zeros(batch + (m, cols_q), dtype=_F)
+    r = np.zeros(batch + (rows_r, n), dtype=dtype)
+    q = None if mode == "r" else np.zeros(batch + (m, cols_q), dtype=dtype)
     upper = np.triu(np.ones((k, n), dtype=bool))
     for index in np.ndindex(batch):
         f = factors[index]
-        tau = _tau(k)
-        _tn._geqrf(f, tau)
-        r[index][:k] = np.where(upper, f[:k], np.zeros((), dtype=_F))
+        tau = _tau(k, dtype)
+        geqrf(f, tau)
+        r[index][:k] = np.where(upper, f[:k], np.zeros((), dtype=dtype))
         if q is not None:
             qi = q[index]
             qi[:, :k] = f[:, :k]
-            _tn._orgqr(qi, k, tau)
+            orgqr(qi, k, tau)
     return r if mode == "r" else QRResult(q, r)
 
 
-# The hook for the singular values lstsq reports: a function of a 2-D Float128 array returning
-# its singular values in decreasing order as a 1-D Float128 array, or None while this module has
-# no singular value decomposition.  It looks for svd(a, compute_uv=False) in this module.
+# The hook for the singular values lstsq reports: a function of a 2-D array returning its
+# singular values in decreasing order as a 1-D Float128 array, or None where this module has no
+# singular value decomposition for the array's dtype (svd refusing it with TypeError: Complex128
+# until the complex SVD exists).  tandra_dask.linalg.lstsq looks for it too.
 def _lstsq_singular_values(a):
-    svd = globals().get("svd")
-    if svd is None:
-        return None
-    return svd(a, compute_uv=False)
+    try:
+        return svd(a, compute_uv=False)
+    except TypeError:
+        if a.dtype == _C:
+            return None
+        raise
+
+
+def _least_norm_from_svd(a, b, rank):
+    """x = V diag(1/s_i, i < rank) U^H b: the least-norm minimiser of ||b - a x||_2 once the
+    singular values from s_rank on count as zero (products by matmul)."""
+    u, s, vh = svd(a, full_matrices=False)
+    c = matmul(_adjoint(u[:, :rank]), b)
+    c = np.divide(c, s[:rank, np.newaxis].astype(c.dtype))
+    return matmul(_adjoint(vh[:rank]), c)
 
 
 def lstsq(a, b, rcond=None):
-    """np.linalg.lstsq(a, b, rcond) -> (x, residuals, rank, s) for a (M, N) of full rank, by
-    Householder QR (tandra_gels): for M >= N x minimises ||b - a x||_2 column by column, for
-    M < N x is the solution of least norm.  b is (M,) or (M, K).
-        residuals  the squared 2-norms of the columns of b - a x, as Q^T b's last M - N rows
-                   give them: shape (K,) (or (1,) for a 1-D b) when M > N, else empty
-        rank       min(M, N)
-        s          a's singular values, when this module has an SVD (the hook
-                   _lstsq_singular_values); None otherwise
-    Rank-deficient matrices are not solved: LinAlgError when R has a zero (or NaN) diagonal
-    element, and, when the singular values are known, when one of them is at most
-    rcond * s[0] (rcond None: 2^-104 max(M, N)).  NumPy returns the least-norm solution there.
-    Bound (M >= N, tandra_linalg.h): x is the exact solution for a + da, b + db with
-    ||da||_F <= 8 M N 2^-104 ||a||_F and ||db||_2 <= 8 M N 2^-104 ||b||_2."""
-    a, b = _asarray(a), _asarray(b)
+    """np.linalg.lstsq(a, b, rcond) -> (x, residuals, rank, s): the x of least 2-norm among the
+    minimisers of ||b - a x||_2, column by column, for a (M, N) and b (M,) or (M, K), Float128
+    or (when either is complex) Complex128.
+        rank       the number of singular values s_i > rcond * s[0]; rcond None: 2^-104 max(M, N)
+                   (NumPy's default with Float128's eps), negative: 2^-104 (LAPACK's gelsd)
+        x          rank = min(M, N): Householder QR (tandra_gels, tandra_complex_gels), for
+                   M < N the least-norm solution through the QR of a^H; rank < min(M, N): from
+                   the thin SVD, x = V diag(1/s_i, i < rank) U^H b
+        residuals  the squared 2-norms of the columns of b - a x (Float128), as Q^H b's last
+                   M - N rows give them: shape (K,) (or (1,) for a 1-D b) when rank = N < M,
+                   else empty, as NumPy
+        s          a's singular values (svd), Float128
+    Until this module has a complex SVD, a Complex128 problem returns s None with rank min(M, N)
+    from the QR, and a complex matrix whose R has a zero (or NaN) diagonal element raises
+    LinAlgError.  Bound (full rank, M >= N, tandra_linalg.h): x is the exact solution for
+    a + da, b + db with ||da||_F <= 8 M N 2^-104 ||a||_F and ||db||_2 <= 8 M N 2^-104 ||b||_2
+    (16 M N for complex)."""
+    a, b = _common(a, b)
     if a.ndim != 2:
         raise LinAlgError(f"{a.ndim}-dimensional array given. Array must be two-dimensional")
     vector = b.ndim == 1
@@ -509,25 +538,32 @@ def lstsq(a, b, rcond=None):
     m, n = a.shape
     if b.shape[0] != m:
         raise LinAlgError("Incompatible dimensions")
-    nrhs = b.shape[1]
-    s = _lstsq_singular_values(a) if min(m, n) > 0 else np.zeros(0, dtype=_F)
-    if s is not None and min(m, n) > 0:
-        cutoff = np.ldexp(1.0, -104) * max(m, n) if rcond is None else rcond
-        if np.any(s <= s[0] * _asarray(cutoff)):
-            raise LinAlgError("lstsq: the matrix is rank-deficient; tandra_numpy.linalg.lstsq "
-                              "solves full-rank problems only")
-    work = np.zeros((max(m, n), nrhs), dtype=_F)
-    work[:m] = b
-    info = _tn._gels(a.copy(), work)
-    if info > 0:
-        raise LinAlgError("lstsq: the matrix is rank-deficient (R has a zero diagonal element); "
-                          "tandra_numpy.linalg.lstsq solves full-rank problems only")
-    x = work[:n]
-    if m > n:
+    nrhs, k, dtype = b.shape[1], min(m, n), a.dtype
+    eps = np.ldexp(1.0, -104)
+    if rcond is None:
+        rcond = eps * max(m, n)
+    elif rcond < 0:
+        rcond = eps
+    s = _lstsq_singular_values(a) if k > 0 else np.zeros(0, dtype=_F)
+    rank = k if s is None or k == 0 else int(np.count_nonzero(s > s[0] * _asarray(rcond)))
+    x = None
+    if rank == k:
+        work = np.zeros((max(m, n), nrhs), dtype=dtype)
+        work[:m] = b
+        if (_tn._cgels if dtype == _C else _tn._gels)(a.copy(), work) == 0:
+            x = work[:n]
+        elif s is None:
+            raise LinAlgError("lstsq: the complex matrix is rank-deficient (R has a zero or NaN diagonal "
+                              "element), which needs the complex SVD tandra_numpy.linalg lacks")
+    # rank < min(M, N), or an exact zero on R's diagonal the singular values did not show
+    if x is None:
+        x = _least_norm_from_svd(a, b, rank)
+    if rank == n and m > n:
         tail = b if n == 0 else work[n:]
-        residuals = np.sum(tail * tail, axis=0)
+        residuals = np.sum(np.real(tail) * np.real(tail) + np.imag(tail) * np.imag(tail) if dtype == _C
+                           else tail * tail, axis=0)
     else:
         residuals = np.zeros(0, dtype=_F)
     if vector:
         x = x[:, 0]
-    return x, residuals, min(m, n), s
+    return x, residuals, rank, s

@@ -958,4 +958,288 @@ TEST(ComplexGetrf, BackwardErrorSolveAndStatus)
     EXPECT_EQ(tandra_complex_getrf(2, 2, nan.p(), nan.rs, nan.cs, ipiv.data()), 1);
 }
 
+// ---- complex Householder QR ------------------------------------------------------------
+
+using CGen = std::function<tandra_complex(size_t, size_t)>;
+
+CGen complex_random(uint64_t seed)
+{
+    Gen r = random_gen(seed);
+    return [r](size_t i, size_t j) {
+        tandra re = r(i, j);
+        return cplx(re, r(i, j));
+    };
+}
+
+// H + i H' (H' the Hilbert matrix shifted by a row): Hilbert's condition
+tandra_complex complex_hilbert(size_t i, size_t j) { return cplx(hilbert(i, j), hilbert(i + 1, j)); }
+
+// 2^30 u v^H + E: one huge direction over a random rest
+CGen rank1_update(uint64_t seed)
+{
+    CGen r = complex_random(seed), u = complex_random(seed + 1);
+    return [r, u](size_t i, size_t j) {
+        tandra_complex ui = u(i, 0), vj = u(0, j + 100);
+        tandra_complex uv = tandra_complex_mul(ui, cplx(vj.real, tandra_neg(vj.imag)));
+        return tandra_complex_add(r(i, j), tandra_complex_mul(cplx(d(0x1p30), d(0.0)), uv));
+    };
+}
+
+tandra_complex conj_of(tandra_complex x) { return cplx(x.real, tandra_neg(x.imag)); }
+
+double frobenius(CView &a)
+{
+    double s = 0;
+    for (size_t i = 0; i < a.rows; ++i)
+        for (size_t j = 0; j < a.cols; ++j)
+            s += tt::hi_of(a.at(i, j).real) * tt::hi_of(a.at(i, j).real) +
+                 tt::hi_of(a.at(i, j).imag) * tt::hi_of(a.at(i, j).imag);
+    return std::sqrt(s);
+}
+
+// ||X - Y Z||_F in MPFR (Y p x q, Z q x r); Y conjugate-transposed when hy.
+double product_residual(CView &x, CView &y, bool hy, CView &z)
+{
+    double s = 0;
+    size_t q = hy ? y.rows : y.cols;
+    for (size_t i = 0; i < x.rows; ++i)
+        for (size_t j = 0; j < x.cols; ++j) {
+            Mp re(x.at(i, j).real), im(x.at(i, j).imag);
+            for (size_t k = 0; k < q; ++k)
+                add_complex_product(re, im, hy ? conj_of(y.at(k, i)) : y.at(i, k), z.at(k, j), -1);
+            s += re.abs() * re.abs() + im.abs() * im.abs();
+        }
+    return std::sqrt(s);
+}
+
+CView complex_identity(size_t n)
+{
+    return make_view(n, n, ROW, [](size_t i, size_t j) { return cplx(d(i == j ? 1.0 : 0.0), d(0.0)); });
+}
+
+// A factored in a GENERAL view: the factors, tau, and Q-hat (m x min(m, n))
+// formed by tandra_complex_ungqr in a REVERSED view.
+struct CQr {
+    CView f, q;
+    std::vector<tandra_complex> tau;
+};
+
+CQr complex_qr_of(CView &a0)
+{
+    size_t m = a0.rows, n = a0.cols, k = std::min(m, n);
+    const tandra_complex fill = filler((const tandra_complex *)nullptr);
+    CQr r{a0, CView(), std::vector<tandra_complex>(k + 1, fill)};
+    EXPECT_EQ(tandra_complex_geqrf(m, n, r.f.p(), r.f.rs, r.f.cs, r.tau.data()), 0);
+    EXPECT_TRUE(padding_intact(r.f));
+    EXPECT_TRUE(same_bits(r.tau[k], fill)); // nothing past tau
+    r.q = make_view(m, k, REVERSED, [&](size_t i, size_t j) { return r.f.at(i, j); });
+    EXPECT_EQ(tandra_complex_ungqr(m, k, k, r.q.p(), r.q.rs, r.q.cs, r.tau.data()), 0);
+    EXPECT_TRUE(padding_intact(r.q));
+    return r;
+}
+
+struct CCase {
+    const char *name;
+    size_t m, n;
+    CGen gen;
+};
+
+TEST(ComplexGeqrf, BackwardErrorOrthogonalityAndRealDiagonal)
+{
+    const CCase cases[] = {
+        {"random 1", 1, 1, complex_random(301)},       {"random 5x3", 5, 3, complex_random(302)},
+        {"random 36", 36, 36, complex_random(303)},    {"tall 70x40", 70, 40, complex_random(304)},
+        {"wide 40x70", 40, 70, complex_random(305)},   {"hilbert 12", 12, 12, complex_hilbert},
+        {"hilbert 20x8", 20, 8, complex_hilbert},      {"rank-1 update 45x40", 45, 40, rank1_update(306)},
+        {"rank-1 update 30x50", 30, 50, rank1_update(308)},
+    };
+    for (const CCase &c : cases) {
+        CView a0 = make_view(c.m, c.n, GENERAL, c.gen);
+        CQr f = complex_qr_of(a0);
+        size_t k = std::min(c.m, c.n);
+        CView r = make_view(k, c.n, ROW, [&](size_t i, size_t j) { return j >= i ? f.f.at(i, j) : cplx(d(0.0), d(0.0)); });
+        for (size_t i = 0; i < k; ++i) // H^H sends each column to a real beta
+            EXPECT_TRUE(is_zero(r.at(i, i).imag)) << c.name << " " << i;
+        double bound = 8.0 * (double)c.m * (double)c.n;
+        double backward = product_residual(a0, f.q, false, r) / frobenius(a0) / u2;
+        CView eye = complex_identity(k);
+        double orth = product_residual(eye, f.q, true, f.q) / u2;
+        EXPECT_LE(backward, bound) << c.name;
+        EXPECT_LE(orth, bound) << c.name;
+        // well inside the bound: the usual growth is about sqrt(m n)
+        EXPECT_LE(backward, 8.0 * std::sqrt((double)(c.m * c.n)) + 16) << c.name;
+        EXPECT_LE(orth, 8.0 * std::sqrt((double)(c.m * c.n)) + 16) << c.name;
+    }
+}
+
+// The 1 x 1 reflector of 3 + 4i: beta = -5, tau = (8/5, 4/5), so that
+// (1 - tau) beta = 3 + 4i; an upper triangular matrix with a real diagonal
+// has nothing to do (tau = 0, A unchanged).
+TEST(ComplexGeqrf, ReflectorOfOneElementAndTriangularInput)
+{
+    tandra_complex a = cplx(d(3.0), d(4.0)), tau = cplx(d(9.0), d(9.0));
+    ASSERT_EQ(tandra_complex_geqrf(1, 1, &a, 1, 1, &tau), 0);
+    EXPECT_TRUE(same_bits(a, cplx(tandra_neg(d(5.0)), d(0.0))));
+    EXPECT_TRUE(same_bits(tau, cplx(tandra_div(d(8.0), d(5.0)), tandra_div(d(4.0), d(5.0)))));
+    CView u = make_view(3, 3, ROW, [](size_t i, size_t j) {
+        return j < i ? cplx(d(0.0), d(0.0)) : cplx(d((double)(i + 2 * j + 1)), d(i == j ? 0.0 : 1.0));
+    });
+    CView u0 = u;
+    std::vector<tandra_complex> taus(3, cplx(d(5.0), d(5.0)));
+    ASSERT_EQ(tandra_complex_geqrf(3, 3, u.p(), u.rs, u.cs, taus.data()), 0);
+    EXPECT_TRUE(same_storage(u, u0));
+    for (tandra_complex t : taus)
+        EXPECT_TRUE(is_zero(t.real) && is_zero(t.imag));
+}
+
+// op(Q) C and C op(Q) by tandra_complex_unmqr against the product with the
+// formed Q-hat, every side and op, C in a padded view; refused codes.
+TEST(ComplexUnmqr, EverySideAndOpAgainstTheFormedQ)
+{
+    const size_t q = 70, k = 40, other = 9;
+    CView a0 = make_view(q, k, ROW, complex_random(311));
+    CQr f = complex_qr_of(a0);
+    CView full = make_view(q, q, COL, [&](size_t i, size_t j) { return j < k ? f.f.at(i, j) : cplx(d(i == j ? 1.0 : 0.0), d(0.0)); });
+    ASSERT_EQ(tandra_complex_ungqr(q, q, k, full.p(), full.rs, full.cs, f.tau.data()), 0);
+    CView fullh = make_view(q, q, ROW, [&](size_t i, size_t j) { return conj_of(full.at(j, i)); });
+    for (int side : {TANDRA_LEFT, TANDRA_RIGHT})
+        for (int trans : {(int)TANDRA_NOTRANS, (int)TANDRA_CONJTRANS}) {
+            bool left = side == TANDRA_LEFT;
+            size_t m = left ? q : other, n = left ? other : q;
+            CView c0 = make_view(m, n, COL, complex_random(312));
+            CView c = make_view(m, n, GENERAL, [&](size_t i, size_t j) { return c0.at(i, j); });
+            ASSERT_EQ(tandra_complex_unmqr(side, trans, m, n, k, f.f.p(), f.f.rs, f.f.cs, f.tau.data(),
+                                           c.p(), c.rs, c.cs), 0);
+            EXPECT_TRUE(padding_intact(c));
+            CView &op = trans == TANDRA_CONJTRANS ? fullh : full;
+            double res = left ? product_residual(c, op, false, c0) : product_residual(c, c0, false, op);
+            EXPECT_LE(res / frobenius(c0) / u2, 8.0 * (double)(q * k)) << side << trans;
+            EXPECT_LE(res / frobenius(c0) / u2, 8.0 * std::sqrt((double)(q * k)) + 16) << side << trans;
+        }
+    CView c = complex_identity(3);
+    const tandra_complex *af = f.f.p();
+    const tandra_complex *tau = f.tau.data();
+    EXPECT_EQ(tandra_complex_unmqr(2, 0, 3, 3, 1, af, 1, 1, tau, c.p(), c.rs, c.cs), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_complex_unmqr(0, TANDRA_TRANS, 3, 3, 1, af, 1, 1, tau, c.p(), c.rs, c.cs), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_complex_unmqr(1, TANDRA_CONJTRANS, 3, 3, 4, af, 1, 1, tau, c.p(), c.rs, c.cs), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_complex_ungqr(3, 4, 1, c.p(), c.rs, c.cs, tau), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(tandra_complex_ungqr(3, 2, 3, c.p(), c.rs, c.cs, tau), TANDRA_LINALG_EINVAL);
+    EXPECT_TRUE(same_storage(c, complex_identity(3)));
+}
+
+// The exact solution by the real problem of twice the size that a complex
+// one is: A = Ar + i Ai acts on (xr, xi) as [[Ar, -Ai], [Ai, Ar]], with the
+// same 2-norms, so its least-squares and least-norm solutions are the
+// complex ones.
+std::vector<tandra_complex> exact_complex_least_squares(CView &a, CView &b)
+{
+    size_t m = a.rows, n = a.cols;
+    View ar = make_view(2 * m, 2 * n, ROW, [&](size_t i, size_t j) {
+        tandra_complex e = a.at(i % m, j % n);
+        bool lower = i >= m, right = j >= n;
+        return lower == right ? e.real : right ? tandra_neg(e.imag) : e.imag;
+    });
+    View br = make_view(2 * m, 1, ROW, [&](size_t i, size_t) { return i < m ? b.at(i, 0).real : b.at(i - m, 0).imag; });
+    std::vector<tandra> xr = exact_least_squares(ar, br);
+    std::vector<tandra_complex> x(n);
+    for (size_t j = 0; j < n; ++j)
+        x[j] = cplx(xr[j], xr[n + j]);
+    return x;
+}
+
+TEST(ComplexGels, AgainstTheExactSolutionTallAndWide)
+{
+    struct Case {
+        const char *name;
+        size_t m, n;
+        CGen gen;
+        double tol; // relative error of x, from the condition number
+    };
+    const Case cases[] = {
+        {"hilbert 12x6", 12, 6, complex_hilbert, 1e-24},
+        {"random 40x35", 40, 35, complex_random(321), 1e-29},
+        {"square 8", 8, 8, complex_random(322), 1e-30},
+        {"rank-1 update 20x10", 20, 10, rank1_update(323), 1e-29},
+        {"wide 6x11", 6, 11, complex_random(324), 1e-30},
+        {"wide hilbert 5x9", 5, 9, [](size_t i, size_t j) { return complex_hilbert(j, i); }, 1e-25},
+    };
+    for (const Case &c : cases) {
+        size_t rows_b = std::max(c.m, c.n);
+        CView a0 = make_view(c.m, c.n, ROW, c.gen);
+        CView b0 = make_view(c.m, 1, COL, complex_random(325));
+        CView a = make_view(c.m, c.n, GENERAL, [&](size_t i, size_t j) { return a0.at(i, j); });
+        CView b = make_view(rows_b, 1, REVERSED, [&](size_t i, size_t) { return i < c.m ? b0.at(i, 0) : cplx(d(qnan), d(qnan)); });
+        ASSERT_EQ(tandra_complex_gels(c.m, c.n, 1, a.p(), a.rs, a.cs, b.p(), b.rs, b.cs), 0) << c.name;
+        EXPECT_TRUE(padding_intact(a) && padding_intact(b)) << c.name;
+        std::vector<tandra_complex> x = exact_complex_least_squares(a0, b0);
+        double err = 0, size = 0;
+        for (size_t j = 0; j < c.n; ++j) {
+            err = std::max(err, modulus1(tandra_complex_sub(b.at(j, 0), x[j])));
+            size = std::max(size, modulus1(x[j]));
+        }
+        EXPECT_LE(err / size, c.tol) << c.name;
+    }
+}
+
+TEST(ComplexGels, RankDeficientStatusAndEmptySizes)
+{
+    struct Case {
+        const char *name;
+        size_t m, n;
+        std::vector<double> a; // row-major, the real and imaginary part of each element
+        int status;
+    };
+    const Case cases[] = {
+        {"zero column 2", 3, 2, {1, 1, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0}, 2},
+        {"zero matrix", 2, 2, {0, 0, 0, 0, 0, 0, 0, 0}, 1},
+        {"NaN imaginary part", 3, 2, {1, 0, 2, 0, 3, qnan, 4, 0, 5, 0, 6, 1}, 1},
+        {"wide, zero row 1", 2, 3, {0, 0, 0, 0, 0, 0, 1, 1, 2, 0, 3, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        CView a = make_view(c.m, c.n, GENERAL, [&](size_t i, size_t j) {
+            return cplx(d(c.a[2 * (i * c.n + j)]), d(c.a[2 * (i * c.n + j) + 1]));
+        });
+        CView b = make_view(std::max(c.m, c.n), 2, GENERAL, complex_random(331));
+        CView b0 = b;
+        EXPECT_EQ(tandra_complex_gels(c.m, c.n, 2, a.p(), a.rs, a.cs, b.p(), b.rs, b.cs), c.status) << c.name;
+        EXPECT_TRUE(same_storage(b, b0)) << c.name; // B untouched
+        EXPECT_TRUE(padding_intact(a)) << c.name;
+    }
+    // no rows: x = 0; no columns or right-hand sides: nothing written
+    CView b = make_view(3, 2, ROW, complex_random(332));
+    tandra_complex dummy = cplx(d(5.0), d(5.0)), tau = dummy;
+    EXPECT_EQ(tandra_complex_gels(0, 3, 2, &dummy, 1, 1, b.p(), b.rs, b.cs), 0);
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 2; ++j)
+            EXPECT_TRUE(is_zero(b.at(i, j).real) && is_zero(b.at(i, j).imag));
+    EXPECT_EQ(tandra_complex_geqrf(0, 4, &dummy, 1, 1, &tau), 0);
+    EXPECT_EQ(tandra_complex_geqrf(4, 0, &dummy, 1, 1, &tau), 0);
+    EXPECT_EQ(tandra_complex_ungqr(4, 0, 0, &dummy, 1, 1, &tau), 0);
+    EXPECT_EQ(tandra_complex_unmqr(TANDRA_LEFT, TANDRA_CONJTRANS, 3, 2, 0, &dummy, 1, 1, &tau, b.p(), b.rs, b.cs), 0);
+    EXPECT_EQ(tandra_complex_unmqr(TANDRA_RIGHT, TANDRA_NOTRANS, 0, 3, 2, &dummy, 1, 1, &tau, b.p(), b.rs, b.cs), 0);
+    EXPECT_TRUE(same_bits(dummy, cplx(d(5.0), d(5.0))) && same_bits(tau, cplx(d(5.0), d(5.0))));
+}
+
+TEST(ComplexGeqrf, SameBitsAtEveryLevelAndThreadCount)
+{
+    const size_t m = 100, n = 70;
+    CView a0 = make_view(m, n, COL, complex_random(341));
+    CView b0 = make_view(m, 3, ROW, complex_random(342));
+    CView first_f, first_q, first_x;
+    for (int level : levels())
+        for (int threads : {1, 2, 3}) {
+            Setting s(level, threads);
+            CQr f = complex_qr_of(a0);
+            CView a = a0, x = b0;
+            ASSERT_EQ(tandra_complex_gels(m, n, 3, a.p(), a.rs, a.cs, x.p(), x.rs, x.cs), 0);
+            if (first_f.store.empty()) {
+                first_f = f.f, first_q = f.q, first_x = x;
+                continue;
+            }
+            EXPECT_TRUE(same_storage(f.f, first_f)) << level << " " << threads;
+            EXPECT_TRUE(same_storage(f.q, first_q)) << level << " " << threads;
+            EXPECT_TRUE(same_storage(x, first_x)) << level << " " << threads;
+        }
+}
+
 } // namespace

@@ -39,4 +39,32 @@ TEST(LinalgHpp, HeaderExampleSolvesAndGemmMatchesTheCCall)
     EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(rhs[1].data, d(1.5)))), 1e-31);
 }
 
+TEST(LinalgHpp, ComplexQrOverloadsAreTheCCalls)
+{
+    // the least-squares line through (0, 1), (1, 2i), (2, 4): slope 3/2, intercept (1 + 4i) / 6;
+    // then Q formed, and applied to I
+    std::vector<tnd::complex128> a = {{1, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 0}}, b = {{1, 0}, {0, 2}, {4, 0}};
+    std::vector<tandra_complex> ac(6), bc(3);
+    for (int i = 0; i < 6; ++i)
+        ac[i] = a[i].data;
+    for (int i = 0; i < 3; ++i)
+        bc[i] = b[i].data;
+    ASSERT_EQ(tnd::linalg::gels(3, 2, 1, a.data(), 2, 1, b.data(), 1, 1), 0);
+    ASSERT_EQ(tandra_complex_gels(3, 2, 1, ac.data(), 2, 1, bc.data(), 1, 1), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(same_bits(b[i].data, bc[i]));
+    EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(b[1].data.real, d(1.5)))), 1e-31);
+
+    std::vector<tnd::complex128> f = {{3, 4}, {1, -1}, {0, 2}, {5, 0}}, tau(2), q;
+    ASSERT_EQ(tnd::linalg::geqrf(2, 2, f.data(), 2, 1, tau.data()), 0);
+    q = f;
+    ASSERT_EQ(tnd::linalg::ungqr(2, 2, 2, q.data(), 2, 1, tau.data()), 0);
+    std::vector<tnd::complex128> c = {{1, 0}, {0, 0}, {0, 0}, {1, 0}};
+    ASSERT_EQ(tnd::linalg::unmqr(TANDRA_LEFT, TANDRA_NOTRANS, 2, 2, 2, f.data(), 2, 1, tau.data(), c.data(), 2, 1), 0);
+    for (int i = 0; i < 4; ++i) { // Q I = Q
+        tandra_complex e = tandra_complex_sub(c[i].data, q[i].data);
+        EXPECT_LT(std::fabs(tt::hi_of(e.real)) + std::fabs(tt::hi_of(e.imag)), 1e-31) << i;
+    }
+}
+
 } // namespace

@@ -173,6 +173,52 @@ static inline const tandra *_tandra_cat(const tandra *a, ptrdiff_t rs, ptrdiff_t
     return a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
 }
 
+/* ---- Householder QR, real and complex ----------------------------------------
+ * Both factorizations work in panels of this many columns (fixed, so the
+ * bits do not depend on the level or the thread count). */
+enum { TANDRA_QR_NB = 32 };
+
+/* The 2-norm of the n elements of x at stride incx (in tandra), each
+ * element `parts` consecutive tandra (1 real, 2 complex: real then
+ * imaginary part): the square root of the sum of the squares of every part,
+ * element by element in increasing index and part within an element, each
+ * part first scaled by 2^-e, 2^e the power of two at the largest |high
+ * word|, so that the squares neither overflow nor underflow (the scaling
+ * is exact while the parts stay normal).  An infinite or NaN part gives the
+ * unscaled sum (infinity or NaN).  All parts zero: zero.  Defined in qr.c. */
+tandra _tandra_scaled_norm(size_t n, size_t parts, const tandra *x, ptrdiff_t incx);
+
+/* ---- complex elements --------------------------------------------------------
+ * Loaded and stored unaligned as _tandra_load_el does; (i, j) of a strided
+ * matrix; "zero" as tandra_linalg.h's complex section says. */
+static inline tandra_complex _tandra_cload_el(const tandra_complex *p)
+{
+    return _tandra_complex_make(_tandra_load_el(&p->real), _tandra_load_el(&p->imag));
+}
+
+static inline void _tandra_cstore_el(tandra_complex *p, tandra_complex x)
+{
+    _tandra_store_el(&p->real, x.real);
+    _tandra_store_el(&p->imag, x.imag);
+}
+
+static inline tandra_complex *_tandra_cat_el(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs,
+                                             size_t i, size_t j)
+{
+    return a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+}
+
+static inline const tandra_complex *_tandra_ccat_el(const tandra_complex *a, ptrdiff_t rs,
+                                                    ptrdiff_t cs, size_t i, size_t j)
+{
+    return a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+}
+
+static inline int _tandra_cis_zero(tandra_complex x)
+{
+    return _tandra_is_zero(x.real) && _tandra_is_zero(x.imag);
+}
+
 #ifdef __cplusplus
 }
 #endif

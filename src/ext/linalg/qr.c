@@ -19,37 +19,37 @@
 
 #include "tandra_fp_begin.h"
 
-enum { QR_NB = 32 };
+enum { QR_NB = TANDRA_QR_NB };
 
 static tandra zero_dd(void) { return tandra_from_hi_lo(0.0, 0.0); }
 static tandra one_dd(void) { return tandra_from_hi_lo(1.0, 0.0); }
 
 /* ---- one reflector -------------------------------------------------------------- */
 
-/* The 2-norm of x_0 .. x_{n-1} (stride incx): sqrt of the sum of squares in
- * increasing index, each element first scaled by 2^-e, 2^e the power of two
- * at the largest |high word|, so the squares neither overflow nor
- * underflow; the scaling is exact while the elements stay normal.  An
- * infinite or NaN element gives the unscaled sum (infinity or NaN). */
-static tandra column_norm(size_t n, const tandra *x, ptrdiff_t incx)
+/* The scaled 2-norm shared with the complex QR (linalg_internal.h): for
+ * parts = 1 the sum of squares x_0^2 + ... + x_{n-1}^2 in increasing index. */
+tandra _tandra_scaled_norm(size_t n, size_t parts, const tandra *x, ptrdiff_t incx)
 {
     double big = 0.0;
     int e;
-    size_t i;
+    size_t i, p;
     tandra sum = zero_dd();
-    for (i = 0; i < n; ++i) {
-        double hi, lo;
-        tandra_extract(_tandra_load_el(x + (ptrdiff_t)i * incx), &hi, &lo);
-        if (!(fabs(hi) <= big)) /* also takes a NaN, which stays */
-            big = fabs(hi);
-    }
+    for (i = 0; i < n; ++i)
+        for (p = 0; p < parts; ++p) {
+            double hi, lo;
+            tandra_extract(_tandra_load_el(x + (ptrdiff_t)i * incx + (ptrdiff_t)p), &hi, &lo);
+            if (!(fabs(hi) <= big)) /* also takes a NaN, which stays */
+                big = fabs(hi);
+        }
     if (big == 0.0)
         return zero_dd();
     e = isfinite(big) ? ilogb(big) : 0;
-    for (i = 0; i < n; ++i) {
-        tandra xi = _tandra_ldexp_words(_tandra_load_el(x + (ptrdiff_t)i * incx), -e);
-        sum = tandra_add(sum, tandra_mul(xi, xi));
-    }
+    for (i = 0; i < n; ++i)
+        for (p = 0; p < parts; ++p) {
+            tandra xi =
+                _tandra_ldexp_words(_tandra_load_el(x + (ptrdiff_t)i * incx + (ptrdiff_t)p), -e);
+            sum = tandra_add(sum, tandra_mul(xi, xi));
+        }
     return _tandra_ldexp_words(tandra_sqrt(sum), e);
 }
 
@@ -70,7 +70,7 @@ static tandra make_reflector(size_t n, tandra *x, ptrdiff_t incx)
     if (tail_zero)
         return zero_dd();
     alpha = _tandra_load_el(x);
-    norm = column_norm(n, x, incx);
+    norm = _tandra_scaled_norm(n, 1, x, incx);
     tandra_extract(alpha, &alpha_hi, &alpha_lo);
     beta = signbit(alpha_hi) ? norm : tandra_neg(norm);
     denom = tandra_sub(alpha, beta);

@@ -372,8 +372,6 @@ def test_lstsq_beyond_float64_and_errors():
     b = (a.astype(F128) @ want.astype(F128))
     x = la.lstsq(a, b)[0]
     assert np.max(np.abs((x - want.astype(F128)).astype(np.float64))) < 1e-20
-    with pytest.raises(np.linalg.LinAlgError, match="rank-deficient"):
-        la.lstsq(np.array([[1.0, 0.0], [2.0, 0.0], [3.0, 0.0]]), np.ones(3))
     with pytest.raises(np.linalg.LinAlgError, match="Incompatible dimensions"):
         la.lstsq(np.ones((3, 2)), np.ones(4))
     with pytest.raises(np.linalg.LinAlgError, match="two-dimensional"):
@@ -462,3 +460,176 @@ def test_complex_matmul_bits_of_the_scalar_loop(rng):
     np.testing.assert_array_equal(words(la.matmul(np.asfortranarray(a), b.T.copy().T)), words(want))
     real = random_f128(rng, (7, 2))
     assert la.matmul(a, real).dtype == C128
+
+
+# ---- Complex128 qr and lstsq; rank-deficient lstsq ----------------------------------------
+
+def words(x):
+    return np.ascontiguousarray(x).view(np.uint64)
+
+
+@pytest.mark.parametrize("shape", [(5, 3), (4, 4), (3, 6), (1, 1), (36, 34)])
+def test_complex_qr_against_mpmath(rng, shape):
+    """Q R = A and Q^H Q = I to about 2^-104 relative at 300 bits, R upper triangular with a
+    real diagonal (LAPACK's reflectors); 'complete' and 'r' agree with 'reduced' bit for bit."""
+    mpmath = pytest.importorskip("mpmath")
+    m, n = shape
+    k = min(m, n)
+    a = random_c128(rng, shape)
+    q, r = la.qr(a)
+    assert q.dtype == C128 and r.dtype == C128
+    assert q.shape == (m, k) and r.shape == (k, n)
+    assert np.all(words(np.tril(r, -1)) == 0)
+    assert np.all(words(np.imag(np.diagonal(r))) == 0)
+    with mpmath.workprec(300):
+        ma, mq, mr = mp_complex(a), mp_complex(q), mp_complex(r)
+        assert mp_max(mq * mr - ma) / mp_max(ma) < 1e-30
+        assert mp_max(mq.H * mq - mpmath.eye(k)) < 1e-30
+    qc, rc = la.qr(a, mode="complete")
+    assert qc.shape == (m, m) and rc.shape == (m, n)
+    np.testing.assert_array_equal(words(rc[:k]), words(r))
+    np.testing.assert_array_equal(words(qc[:, :k]), words(q))
+    assert np.all(words(rc[k:]) == 0)
+    with mpmath.workprec(300):
+        mqc = mp_complex(qc)
+        assert mp_max(mqc.H * mqc - mpmath.eye(m)) < 1e-30
+    np.testing.assert_array_equal(words(la.qr(a, mode="r")), words(r))
+
+
+def test_complex_qr_stacks_and_conversion(rng):
+    a = random_c128(rng, (2, 6, 4))
+    q, r = la.qr(a)
+    q1, r1 = la.qr(a[1])
+    np.testing.assert_array_equal(words(q[1]), words(q1))
+    np.testing.assert_array_equal(words(r[1]), words(r1))
+    # NumPy's complex input is converted, a real one stays real
+    assert la.qr(np.array([[1 + 2j, 3], [4j, 5]])).R.dtype == C128
+    assert la.qr(np.eye(2)).R.dtype == F128
+
+
+def mp_least_squares(ma, mb):
+    """The least-squares (M >= N) or least-norm (M < N) solution of a full-rank complex
+    system, by the normal equations at the caller's precision."""
+    import mpmath
+
+    if ma.rows >= ma.cols:
+        return mpmath.lu_solve(ma.H * ma, ma.H * mb)
+    return ma.H * mpmath.lu_solve(ma * ma.H, mb)
+
+
+@pytest.mark.parametrize("shape, nrhs", [((7, 4), 2), ((7, 4), None), ((5, 5), 1), ((3, 6), 2)])
+def test_complex_lstsq_against_mpmath(rng, shape, nrhs):
+    """x to about 2^-104 relative of the exact solution at 300 bits, NumPy's shapes, Float128
+    residuals |b - a x|^2 summed."""
+    mpmath = pytest.importorskip("mpmath")
+    m, n = shape
+    a = random_c128(rng, shape)
+    b = random_c128(rng, (m,) if nrhs is None else (m, nrhs))
+    x, residuals, rank, s = la.lstsq(a, b)
+    assert x.dtype == C128 and x.shape == ((n,) if nrhs is None else (n, nrhs))
+    assert rank == min(m, n)
+    assert residuals.dtype == F128
+    assert residuals.shape == (((1 if nrhs is None else nrhs),) if m > n else (0,))
+    assert s is None or (s.dtype == F128 and s.shape == (min(m, n),))
+    b2 = b[:, np.newaxis] if nrhs is None else b
+    x2 = x[:, np.newaxis] if nrhs is None else x
+    with mpmath.workprec(300):
+        ma, mb, mx = mp_complex(a), mp_complex(b2), mp_complex(x2)
+        for j in range(b2.shape[1]):
+            want = mp_least_squares(ma, mb.column(j))
+            assert mp_max(mx.column(j) - want) / mp_max(want) < 1e-30
+            if m > n:
+                rss = sum(abs(v) ** 2 for v in (mb.column(j) - ma * want))
+                got = mpmath.mpf(exact(residuals[j]).numerator) / exact(residuals[j]).denominator
+                assert abs(got - rss) <= 1e-28 * rss
+    # a real matrix with a complex right-hand side is solved in Complex128
+    assert la.lstsq(random_f128(rng, (4, 2)), random_c128(rng, (4,)))[0].dtype == C128
+
+
+def exact_pinv_solution(c, f, b):
+    """x = F^T (F F^T)^-1 (C^T C)^-1 C^T b, the least-norm least-squares solution for
+    A = C F with C (M x r) and F (r x N) of full rank r, over the rationals."""
+    def mul(x, y):
+        return [[sum(x[i][p] * y[p][j] for p in range(len(y))) for j in range(len(y[0]))]
+                for i in range(len(x))]
+
+    def t(x):
+        return [list(col) for col in zip(*x)]
+
+    return mul(t(f), mul(exact_inverse(mul(f, t(f))), mul(exact_inverse(mul(t(c), c)), mul(t(c), b))))
+
+
+@pytest.mark.parametrize("m, n, r", [(6, 4, 2), (3, 5, 2), (4, 4, 3), (5, 3, 1)])
+def test_lstsq_rank_deficient_against_rationals(rng, m, n, r):
+    """A = C F of rank r < min(M, N) (small integers, exact in Float128): x is the least-norm
+    solution to about 2^-104, rank r, residuals empty, s with min(M, N) - r values at the
+    roundoff level, as np.linalg.lstsq returns them."""
+    c = rng.integers(-4, 5, (m, r))
+    f = rng.integers(-4, 5, (r, n))
+    while np.linalg.matrix_rank(c) < r or np.linalg.matrix_rank(f) < r:
+        c, f = rng.integers(-4, 5, (m, r)), rng.integers(-4, 5, (r, n))
+    a = (c @ f).astype(np.float64)
+    b = random_f128(rng, (m, 2))
+    x, residuals, rank, s = la.lstsq(a, b)
+    assert x.dtype == F128 and x.shape == (n, 2)
+    assert rank == r and residuals.shape == (0,) and s.shape == (min(m, n),)
+    assert float(s[r]) <= 1e-28 * float(s[0])
+    want = exact_pinv_solution([[Fraction(int(v)) for v in row] for row in c],
+                               [[Fraction(int(v)) for v in row] for row in f],
+                               [[exact(b[i, j]) for j in range(2)] for i in range(m)])
+    assert max_rel_error(x, want) < 1e-29
+    # a 1-D right-hand side gives a 1-D x and still no residuals
+    x1, residuals1, _, _ = la.lstsq(a, b[:, 0])
+    assert x1.shape == (n,) and residuals1.shape == (0,)
+    assert max_rel_error(x1[:, np.newaxis], [row[:1] for row in want]) < 1e-29
+
+
+def test_lstsq_rank_follows_rcond():
+    """Singular values 1 and 1e-20: full rank for the default rcond (2^-104 max(M, N), far
+    below float64's eps, where NumPy's float64 lstsq says rank 1) and for a negative rcond
+    (2^-104); rank 1 with rcond = 1e-10, the small direction then dropped."""
+    a = np.array([[1.0, 0.0], [0.0, 1e-20], [0.0, 0.0]])
+    b = np.array([1.0, 1.0, 1.0])
+    for rcond in (None, -1):
+        x, residuals, rank, _ = la.lstsq(a, b, rcond=rcond)
+        assert rank == 2 and float(residuals[0]) == 1.0
+        inverse = 1 / Fraction(1e-20)  # of the double nearest 1e-20
+        assert float(x[0]) == 1.0 and abs(exact(x[1]) - inverse) <= inverse * Fraction(1e-31)
+    x, residuals, rank, s = la.lstsq(a, b, rcond=1e-10)
+    assert rank == 1 and residuals.shape == (0,)
+    assert float(x[0]) == 1.0 and float(x[1]) == 0.0
+    # the least-norm solution of one equation in two unknowns: x1 + x2 = mean(b)
+    x, _, rank, _ = la.lstsq(np.ones((3, 2)), np.arange(3.0))
+    assert rank == 1 and np.all(x.astype(np.float64) == 0.5)
+    # a zero matrix has rank 0 and the solution 0, as in NumPy
+    x, residuals, rank, s = la.lstsq(np.zeros((3, 2)), np.ones(3))
+    assert rank == 0 and residuals.shape == (0,) and np.all(words(x) == 0) and np.all(words(s) == 0)
+
+
+def has_complex_svd():
+    try:
+        la.svd(np.eye(2).astype(C128), compute_uv=False)
+    except TypeError:
+        return False
+    return True
+
+
+def test_complex_lstsq_rank_deficient(rng):
+    """A = C F of rank 2 with Gaussian-integer factors: the least-norm solution against mpmath
+    once tandra_numpy.linalg has a complex svd; until then an exactly rank-deficient complex
+    matrix raises LinAlgError naming the missing SVD."""
+    mpmath = pytest.importorskip("mpmath")
+    if not has_complex_svd():
+        with pytest.raises(np.linalg.LinAlgError, match="complex SVD"):
+            la.lstsq(np.array([[1j, 0], [2, 0], [3, 0]]), np.ones(3))
+        pytest.skip("tandra_numpy.linalg has no complex svd yet")
+    c = rng.integers(-3, 4, (5, 2)) + 1j * rng.integers(-3, 4, (5, 2))
+    f = rng.integers(-3, 4, (2, 4)) + 1j * rng.integers(-3, 4, (2, 4))
+    a = c @ f  # exact: small Gaussian integers
+    b = random_c128(rng, (5, 1))
+    x, residuals, rank, s = la.lstsq(a, b)
+    assert x.dtype == C128 and rank == 2 and residuals.shape == (0,) and s.dtype == F128
+    with mpmath.workprec(300):
+        mc, mf, mb = mpmath.matrix(c.tolist()), mpmath.matrix(f.tolist()), mp_complex(b)
+        want = mf.H * mpmath.lu_solve(mf * mf.H, mpmath.lu_solve(mc.H * mc, mc.H * mb))
+        assert mp_max(mp_complex(x) - want) / mp_max(want) < 1e-27
