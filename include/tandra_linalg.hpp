@@ -1,8 +1,10 @@
 // tandra_linalg.hpp -- dense linear algebra for the class layer:
-// tnd::linalg::<routine> over tnd::float128 matrices, each a one-line call of
-// tandra_<routine> (tandra_linalg.h, libtandra_ext, CMake target tandra::ext)
-// with its contract, bits and error bound.  Matrices are pointers with a
-// row and a column stride in elements, as there.
+// tnd::linalg::<routine> over tnd::float128 matrices (and complex128 for
+// gemm, getrf, getrs), each a one-line call of tandra_<routine>
+// (tandra_linalg.h, libtandra_ext, CMake target tandra::ext) with its
+// contract, bits and error bound.  Matrices are pointers with a row and a
+// column stride in elements, as there.  With tandra_eigen.hpp also
+// included, the same names take Eigen matrices (the section at the end).
 //
 //   std::vector<tnd::float128> a(n * n), b(n);      // row-major A, b
 //   std::vector<std::size_t> piv(n);
@@ -494,7 +496,8 @@ int svd(const Eigen::MatrixBase<DA> &a, DS &&s)
     std::vector<float128> values(sz(k));
     const int info = gesvd(TANDRA_SVD_VALUES, sz(a.rows()), sz(a.cols()), data(ia), rs(ia),
                            cs(ia), values.data(), nullptr, 0, 0, nullptr, 0, 0);
-    put_vector(s, values);
+    if (info >= 0) // ENOMEM, EINVAL: nothing written
+        put_vector(s, values);
     return info;
 }
 
@@ -518,7 +521,8 @@ int svd(const Eigen::MatrixBase<DA> &a, DS &&s, DU &&u, DV &&vt, bool full = fal
     const int info = gesvd(full ? TANDRA_SVD_FULL : TANDRA_SVD_THIN, sz(m), sz(n), data(ia),
                            rs(ia), cs(ia), values.data(), u.data(), row_stride(u), col_stride(u),
                            vt.data(), row_stride(vt), col_stride(vt));
-    put_vector(s, values);
+    if (info >= 0) // ENOMEM, EINVAL: nothing written
+        put_vector(s, values);
     return info;
 }
 
@@ -541,7 +545,8 @@ int eigh(const Eigen::MatrixBase<DA> &a, DW &&w, int uplo = TANDRA_LOWER)
     const Input<DA> ia(a.derived());
     std::vector<float128> values(sz(n));
     const int info = syev(uplo, sz(n), data(ia), rs(ia), cs(ia), values.data(), nullptr, 0, 0);
-    put_vector(w, values);
+    if (info >= 0)
+        put_vector(w, values);
     return info;
 }
 
@@ -562,7 +567,8 @@ int eigh(const Eigen::MatrixBase<DA> &a, DW &&w, DZ &&z, int uplo = TANDRA_LOWER
     std::vector<float128> values(sz(n));
     const int info = syev(uplo, sz(n), data(ia), rs(ia), cs(ia), values.data(), z.data(),
                           row_stride(z), col_stride(z));
-    put_vector(w, values);
+    if (info >= 0)
+        put_vector(w, values);
     return info;
 }
 

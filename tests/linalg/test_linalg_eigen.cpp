@@ -345,8 +345,10 @@ TEST(LinalgEigen, SvdAndEighHaveThePointerBits)
             EXPECT_TRUE(same(z, z_want, 5, 5));
         });
     }
-    Eigen::Matrix<float128, Dynamic, 1> w;
+    Eigen::Matrix<float128, Dynamic, 1> w = Eigen::Matrix<float128, Dynamic, 1>::Constant(5, float128(42.0));
     EXPECT_EQ(la::eigh(a, w), TANDRA_LINALG_EINVAL);
+    EXPECT_EQ(la::eigh(sym, w, 7), TANDRA_LINALG_EINVAL); // an unknown triangle: nothing written
+    EXPECT_EQ(w(0).data[0], 42.0);
 }
 
 } // namespace
