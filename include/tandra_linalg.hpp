@@ -214,6 +214,10 @@ constexpr bool is_writable()
     return is_direct<D>() && (int(bare<D>::Flags) & Eigen::LvalueBit) != 0;
 }
 
+// Whether each matrix type D has the scalar S.
+template <class S, class... D>
+constexpr bool all_of_scalar() { return (std::is_same<typename bare<D>::Scalar, S>::value && ...); }
+
 template <class S>
 constexpr bool is_scalar() { return std::is_same<S, float128>::value || std::is_same<S, complex128>::value; }
 
@@ -321,9 +325,7 @@ int gemm(const typename eigen_detail::bare<DC>::Scalar &alpha, const Eigen::Matr
     using namespace eigen_detail;
     using S = typename bare<DC>::Scalar;
     check_output<DC>();
-    static_assert(std::is_same<typename DA::Scalar, S>::value &&
-                      std::is_same<typename DB::Scalar, S>::value,
-                  "tnd::linalg::gemm: a, b and c of one scalar type");
+    static_assert(all_of_scalar<S, DA, DB>(), "tnd::linalg::gemm: a, b and c of one scalar type");
     if (a.cols() != b.rows() || c.rows() != a.rows() || c.cols() != b.cols())
         return TANDRA_LINALG_EINVAL;
     const Input<DA> ia(a.derived());
@@ -343,9 +345,7 @@ int solve(const Eigen::MatrixBase<DA> &a, const Eigen::MatrixBase<DB> &b, DX &&x
     using namespace eigen_detail;
     using S = typename bare<DX>::Scalar;
     check_output<DX>();
-    static_assert(std::is_same<typename DA::Scalar, S>::value &&
-                      std::is_same<typename DB::Scalar, S>::value,
-                  "tnd::linalg::solve: a, b and x of one scalar type");
+    static_assert(all_of_scalar<S, DA, DB>(), "tnd::linalg::solve: a, b and x of one scalar type");
     if (a.rows() != a.cols() || b.rows() != a.rows())
         return TANDRA_LINALG_EINVAL;
     Lu<S> lu(a);
@@ -375,8 +375,7 @@ template <class DA>
 int det(const Eigen::MatrixBase<DA> &a, float128 &d)
 {
     using namespace eigen_detail;
-    static_assert(std::is_same<typename DA::Scalar, float128>::value,
-                  "tnd::linalg::det: float128 matrices");
+    static_assert(all_of_scalar<float128, DA>(), "tnd::linalg::det: float128 matrices");
     if (a.rows() != a.cols())
         return TANDRA_LINALG_EINVAL;
     Lu<float128> lu(a);
@@ -402,10 +401,7 @@ int lstsq(const Eigen::MatrixBase<DA> &a, const Eigen::MatrixBase<DB> &b, DX &&x
 {
     using namespace eigen_detail;
     check_output<DX>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename DB::Scalar, float128>::value &&
-                      std::is_same<typename bare<DX>::Scalar, float128>::value,
-                  "tnd::linalg::lstsq: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DB, DX>(), "tnd::linalg::lstsq: float128 matrices");
     const Eigen::Index m = a.rows(), n = a.cols(), nrhs = b.cols();
     if (b.rows() != m)
         return TANDRA_LINALG_EINVAL;
@@ -430,9 +426,7 @@ int cholesky(const Eigen::MatrixBase<DA> &a, DL &&l)
 {
     using namespace eigen_detail;
     check_output<DL>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename bare<DL>::Scalar, float128>::value,
-                  "tnd::linalg::cholesky: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DL>(), "tnd::linalg::cholesky: float128 matrices");
     if (a.rows() != a.cols())
         return TANDRA_LINALG_EINVAL;
     Dense<float128> f(a);
@@ -455,10 +449,7 @@ int qr(const Eigen::MatrixBase<DA> &a, DQ &&q, DR &&r)
     using namespace eigen_detail;
     check_output<DQ>();
     check_output<DR>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename bare<DQ>::Scalar, float128>::value &&
-                      std::is_same<typename bare<DR>::Scalar, float128>::value,
-                  "tnd::linalg::qr: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DQ, DR>(), "tnd::linalg::qr: float128 matrices");
     const Eigen::Index m = a.rows(), n = a.cols(), k = m < n ? m : n;
     if (!fit(q, m, k) || !fit(r, k, n))
         return TANDRA_LINALG_EINVAL;
@@ -486,9 +477,7 @@ int svd(const Eigen::MatrixBase<DA> &a, DS &&s)
 {
     using namespace eigen_detail;
     check_output<DS>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename bare<DS>::Scalar, float128>::value,
-                  "tnd::linalg::svd: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DS>(), "tnd::linalg::svd: float128 matrices");
     const Eigen::Index k = a.rows() < a.cols() ? a.rows() : a.cols();
     if (!fit(s, k, 1) && !fit(s, 1, k))
         return TANDRA_LINALG_EINVAL;
@@ -508,11 +497,7 @@ int svd(const Eigen::MatrixBase<DA> &a, DS &&s, DU &&u, DV &&vt, bool full = fal
     check_output<DS>();
     check_output<DU>();
     check_output<DV>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename bare<DS>::Scalar, float128>::value &&
-                      std::is_same<typename bare<DU>::Scalar, float128>::value &&
-                      std::is_same<typename bare<DV>::Scalar, float128>::value,
-                  "tnd::linalg::svd: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DS, DU, DV>(), "tnd::linalg::svd: float128 matrices");
     const Eigen::Index m = a.rows(), n = a.cols(), k = m < n ? m : n;
     if ((!fit(s, k, 1) && !fit(s, 1, k)) || !fit(u, m, full ? m : k) || !fit(vt, full ? n : k, n))
         return TANDRA_LINALG_EINVAL;
@@ -536,9 +521,7 @@ int eigh(const Eigen::MatrixBase<DA> &a, DW &&w, int uplo = TANDRA_LOWER)
 {
     using namespace eigen_detail;
     check_output<DW>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename bare<DW>::Scalar, float128>::value,
-                  "tnd::linalg::eigh: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DW>(), "tnd::linalg::eigh: float128 matrices");
     const Eigen::Index n = a.rows();
     if (a.cols() != n || (!fit(w, n, 1) && !fit(w, 1, n)))
         return TANDRA_LINALG_EINVAL;
@@ -556,10 +539,7 @@ int eigh(const Eigen::MatrixBase<DA> &a, DW &&w, DZ &&z, int uplo = TANDRA_LOWER
     using namespace eigen_detail;
     check_output<DW>();
     check_output<DZ>();
-    static_assert(std::is_same<typename DA::Scalar, float128>::value &&
-                      std::is_same<typename bare<DW>::Scalar, float128>::value &&
-                      std::is_same<typename bare<DZ>::Scalar, float128>::value,
-                  "tnd::linalg::eigh: float128 matrices");
+    static_assert(all_of_scalar<float128, DA, DW, DZ>(), "tnd::linalg::eigh: float128 matrices");
     const Eigen::Index n = a.rows();
     if (a.cols() != n || (!fit(w, n, 1) && !fit(w, 1, n)) || !fit(z, n, n))
         return TANDRA_LINALG_EINVAL;

@@ -49,11 +49,7 @@ using fz::fail;
 
 namespace {
 
-bool same_word(double a, double b) { return (a != a && b != b) || fz::to_bits(a) == fz::to_bits(b); }
-bool same(tandra a, tandra b)
-{
-    return same_word(fz::hi_of(a), fz::hi_of(b)) && same_word(fz::lo_of(a), fz::lo_of(b));
-}
+using fz::same_or_nan;
 
 tandra pair(double hi, double lo) { return tandra_from_hi_lo(hi, lo); }
 bool is_zero(tandra x) { return fz::hi_of(x) == 0.0 && fz::lo_of(x) == 0.0; }
@@ -220,7 +216,7 @@ void check_gemm(size_t m, size_t n, size_t k, const uint8_t *layouts, tandra alp
             fail("gemm %zux%zux%zu: status %d", m, n, k, status);
         for (size_t i = 0; i < m; ++i)
             for (size_t j = 0; j < n; ++j)
-                if (!same(rc.at(i, j), want[i * n + j]))
+                if (!same_or_nan(rc.at(i, j), want[i * n + j]))
                     fail("gemm %zux%zux%zu layouts %u %u %u alias %d level %d threads %d: "
                          "c(%zu, %zu) %016llx %016llx != %016llx %016llx",
                          m, n, k, layouts[0], layouts[1], layouts[2], alias, level, threads, i,
@@ -312,7 +308,7 @@ void check_getrf(const Matrix &a, uint8_t layout)
                      level, threads, j, piv[j + 1], want_piv[j]);
         for (size_t i = 0; i < m; ++i)
             for (size_t j = 0; j < n; ++j)
-                if (!same(got.at(i, j), want.at(i, j)))
+                if (!same_or_nan(got.at(i, j), want.at(i, j)))
                     fail("getrf %zux%zu layout %u level %d threads %d: (%zu, %zu) %016llx "
                          "%016llx != %016llx %016llx",
                          m, n, layout, level, threads, i, j, FZ_PAIR(got.at(i, j)),
