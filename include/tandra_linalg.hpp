@@ -185,12 +185,11 @@ inline int threads() { return tandra_linalg_threads(); }
 // lstsq and cholesky write their result only for status 0: a singular
 // system leaves x as it was.
 //
-//   Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic> a = ..., x;
+//   Eigen::Matrix<tnd::float128, Eigen::Dynamic, Eigen::Dynamic> a = ..., x, c(n, n);
 //   Eigen::Matrix<tnd::float128, Eigen::Dynamic, 1> b = ..., s;
-//   if (int info = tnd::linalg::solve(a, b, x))
-//       ... // info > 0: u_info,info is zero, a is singular
-//   tnd::linalg::svd(a, s);                     // singular values, descending
-//   tnd::linalg::gemm(1.0, a, a.transpose(), 0.0, c);   // c <- a a^T, no copies
+//   int info = tnd::linalg::solve(a, b, x);  // i > 0: u_ii is zero, x untouched
+//   info = tnd::linalg::svd(a, s);            // singular values, descending
+//   info = tnd::linalg::gemm(1.0, a, a.transpose(), 0.0, c); // c <- a a^T, a not copied
 #if defined(TANDRA_EIGEN_HPP) && !defined(TANDRA_LINALG_HPP_EIGEN)
 #define TANDRA_LINALG_HPP_EIGEN
 
