@@ -109,6 +109,16 @@ testing::AssertionResult same(const Eigen::MatrixBase<D> &x, const std::vector<S
     return testing::AssertionSuccess();
 }
 
+// Read-only operands with direct access are read in place (the input
+// holds a reference); other expressions are evaluated into a matrix.
+template <class D>
+constexpr bool read_in_place() { return std::is_reference<decltype(la::eigen_detail::Input<D>::x)>::value; }
+static_assert(read_in_place<Eigen::Map<RowMajor<float128>, 0, Stride>>() &&
+                  read_in_place<Eigen::Block<Mat>>() && read_in_place<Eigen::Transpose<const Mat>>() &&
+                  read_in_place<Eigen::Ref<const Mat, 0, Stride>>() && read_in_place<CMat>(),
+              "maps, blocks, transposes and Refs are not copied");
+static_assert(!read_in_place<decltype(Mat() + Mat())>(), "a sum is evaluated");
+
 TEST(LinalgEigen, GemmHasThePointerBitsInEveryForm)
 {
     std::mt19937_64 rng(2401);
