@@ -165,8 +165,9 @@ inline int threads() { return tandra_linalg_threads(); }
 // ---- Eigen matrices ----------------------------------------------------------
 // With tandra_eigen.hpp (in either order: that header includes this one
 // again at its end when this one came first), tnd::linalg takes Eigen
-// matrices of float128 or complex128: Eigen::Matrix of either storage order,
-// Map, Ref, blocks, transposes, any expression Eigen gives direct access to.
+// matrices of float128 (and of complex128 for gemm, solve and inv, the
+// complex routines there are): Eigen::Matrix of either storage order, Map,
+// Ref, blocks, transposes, any expression Eigen gives direct access to.
 // Element (i, j) of such a matrix is at data() + i rs + j cs with (rs, cs)
 // = (outerStride, innerStride) for row-major storage and (innerStride,
 // outerStride) for column-major: those strides go to the C routines as
