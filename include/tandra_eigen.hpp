@@ -219,4 +219,10 @@ class gebp_traits<tnd::float128, tnd::complex128, ConjLhs, ConjRhs, Arch, Packet
 
 } // namespace Eigen
 
+// tnd::linalg on Eigen matrices: tandra_linalg.hpp defines them when it
+// finds this header; included before this one, it is read again here.
+#ifdef TANDRA_LINALG_HPP
+#include "tandra_linalg.hpp"
+#endif
+
 #endif // TANDRA_EIGEN_HPP

@@ -4,7 +4,7 @@
 # target finds anything (crash, sanitizer report, broken invariant) or when a
 # saved regression input fails again.
 #
-#   scripts/fuzz.sh                      # open-ended: 60 s per target, 9 targets: about 11 minutes
+#   scripts/fuzz.sh                      # open-ended: 60 s per target, 10 targets: about 12 minutes
 #   FUZZ_SECONDS=600 scripts/fuzz.sh     # long local run: 10 minutes per target
 #   FUZZ_TARGETS="fuzz_arith" scripts/fuzz.sh
 #   FUZZ_RUNS=20000 scripts/fuzz.sh      # deterministic (scripts/test.sh): a fixed
@@ -32,7 +32,7 @@ ROOT=$PWD
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
 RUNS=${FUZZ_RUNS:-}
 SEED=${FUZZ_SEED:-21}
-TARGETS=${FUZZ_TARGETS:-"fuzz_from_string fuzz_to_string fuzz_arith fuzz_math fuzz_calc fuzz_from_string_exact fuzz_to_string_exact fuzz_array fuzz_complex_gemm"}
+TARGETS=${FUZZ_TARGETS:-"fuzz_from_string fuzz_to_string fuzz_arith fuzz_math fuzz_calc fuzz_from_string_exact fuzz_to_string_exact fuzz_array fuzz_complex_gemm fuzz_linalg"}
 BUILD=${FUZZ_BUILD:-build/fuzz}
 JOBS=${FUZZ_JOBS:-2}
 [ -x .venv/bin/cmake ] && export PATH=$ROOT/.venv/bin:$PATH
@@ -51,6 +51,7 @@ max_len() {
         fuzz_from_string|fuzz_from_string_exact) echo 4096 ;;
         fuzz_calc) echo 512 ;;
         fuzz_array) echo 1400 ;;
+        fuzz_linalg) echo 600 ;;
         *) echo 80 ;;
     esac
 }

@@ -31,11 +31,7 @@ using fz::fail;
 
 namespace {
 
-bool same_word(double a, double b) { return (a != a && b != b) || fz::to_bits(a) == fz::to_bits(b); }
-bool same(tandra a, tandra b)
-{
-    return same_word(fz::hi_of(a), fz::hi_of(b)) && same_word(fz::lo_of(a), fz::lo_of(b));
-}
+bool same(tandra a, tandra b) { return fz::same_or_nan(a, b); }
 
 struct Unary {
     const char *name;

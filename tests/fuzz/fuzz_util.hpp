@@ -136,6 +136,14 @@ inline bool same_bits(tandra a, tandra b)
     return to_bits(hi_of(a)) == to_bits(hi_of(b)) && to_bits(lo_of(a)) == to_bits(lo_of(b));
 }
 
+// The same bits word for word, where a NaN word matches any NaN (its sign
+// and payload follow the operand order an instruction happens to use).
+inline bool same_word_or_nan(double a, double b) { return (a != a && b != b) || to_bits(a) == to_bits(b); }
+inline bool same_or_nan(tandra a, tandra b)
+{
+    return same_word_or_nan(hi_of(a), hi_of(b)) && same_word_or_nan(lo_of(a), lo_of(b));
+}
+
 // sign of |x| - 2^e (0 for x == 0 counts as below)
 inline int cmpabs_2exp(const mpfr_t x, long e)
 {

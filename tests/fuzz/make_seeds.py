@@ -117,6 +117,36 @@ def complex_gemm():
     save('fuzz_complex_gemm', bytes([1, 1, 6, 6, 4, 0b010110, 2, 1, 1]) + bytes([1, 2] * 30))  # signed zeros
 
 
+def linalg():
+    # op, m, n, k, three layouts, alpha, beta, alias, seed (8 bytes), then pokes: matrix,
+    # element (2 bytes), value (a special's index, or 0xff and a raw pair)
+    def case(op, m, n, k, layouts, alpha, beta, alias, seed, pokes=b''):
+        save('fuzz_linalg', bytes([op, m, n, k, *layouts, alpha, beta, alias]) + struct.pack('<Q', seed) + pokes)
+    for i, (m, n, k) in enumerate([(0, 3, 2), (1, 1, 1), (3, 5, 0), (4, 4, 4), (7, 3, 9), (20, 20, 20),
+                                   (13, 1, 17), (1, 19, 2), (6, 6, 6)]):
+        dist = i % 4
+        case(dist << 1, m, n, k, (i % 8, (i + 3) % 8, (i + 5) % 7 + 8 * (i % 4)), 2 + i % 5, (i * 7) % 26,
+             i % 3, 1000 + i)
+        case(1 | dist << 1, m, n, k, ((i * 3) % 7 + 8 * (i % 3), 0, 0), 0, 0, 0, 2000 + i)
+    # alpha and beta: zero (C's NaN garbage ignored), -0, one, (1, -0), (1, 2^-60), NaN, infinity
+    for sel in (0, 1, 2, 4, 5, 11, 9, 30):
+        case(0, 5, 4, 3, (1, 2, 3), sel, (sel + 3) % 26, 0, 77)
+    # special elements poked into A, B, C: above the split guard, overflow, NaN, infinities
+    for v in (9, 11, 12, 14, 15, 16, 17, 19, 21, 23):
+        case(0, 6, 5, 4, (0, 1, 2), 3, 2, 0, 5 + v, bytes([0, v, 0, v, 1, 2 * v, 0, v, 2, v, 0, 12]))
+        case(1, 6, 6, 0, (4, 0, 0), 0, 0, 0, 5 + v, bytes([0, v, 0, v, 0, 7, 0, v]))
+    case(8, 3, 3, 3, (0, 0, 0), 2, 2, 0, 9, bytes([0, 4, 0, 0xff]) + d(1.0) + d(1.0) +
+         bytes([1, 1, 0, 0xff]) + d(math.inf) + d(math.nan))
+    # C as A and as B, with an infinity in C: the sums that meet it take the scalar loop, which
+    # reads the operand after other elements of C are written unless it was copied first
+    for alias in (1, 2):
+        case(0, 6, 7, 6, (0, 3, 6), 3, 2, alias, 40, bytes([2, 5, 0, 9, 2, 30, 0, 11]))
+    # singular matrices: zeros and ones, small integers; a zero column
+    for seed in range(4):
+        case(1 | 2 << 1, 5, 5, 0, (seed, 0, 0), 0, 0, 0, seed)
+        case(1 | 1 << 1, 4, 7, 0, (seed + 8, 0, 0), 0, 0, 0, seed, bytes([0, 1, 0, 0, 0, 8, 0, 0, 0, 15, 0, 0]))
+
+
 if __name__ == '__main__':
     from_string()
     to_string()
@@ -125,3 +155,4 @@ if __name__ == '__main__':
     from_string_exact()
     to_string_exact()
     complex_gemm()
+    linalg()

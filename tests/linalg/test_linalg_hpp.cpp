@@ -67,4 +67,51 @@ TEST(LinalgHpp, ComplexQrOverloadsAreTheCCalls)
     }
 }
 
+// The overloads on the eigenvalue and singular value routines and on
+// complex128 (gemm, getrf, getrs) are the C calls on the same bytes.
+TEST(LinalgHpp, SpectralAndComplexOverloadsAreTheCCalls)
+{
+    const std::vector<tnd::float128> a = {4, 1, -2, 1, 3, 0.5, -2, 0.5, 5, 1, 1, 1};
+    std::vector<tandra> ac(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ac[i] = a[i].data;
+    std::vector<tnd::float128> w(3), z(9), s(3), u(12), vt(9);
+    std::vector<tandra> wc(3), zc(9), sc(3), uc(12), vtc(9);
+    ASSERT_EQ(tnd::linalg::syev(TANDRA_UPPER, 3, a.data(), 3, 1, w.data(), z.data(), 1, 3), 0);
+    ASSERT_EQ(tandra_syev(TANDRA_UPPER, 3, ac.data(), 3, 1, wc.data(), zc.data(), 1, 3), 0);
+    ASSERT_EQ(tnd::linalg::gesvd(TANDRA_SVD_THIN, 4, 3, a.data(), 3, 1, s.data(), u.data(), 3, 1,
+                                 vt.data(), 3, 1), 0);
+    ASSERT_EQ(tandra_gesvd(TANDRA_SVD_THIN, 4, 3, ac.data(), 3, 1, sc.data(), uc.data(), 3, 1,
+                           vtc.data(), 3, 1), 0);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(same_bits(w[i].data, wc[i]) && same_bits(s[i].data, sc[i]));
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_TRUE(same_bits(z[i].data, zc[i]) && same_bits(vt[i].data, vtc[i]));
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_TRUE(same_bits(u[i].data, uc[i]));
+
+    // complex: A = [[1+i, 2], [3, 4-i]] (row-major), the product A A^T and the solve A x = A e_0
+    std::vector<tnd::complex128> ca = {{1, 1}, {2, 0}, {3, 0}, {4, -1}}, cc(4), x = {{1, 1}, {3, 0}};
+    std::vector<tandra_complex> cac(4), ccc(4), xc(2);
+    for (size_t i = 0; i < 4; ++i)
+        cac[i] = ca[i].data;
+    xc[0] = x[0].data, xc[1] = x[1].data;
+    const tnd::complex128 alpha(0.5, -2.0), beta(0.0, 0.0);
+    ASSERT_EQ(tnd::linalg::gemm(2, 2, 2, alpha, ca.data(), 2, 1, ca.data(), 1, 2, beta, cc.data(), 2, 1), 0);
+    ASSERT_EQ(tandra_complex_gemm(2, 2, 2, alpha.data, cac.data(), 2, 1, cac.data(), 1, 2, beta.data,
+                                  ccc.data(), 2, 1), 0);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(same_bits(cc[i].data, ccc[i]));
+    std::vector<size_t> piv(2), pivc(2);
+    ASSERT_EQ(tnd::linalg::getrf(2, 2, ca.data(), 2, 1, piv.data()), 0);
+    ASSERT_EQ(tandra_complex_getrf(2, 2, cac.data(), 2, 1, pivc.data()), 0);
+    ASSERT_EQ(tnd::linalg::getrs(2, 1, ca.data(), 2, 1, piv.data(), x.data(), 1, 1), 0);
+    ASSERT_EQ(tandra_complex_getrs(2, 1, cac.data(), 2, 1, pivc.data(), xc.data(), 1, 1), 0);
+    EXPECT_EQ(piv, pivc);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(same_bits(x[i].data, xc[i]));
+    EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(x[0].data.real, d(1.0)))), 1e-30);
+    EXPECT_LT(std::fabs(tt::hi_of(x[1].data.real)), 1e-30);
+}
+
 } // namespace

@@ -11,6 +11,8 @@
 #include "tandra_consts.h"
 #include "tandra_functions.hpp"
 #include "tandra_io.h"
+#include "tandra_linalg.h"
+#include "tandra_linalg.hpp"
 #include "tandra_math.h"
 #include "tandra_text.h"
 #include "tandra_text.hpp"
