@@ -114,6 +114,11 @@ TEST(Special, HardPoints)
         {"tgamma(13.5)", tandra_tgamma, mpfr_gamma, d(13.5), 8.0, false},
         {"tgamma(171.62)", tandra_tgamma, mpfr_gamma, d(171.62), 8.0, false},
         {"tgamma(-150.3)", tandra_tgamma, mpfr_gamma, d(-150.3), 8.0, false},
+        // where a rounded e^D exponent and h (ln n - 1) from a pair cost 9.1 and 8.8 units
+        {"tgamma(164.50192...)", tandra_tgamma, mpfr_gamma, d(0x1.4900fc51a5f7bp+7, -0x1.10d3d35969625p-47),
+         8.0, false},
+        {"tgamma(171.55946...)", tandra_tgamma, mpfr_gamma, d(0x1.571e72ac54e56p+7, 0x1.ed52a5bdecf87p-48),
+         8.0, false},
         {"lgamma(1 + 2^-80)", tandra_lgamma, mpfr_lgamma_abs, d(1.0, 0x1p-80), 8.0, false},
         {"lgamma(1 - 2^-60)", tandra_lgamma, mpfr_lgamma_abs, d(1.0, -0x1p-60), 8.0, false},
         {"lgamma(2 - 2^-70)", tandra_lgamma, mpfr_lgamma_abs, d(2.0, -0x1p-70), 8.0, false},
