@@ -1184,8 +1184,11 @@ TANDRA_INLINE tandra _tandra_exp_neg_square(tandra x, int *m)
 /* ---- erf, erfc -------------------------------------------------------------------- */
 
 /* erfc(x) for 0.5 <= x (pair, hi finite): e^-(x^2) F(x) with F from the
- * pieces (x < 12) or from x F(x) = G(1/x^2) beyond.  The product is scaled
- * by 2^m last, so that a result below the normal range rounds only once.
+ * pieces (x < 12) or from x F(x) = G(1/x^2) beyond.  The division by x and
+ * the product are the accurate forms (about 1u each, where tandra_div and
+ * tandra_mul cost up to 3u and took erfc to 6.8u in the tail); the product
+ * is scaled by 2^m last, so that a result below the normal range rounds
+ * only once.
  * Zero from x = 27.3 on (erfc(27.3) < 2^-1075). */
 TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
 {
@@ -1205,10 +1208,10 @@ TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
                                     _tandra_sub_exact(x, _tandra_erfc_mid_pieces[i].centre));
     } else {
         tandra t = tandra_div(tandra_from_double(1.0), tandra_mul(x, x));
-        F = tandra_div(_tandra_poly_piece_eval(_tandra_erfc_tail_coefs, &_tandra_erfc_tail_pieces[0], t), x);
+        F = _tandra_div_acc(_tandra_poly_piece_eval(_tandra_erfc_tail_coefs, &_tandra_erfc_tail_pieces[0], t), x);
     }
     y = _tandra_exp_neg_square(x, &m);
-    return _tandra_ldexp(tandra_mul(y, F), m);
+    return _tandra_ldexp(_tandra_mul_acc(y, F), m);
 }
 
 /* erf(x) for |x| < 0.5: x P(t), t = x^2, P = c0 + t Q(t) the fit of
@@ -1227,7 +1230,7 @@ TANDRA_INLINE tandra _tandra_erf_small(tandra x)
 
 /* The error function, odd.
  *  |x| < 0.5: x P(x^2) (max 3.0u);
- *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 2.3u); from
+ *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 1.8u); from
  *  |x| = 27.3 on the result is +-1 exactly, below that 1 - erfc|x| keeps
  *  erfc's digits in the low word.
  * erf(+-0) = +-0, erf(+-inf) = +-1, NaN gives NaN. */
@@ -1250,7 +1253,7 @@ TANDRA_NOINLINE tandra tandra_erf(tandra x)
 
 /* The complementary error function, relative all the way into the tail.
  *  -0.5 < x < 0.5: 1 - erf(x), at least 0.47 (max 2.7u);
- *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 3.9u while the result is above 2^-969;
+ *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 2.6u while the result is above 2^-969;
  *  below 2^-969 the low word is subnormal and the pair holds fewer digits);
  *  x <= -0.5: 2 - erfc(-x) (max 1u).
  * erfc(+inf) = +0, erfc(-inf) = 2, NaN gives NaN. */

@@ -107,6 +107,8 @@ TEST(Special, HardPoints)
         {"erfc(12)", tandra_erfc, mpfr_erfc, d(12.0), 4.0, false},
         {"erfc(25.8)", tandra_erfc, mpfr_erfc, d(25.8), 4.0, false},
         {"erfc(-3)", tandra_erfc, mpfr_erfc, d(-3.0), 4.0, false},
+        // 4.53 units while the final product was tandra_mul
+        {"erfc(1.96...)", tandra_erfc, mpfr_erfc, d(0x1.f6c5329410038p+0), 4.0, false},
         {"tgamma(2^-900)", tandra_tgamma, mpfr_gamma, d(0x1p-900), 8.0, false},
         {"tgamma(-3 + 2^-40)", tandra_tgamma, mpfr_gamma, d(-3.0 + 0x1p-40), 8.0, false},
         {"tgamma(-3 - 2^-80)", tandra_tgamma, mpfr_gamma, d(-3.0, -0x1p-80), 8.0, false},
