@@ -132,6 +132,30 @@ TANDRA_INLINE tandra _tandra_add_acc(tandra a, tandra b)
     return tandra_from_hi_lo(s, s_err);
 }
 
+/* The product of two pairs to about 1u: ahi bhi, ahi blo and alo bhi are
+ * formed exactly (Dekker) and summed by two-sums; only their errors'
+ * roundings and alo blo (below 2^-104 of the result together) are rounded
+ * in doubles.  tandra_mul rounds the two middle products and drops alo blo,
+ * up to 3u.  For finite operands whose products stay in the normal range
+ * and below 2^1023. */
+TANDRA_INLINE tandra _tandra_mul_acc(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, p, p_err, q1, q2, s, s_err, t, t_err, tail;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    p = _tandra_rn(ahi * bhi);
+    p_err = tandra_exact_mul_err(ahi, bhi, p);
+    q1 = _tandra_rn(ahi * blo);
+    q2 = _tandra_rn(alo * bhi);
+    s = _tandra_two_sum(q1, q2, &s_err);
+    t = _tandra_two_sum(p_err, s, &t_err);
+    tail = ((s_err + t_err) + (tandra_exact_mul_err(ahi, blo, q1) + tandra_exact_mul_err(alo, bhi, q2)))
+           + _tandra_rn(alo * blo);
+    p = _tandra_two_sum(p, t, &t);
+    p = _tandra_two_sum(p, t + tail, &t);
+    return tandra_from_hi_lo(p, t);
+}
+
 /* 2^n for n in [-1022, 1023], built from its bit pattern (no libm call). */
 TANDRA_INLINE double _tandra_pow2(int n)
 {
@@ -183,6 +207,32 @@ TANDRA_INLINE void _tandra_accumulate(double *hi, double *lo, double d)
     double err;
     *hi = _tandra_two_sum(*hi, d, &err);
     *lo += err;
+}
+
+/* a / b to about 1u: the quotient q of tandra_div (up to 3u off) corrected
+ * once by r / bhi, with the residual r = a - q b formed from the exact
+ * products qhi bhi, qhi blo and qlo bhi: ahi minus the first is exact
+ * (Sterbenz: q b is within 2^-50 of a), and the words that cancel down to
+ * r, about 2^-104 |a|, are summed by two-sums.  For finite operands, b
+ * nonzero, with a, q b and the products in the normal range. */
+TANDRA_INLINE tandra _tandra_div_acc(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, qhi, qlo, p, p2, p3, rh, rl;
+    tandra q = tandra_div(a, b);
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    tandra_extract(q, &qhi, &qlo);
+    p = _tandra_rn(qhi * bhi);
+    p2 = _tandra_rn(qhi * blo);
+    p3 = _tandra_rn(qlo * bhi);
+    rh = ahi - p;
+    rl = 0.0;
+    _tandra_accumulate(&rh, &rl, alo);
+    _tandra_accumulate(&rh, &rl, -tandra_exact_mul_err(qhi, bhi, p));
+    _tandra_accumulate(&rh, &rl, -p2);
+    _tandra_accumulate(&rh, &rl, -p3);
+    rl -= (tandra_exact_mul_err(qhi, blo, p2) + tandra_exact_mul_err(qlo, bhi, p3)) + _tandra_rn(qlo * blo);
+    return _tandra_add_acc(q, tandra_from_double((rh + rl) / bhi));
 }
 
 /* ---- exponential step ----------------------------------------------------- */

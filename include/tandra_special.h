@@ -942,6 +942,169 @@ static const double _tandra_gamma_nodes[158][2][2] TANDRA_ALIGN16 = {
     {{0x1.f2054eb4d96ecp+1011, 0x1.5e1f856336480p+957}, {0x1.08b0ebed7ea48p+2, -0x1.5c470b1203a6fp-52}},
     {{0x1.4ab7864418639p+1019, -0x1.bbf88b60efa1ap+962}, {0x1.091104058db1cp+2, -0x1.ed2a87a02e7a3p-52}},
 };
+/* The third word of ln n - 1, RN(ln n - 1 - hi - lo), row n - 14: the product
+ * h (ln n - 1) in tgamma is formed from all three (its size, up to 2, makes
+ * a pair's 2^-107 relative error count in the result). */
+static const double _tandra_gamma_log_third[158] = {
+    -0x1.290a72d6ee754p-112,
+    0x1.5d540ec167356p-113,
+    0x1.7b57a079a1934p-109,
+    -0x1.aacaa28eba633p-108,
+    0x1.3e0357a3791b4p-109,
+    0x1.a85cec94bff7ep-111,
+    -0x1.c15a699a11e44p-113,
+    0x1.d73f0292844f8p-110,
+    0x1.8eb14769a315ap-108,
+    -0x1.8fe607947965ep-110,
+    0x1.460c380ee0c4dp-108,
+    0x1.931f4494c70c1p-107,
+    -0x1.cc84d97a1dc24p-108,
+    -0x1.b13bd8b866ee6p-109,
+    0x1.cda4ce1c54b13p-112,
+    0x1.9c8d50f3d1fcdp-108,
+    0x1.e9565214fdb05p-110,
+    -0x1.5f610ae838ff0p-110,
+    -0x1.2e93bb3fb03fcp-112,
+    0x1.711af3bb310d2p-112,
+    -0x1.3dafd73fc3186p-107,
+    -0x1.5db8ad4fb81b5p-109,
+    0x1.ce6c9fe0f0c00p-108,
+    -0x1.8bb137eed5261p-109,
+    0x1.91da468730c59p-110,
+    -0x1.442471a80dc70p-108,
+    -0x1.bd3fbe7b38b97p-109,
+    -0x1.b9a817ae76beap-108,
+    0x1.4a756967aa8c9p-109,
+    0x1.789cf78db7ee5p-109,
+    0x1.7c3876f1ae901p-109,
+    -0x1.7ea501d4584c6p-107,
+    -0x1.a4746eaf51389p-111,
+    0x1.4856c0af2d174p-108,
+    0x1.d5dcb07853dcep-110,
+    0x1.be0464c35ce64p-107,
+    -0x1.aa5682c73db58p-108,
+    0x1.a0172a51394dfp-113,
+    0x1.62e61a9516703p-108,
+    0x1.e82ed4825ee06p-107,
+    0x1.2b6683d9805dap-107,
+    -0x1.b34d021942175p-113,
+    -0x1.67757e1e0d051p-109,
+    -0x1.8994834611e9bp-107,
+    0x1.97f08a060c5e7p-109,
+    0x1.30672dec0cd3ap-111,
+    -0x1.58fdddae31862p-110,
+    -0x1.5fa4a979c3ccep-109,
+    -0x1.286d4eaada0d5p-108,
+    0x1.2d9b1c85e5418p-108,
+    -0x1.c6fc8f498da33p-109,
+    0x1.2e5eee16ea2eep-109,
+    0x1.467ca34ae7434p-108,
+    0x1.dde5821aa9499p-108,
+    -0x1.a5fa5d3828ff3p-107,
+    -0x1.d6171301ed15fp-107,
+    -0x1.7f716298a7db4p-108,
+    -0x1.2e093b5c915d5p-109,
+    -0x1.143607ed86c9cp-115,
+    0x1.dc8c7a4d120e7p-109,
+    -0x1.66da7e836609dp-112,
+    -0x1.21f61af52dba4p-108,
+    -0x1.b079e93bfe70dp-110,
+    -0x1.f15aa3f11a1b4p-107,
+    -0x1.4b97d98d9949ep-112,
+    0x1.5f82ef6c4c8c8p-112,
+    0x1.432c53465f56bp-110,
+    -0x1.20d2907aef499p-108,
+    -0x1.451e91cfa1462p-107,
+    -0x1.d55569a16bd5bp-108,
+    0x1.ea52d46184bc5p-107,
+    0x1.f42a510306547p-107,
+    -0x1.4469029efd673p-112,
+    0x1.5162b35458a9cp-110,
+    -0x1.278d077f48594p-112,
+    -0x1.0287520cb7b03p-109,
+    0x1.910783341ccd7p-111,
+    -0x1.9ef5b462fa873p-107,
+    -0x1.052399c6b5f4bp-108,
+    -0x1.4019cdb194244p-109,
+    0x1.df06d2f98526bp-110,
+    -0x1.37d51dd8a0f4fp-108,
+    -0x1.6c777f4adb598p-110,
+    -0x1.7806b506fde5bp-113,
+    -0x1.548c426a12011p-108,
+    0x1.cedd0b1cf73e7p-108,
+    0x1.451c51fd9f3b5p-114,
+    0x1.0ccd31d49c46bp-107,
+    -0x1.8728a53c84065p-109,
+    0x1.af8404e837b19p-109,
+    0x1.24a21d4895453p-109,
+    0x1.8477829cb40ffp-107,
+    0x1.7fe44e89f8f99p-107,
+    0x1.deb4cae2b93dfp-110,
+    0x1.8637fbc234edap-108,
+    -0x1.08b462ccae712p-109,
+    -0x1.bc5ee8032bbcap-109,
+    -0x1.0e0d401626657p-108,
+    -0x1.844fcaffd2502p-108,
+    -0x1.b26e57ad941f4p-109,
+    -0x1.f1df093e77d08p-107,
+    -0x1.d0da3d50574d7p-108,
+    -0x1.2731bb7167974p-114,
+    0x1.39d3751c9b335p-107,
+    -0x1.55104c6694665p-109,
+    0x1.339c234a28319p-112,
+    -0x1.26d4835c582f2p-108,
+    -0x1.a0b9aca5911cdp-107,
+    -0x1.806760adadb41p-108,
+    -0x1.dcbbcd3291059p-116,
+    -0x1.f9025a9ba5dafp-108,
+    0x1.72bb9b7caa486p-109,
+    0x1.7418425465cf9p-110,
+    -0x1.e863ca0b84469p-109,
+    0x1.25f6563536b07p-107,
+    -0x1.8be62857dfdb4p-108,
+    -0x1.cb2ca72ab5b15p-111,
+    0x1.4c63e1a6ae0a2p-108,
+    -0x1.c50c3452f2453p-107,
+    0x1.e62004abe9ca8p-109,
+    -0x1.7957c4eb11420p-107,
+    0x1.7502b0712729cp-109,
+    -0x1.c89c6611dcbf7p-112,
+    -0x1.aae63ca981226p-107,
+    -0x1.f30cc7d297e5ep-110,
+    0x1.b0b8b48375b54p-107,
+    0x1.7fcc8bb462b91p-111,
+    -0x1.7feef1b7c75d9p-107,
+    -0x1.b3ccd4cf8a3e2p-107,
+    -0x1.4e54bd177188bp-107,
+    0x1.6a143ffac926ap-111,
+    -0x1.a0a6d4eecdee3p-109,
+    0x1.db13135bd39a2p-112,
+    -0x1.9857b530040bbp-109,
+    0x1.98fd4c26fdd1dp-108,
+    0x1.f6a65ce6d85a4p-111,
+    -0x1.f28b26e5f987ep-108,
+    -0x1.fcdf68246fda9p-110,
+    -0x1.3cb3863fcb69dp-108,
+    -0x1.1d99f56619040p-107,
+    -0x1.2cd294f4c0010p-106,
+    -0x1.625c7f12a399dp-107,
+    -0x1.ca9d13134ac47p-109,
+    -0x1.0bc5b557b13b7p-106,
+    0x1.05632305f8fb3p-108,
+    0x1.4827300f7314ep-119,
+    0x1.803608e0cc081p-108,
+    0x1.2d05716f1f466p-107,
+    -0x1.f1679c6bbb173p-108,
+    0x1.d180d760b9219p-113,
+    0x1.294b741bfc699p-106,
+    0x1.d51879e83d0e7p-107,
+    -0x1.52f53ac91bd1ap-107,
+    0x1.8a017ac3271fep-108,
+    0x1.82084e691ed59p-107,
+    0x1.040c9dab82d7ep-113,
+    -0x1.3a101a7aafc93p-106,
+    -0x1.d6d76aaab7e97p-106,
+};
 /* END generated by tools/gen_special.py */
 
 
@@ -1021,8 +1184,11 @@ TANDRA_INLINE tandra _tandra_exp_neg_square(tandra x, int *m)
 /* ---- erf, erfc -------------------------------------------------------------------- */
 
 /* erfc(x) for 0.5 <= x (pair, hi finite): e^-(x^2) F(x) with F from the
- * pieces (x < 12) or from x F(x) = G(1/x^2) beyond.  The product is scaled
- * by 2^m last, so that a result below the normal range rounds only once.
+ * pieces (x < 12) or from x F(x) = G(1/x^2) beyond.  The division by x and
+ * the product are the accurate forms (about 1u each, where tandra_div and
+ * tandra_mul cost up to 3u and took erfc to 6.8u in the tail); the product
+ * is scaled by 2^m last, so that a result below the normal range rounds
+ * only once.
  * Zero from x = 27.3 on (erfc(27.3) < 2^-1075). */
 TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
 {
@@ -1042,10 +1208,10 @@ TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
                                     _tandra_sub_exact(x, _tandra_erfc_mid_pieces[i].centre));
     } else {
         tandra t = tandra_div(tandra_from_double(1.0), tandra_mul(x, x));
-        F = tandra_div(_tandra_poly_piece_eval(_tandra_erfc_tail_coefs, &_tandra_erfc_tail_pieces[0], t), x);
+        F = _tandra_div_acc(_tandra_poly_piece_eval(_tandra_erfc_tail_coefs, &_tandra_erfc_tail_pieces[0], t), x);
     }
     y = _tandra_exp_neg_square(x, &m);
-    return _tandra_ldexp(tandra_mul(y, F), m);
+    return _tandra_ldexp(_tandra_mul_acc(y, F), m);
 }
 
 /* erf(x) for |x| < 0.5: x P(t), t = x^2, P = c0 + t Q(t) the fit of
@@ -1064,7 +1230,7 @@ TANDRA_INLINE tandra _tandra_erf_small(tandra x)
 
 /* The error function, odd.
  *  |x| < 0.5: x P(x^2) (max 3.0u);
- *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 2.3u); from
+ *  otherwise: sign(x) (1 - erfc|x|), erfc|x| <= 0.48 (max 1.8u); from
  *  |x| = 27.3 on the result is +-1 exactly, below that 1 - erfc|x| keeps
  *  erfc's digits in the low word.
  * erf(+-0) = +-0, erf(+-inf) = +-1, NaN gives NaN. */
@@ -1087,7 +1253,7 @@ TANDRA_NOINLINE tandra tandra_erf(tandra x)
 
 /* The complementary error function, relative all the way into the tail.
  *  -0.5 < x < 0.5: 1 - erf(x), at least 0.47 (max 2.7u);
- *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 3.9u while the result is above 2^-969;
+ *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 2.6u while the result is above 2^-969;
  *  below 2^-969 the low word is subnormal and the pair holds fewer digits);
  *  x <= -0.5: 2 - erfc(-x) (max 1u).
  * erfc(+inf) = +0, erfc(-inf) = 2, NaN gives NaN. */
@@ -1141,28 +1307,79 @@ TANDRA_INLINE tandra _tandra_rgamma_mid(tandra x)
     return _tandra_poly_piece_eval(_tandra_rgamma_coefs, p, _tandra_sub_exact(x, (double)k));
 }
 
+/* h L for a pair h = hh + hl and L = L1 + L2 + L3 given to three words
+ * (|L3| <= 2^-105 |L|): the products hh L1, hh L2 and hl L1 are each
+ * formed exactly (Dekker), the two middle ones added by an accurate pair
+ * sum, and only hh L3 + hl L2 (below 2^-105 |h L|) is rounded.  Within
+ * about 1u of h L where tandra_mul(h, L1 + L2) is up to 3u off: it rounds
+ * the middle products and drops hl L2 and L3. */
+TANDRA_INLINE tandra _tandra_mul_by_triple(tandra h, const double L12[2], double L3)
+{
+    double hh, hl, p1, p2, p3, tail;
+    tandra middle;
+    tandra_extract(h, &hh, &hl);
+    p1 = _tandra_rn(hh * L12[0]);
+    p2 = _tandra_rn(hh * L12[1]);
+    p3 = _tandra_rn(hl * L12[0]);
+    middle = _tandra_add_acc(tandra_from_hi_lo(p2, tandra_exact_mul_err(hh, L12[1], p2)),
+                             tandra_from_hi_lo(p3, tandra_exact_mul_err(hl, L12[0], p3)));
+    tail = _tandra_rn(hh * L3) + _tandra_rn(hl * L12[1]);
+    middle = _tandra_add_acc(middle, tandra_from_double(tail));
+    return _tandra_add_acc(tandra_from_hi_lo(p1, tandra_exact_mul_err(hh, L12[0], p1)), middle);
+}
+
+/* e^(B + S) for |B| <= 2.1 and |S| <= 1 without rounding B + S to a pair:
+ * with k = round((B + S) 64/ln2) and k ln2/64 = p1 + e1 + p2 + e2 + p3 as in
+ * _tandra_exp_reduce, r = (Bhi - p1) + S + (Blo - e1 - p2 - e2 - p3), the
+ * first difference by two-sum (exact; Sterbenz need not hold here) and the
+ * rest by accurate pair sums, none above 1 in size.  A pair holding B + S
+ * near 3 would already be up to 2u off; r is within about 2^-108 absolute,
+ * so the result is that of the exponential step, about 1.5u. */
+TANDRA_INLINE tandra _tandra_exp_of_sum(tandra B, tandra S)
+{
+    double hi, lo, kd, p1, e1, p2, e2, p3, s, s_err, a1, a2, b1, b2, rest, t_err;
+    tandra r, E;
+    int m;
+    tandra_extract(B, &hi, &lo);
+    kd = round((hi + _mm_cvtsd_f64(S)) * 0x1.71547652b82fep+6); /* 64/ln2 */
+    p1 = _tandra_rn(kd * _tandra_ln2_64_triple[0]);
+    e1 = _tandra_dekker_err(kd, _tandra_ln2_64_triple[0], p1);
+    p2 = _tandra_rn(kd * _tandra_ln2_64_triple[1]);
+    e2 = _tandra_dekker_err(kd, _tandra_ln2_64_triple[1], p2);
+    p3 = kd * _tandra_ln2_64_triple[2];
+    s = _tandra_two_sum(hi, -p1, &s_err);
+    a1 = _tandra_two_sum(lo, -e1, &a2);
+    b1 = _tandra_two_sum(a1, -p2, &b2);
+    rest = ((b2 + a2) - e2) - p3;
+    b1 = _tandra_two_sum(b1, rest, &t_err);
+    r = _tandra_add_acc(_tandra_add_acc(tandra_from_hi_lo(s, s_err), S), tandra_from_hi_lo(b1, t_err));
+    E = _tandra_exp_step(kd, r, &m);
+    return _tandra_ldexp(_tandra_add_acc(tandra_from_double(1.0), E), m);
+}
+
 /* Gamma(x) for 13.5 <= x <= 171.7 as Gamma(n) e^D, n the nearest integer
  * (at most 171), h = x - n exact, and
  *   D = lgamma(x) - lgamma(n) = (x - 1/2) log1p(h/n) + h (ln n - 1) + mu(x) - mu(n),
  * which Stirling's form gives without the large terms (x - 1/2) ln x that
- * would cost their absolute error: |D| <= 3, its error about 3u absolute;
- * Gamma(n) and ln n - 1 are table pairs.  Overflows to (inf, 0) past
- * 171.6243. */
+ * would cost their absolute error: |D| <= 3.  Its largest term h (ln n - 1)
+ * (up to 2.1) is formed from three words of ln n - 1, so D is within about
+ * 2u absolute, and the result within 6u; Gamma(n) and ln n - 1 come from
+ * the node tables.  Overflows to (inf, 0) past 171.6243. */
 TANDRA_INLINE tandra _tandra_gamma_large(tandra x)
 {
     int n = (int)floor(_mm_cvtsd_f64(x) + 0.5);
     const double(*row)[2];
-    tandra h, nn, D, g;
+    tandra h, nn, S, B, g;
     if (n > 171)
         n = 171;
     row = _tandra_gamma_nodes[n - 14];
     nn = tandra_from_double((double)n);
     h = _tandra_sub_exact(x, (double)n);
     /* x - 1/2 is exact: hi < 2^8, so 1/2 is a multiple of hi's unit */
-    D = tandra_mul(_tandra_sub_exact(x, 0.5), tandra_log1p(tandra_div(h, nn)));
-    D = _tandra_add_acc(D, tandra_mul(h, _tandra_from_raw(row[1])));
-    D = _tandra_add_acc(D, _tandra_add_acc(_tandra_stirling_mu(x), tandra_neg(_tandra_stirling_mu(nn))));
-    g = tandra_mul(_tandra_from_raw(row[0]), _tandra_exp_acc(D));
+    S = tandra_mul(_tandra_sub_exact(x, 0.5), tandra_log1p(tandra_div(h, nn)));
+    S = _tandra_add_acc(S, _tandra_add_acc(_tandra_stirling_mu(x), tandra_neg(_tandra_stirling_mu(nn))));
+    B = _tandra_mul_by_triple(h, row[1], _tandra_gamma_log_third[n - 14]);
+    g = tandra_mul(_tandra_from_raw(row[0]), _tandra_exp_of_sum(B, S));
     return g;
 }
 
@@ -1232,8 +1449,9 @@ TANDRA_INLINE tandra _tandra_gamma_right(tandra x)
  *  (max 4.4u);
  *  0.5 <= x < 2.5: 1/(1 + w) from the core pieces (max 4.2u);
  *  2.5 <= x < 13.5: 1/R, R the piece of 1/Gamma (max 6.1u);
- *  13.5 <= x: Gamma(n) e^D (see above; max 8.1u: D's absolute error
- *  passes whole into the result), +inf past 171.6243;
+ *  13.5 <= x: Gamma(n) e^D (see above; max 4.2u: D's absolute error
+ *  passes whole into the result, so its big term is formed from three
+ *  words and it is never rounded to a pair), +inf past 171.6243;
  *  x <= -0.5: the reflection -pi / (x sin(pi x) Gamma(-x)) (max 7.4u; -x is
  *  exact, where 1 - x would round and cost psi(1 - x) (1 - x) u), which
  *  gives +-0 once Gamma(-x) overflows (the true result is then below

@@ -107,6 +107,8 @@ TEST(Special, HardPoints)
         {"erfc(12)", tandra_erfc, mpfr_erfc, d(12.0), 4.0, false},
         {"erfc(25.8)", tandra_erfc, mpfr_erfc, d(25.8), 4.0, false},
         {"erfc(-3)", tandra_erfc, mpfr_erfc, d(-3.0), 4.0, false},
+        // 4.53 units while the final product was tandra_mul
+        {"erfc(1.96...)", tandra_erfc, mpfr_erfc, d(0x1.f6c5329410038p+0), 4.0, false},
         {"tgamma(2^-900)", tandra_tgamma, mpfr_gamma, d(0x1p-900), 8.0, false},
         {"tgamma(-3 + 2^-40)", tandra_tgamma, mpfr_gamma, d(-3.0 + 0x1p-40), 8.0, false},
         {"tgamma(-3 - 2^-80)", tandra_tgamma, mpfr_gamma, d(-3.0, -0x1p-80), 8.0, false},
@@ -114,6 +116,11 @@ TEST(Special, HardPoints)
         {"tgamma(13.5)", tandra_tgamma, mpfr_gamma, d(13.5), 8.0, false},
         {"tgamma(171.62)", tandra_tgamma, mpfr_gamma, d(171.62), 8.0, false},
         {"tgamma(-150.3)", tandra_tgamma, mpfr_gamma, d(-150.3), 8.0, false},
+        // where a rounded e^D exponent and h (ln n - 1) from a pair cost 9.1 and 8.8 units
+        {"tgamma(164.50192...)", tandra_tgamma, mpfr_gamma, d(0x1.4900fc51a5f7bp+7, -0x1.10d3d35969625p-47),
+         8.0, false},
+        {"tgamma(171.55946...)", tandra_tgamma, mpfr_gamma, d(0x1.571e72ac54e56p+7, 0x1.ed52a5bdecf87p-48),
+         8.0, false},
         {"lgamma(1 + 2^-80)", tandra_lgamma, mpfr_lgamma_abs, d(1.0, 0x1p-80), 8.0, false},
         {"lgamma(1 - 2^-60)", tandra_lgamma, mpfr_lgamma_abs, d(1.0, -0x1p-60), 8.0, false},
         {"lgamma(2 - 2^-70)", tandra_lgamma, mpfr_lgamma_abs, d(2.0, -0x1p-70), 8.0, false},

@@ -127,6 +127,15 @@ def node_text():
         l = pair(mp.log(n) - 1)
         out.append("    {{%s, %s}, {%s, %s}}," % (hexd(g[0]), hexd(g[1]), hexd(l[0]), hexd(l[1])))
     out.append("};")
+    out.append("/* The third word of ln n - 1, RN(ln n - 1 - hi - lo), row n - 14: the product")
+    out.append(" * h (ln n - 1) in tgamma is formed from all three (its size, up to 2, makes")
+    out.append(" * a pair's 2^-107 relative error count in the result). */")
+    out.append("static const double _tandra_gamma_log_third[158] = {")
+    for n in range(14, 172):
+        v = mp.log(n) - 1
+        hi, lo = pair(v)
+        out.append("    %s," % hexd(float(v - mp.mpf(hi) - mp.mpf(lo))))
+    out.append("};")
     return out
 
 
