@@ -38,9 +38,9 @@ struct Domain {
     int emin, emax;
     bool positive_only;
     // Leave out pairs with a finite high word over a NaN or infinite low
-    // word: tandra_log1p, tandra_log2 and tandra_log10 crash on them (a
-    // fault of the scalar functions, reported; the array layer only calls
-    // them).
+    // word.  (Introduced while tandra_log1p, tandra_log2 and tandra_log10
+    // crashed on them; they no longer do, and the logarithm family's rows
+    // take such pairs again.)
     bool finite_lo = false;
 };
 
@@ -190,8 +190,8 @@ const UnaryOp unary_ops[] = {
     UNARY(sinh, (Domain{-20, 10, false})), UNARY(cosh, (Domain{-20, 10, false})),
     UNARY(tanh, (Domain{-20, 6, false})), UNARY(floor, moderate), UNARY(ceil, moderate),
     UNARY(trunc, moderate), UNARY(round, moderate), UNARY(rint, moderate), UNARY(expm1, (Domain{-60, 10, false})),
-    UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false, true})),
-    UNARY(log2, (Domain{-1074, 1024, true, true})), UNARY(log10, (Domain{-1074, 1024, true, true})),
+    UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false})),
+    UNARY(log2, (Domain{-1074, 1024, true})), UNARY(log10, (Domain{-1074, 1024, true})),
     UNARY(cbrt, wide), UNARY(asinh, moderate), UNARY(acosh, (Domain{0, 30, true})),
     UNARY(atanh, (Domain{-40, 1, false})), UNARY(erf, (Domain{-30, 5, false, true})),
     UNARY(erfc, (Domain{-30, 5, false, true})), UNARY(tgamma, (Domain{-30, 8, false, true})),
@@ -202,9 +202,9 @@ const UnaryOp unary_ops[] = {
     // the logarithm family over their whole domains and around their bands:
     // log1p on (-2, 2) (its direct band, the split near -1), asinh and acosh
     // up to the top (ln x + ln2 beyond 2^55), atanh below 1
-    UNARY(log1p, (Domain{-1074, 1, false, true})), UNARY(log1p, (Domain{-4, 1024, true, true})),
-    UNARY(asinh, (Domain{-1074, 1024, false, true})), UNARY(acosh, (Domain{0, 1024, true, true})),
-    UNARY(acosh, (Domain{0, 1, true, true})), UNARY(atanh, (Domain{-1074, 0, false, true})),
+    UNARY(log1p, (Domain{-1074, 1, false})), UNARY(log1p, (Domain{-4, 1024, true})),
+    UNARY(asinh, (Domain{-1074, 1024, false})), UNARY(acosh, (Domain{0, 1024, true})),
+    UNARY(acosh, (Domain{0, 1, true})), UNARY(atanh, (Domain{-1074, 0, false})),
 };
 #undef UNARY
 
@@ -325,9 +325,9 @@ TEST(ArrayElementwise, RintTiesEqualScalar)
 // and -1/2, where 1 + x turns exact; the split's sqrt(2) and its exponent
 // range; asinh's 2^-54, 2 and 2^55; acosh's 2 and 2^55 and x - 1 around
 // 2^-900 and the root's 2^-600; atanh's 2^-54, 1/2 and 1 - |x| around
-// 2^-1000), subnormals, zeros, infinities, NaN, values next to 1 and -1,
-// powers of two, and the rows of the power-of-ten tables, with and without
-// their low words, for log10's exact results.
+// 2^-1000), subnormals, zeros, infinities, NaN (also as a low word), values
+// next to 1 and -1, powers of two, and the rows of the power-of-ten tables,
+// with and without their low words, for log10's exact results.
 TEST(ArrayElementwise, LogFamilyHardPointsEqualScalar)
 {
     using Fn = tandra (*)(tandra);
@@ -355,6 +355,8 @@ TEST(ArrayElementwise, LogFamilyHardPointsEqualScalar)
         d(1.0, 5e-324), d(1.0, -5e-324), d(1.0, -0x1p-1001), d(1.0, -0x1p-999), d(-1.0, 0x1p-999),
         d(-1.0, 0x1p-1001), d(1.0, -0x1p-54), d(0x1.fffffffffffffp-1, 0x1p-60), d(-0x1.fffffffffffffp-1),
         d(1.0, 0x1p-53), d(2.0, -0x1p-60), d(0x1p55, -1.0), d(0.5, -0x1p-80),
+        // low words far from normal form: NaN and infinite under finite high words
+        d(0.3, qnan), d(-0.7, inf), d(3.0, -inf), d(1e300, qnan), d(-1e-300, -inf),
     };
     for (double e : edges)
         for (double v : {e, std::nextafter(e, -inf), std::nextafter(e, inf)}) {
