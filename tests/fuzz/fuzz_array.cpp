@@ -51,9 +51,8 @@ struct Binary {
 };
 
 #define U(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra x) { return tandra_##op(x); }}
-// The vectorised operations.  expm1, exp2, cbrt and hypot are loops over
-// their scalar functions; those have faults of their own on pairs out of
-// normal form, reported, which would stop this target.
+// The vectorised operations.  expm1, exp2, cbrt and hypot (loops over
+// their scalar functions) are not checked here.
 const Unary unary[] = {
     U(neg), U(abs), U(sqrt), U(exp), U(log), U(sin), U(cos), U(tan), U(atan), U(asin), U(acos),
     U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round), U(rint),
