@@ -377,6 +377,20 @@ void register_all()
               [](double x) { return std::atan(x); }, tandra_array_atan);
     reg_unary("rint", -1e6, 1e6, [](const dd_real &x) { return nint(x); }, [](tandra x) { return tandra_rint(x); },
               [](double x) { return std::rint(x); }, tandra_array_rint);
+    // the logarithm family (QD has no log1p or log2: its users' loops are
+    // log(1 + x) and log(x) / log(2))
+    reg_unary("log1p", -0.9, 10.0, [](const dd_real &x) { return log(1.0 + x); },
+              [](tandra x) { return tandra_log1p(x); }, [](double x) { return std::log1p(x); }, tandra_array_log1p);
+    reg_unary("log2", 0.0, 1e6, [](const dd_real &x) { return log(x) / dd_real::_log2; },
+              [](tandra x) { return tandra_log2(x); }, [](double x) { return std::log2(x); }, tandra_array_log2);
+    reg_unary("log10", 0.0, 1e6, [](const dd_real &x) { return log10(x); }, [](tandra x) { return tandra_log10(x); },
+              [](double x) { return std::log10(x); }, tandra_array_log10);
+    reg_unary("asinh", -10.0, 10.0, [](const dd_real &x) { return asinh(x); }, [](tandra x) { return tandra_asinh(x); },
+              [](double x) { return std::asinh(x); }, tandra_array_asinh);
+    reg_unary("acosh", 1.0, 100.0, [](const dd_real &x) { return acosh(x); }, [](tandra x) { return tandra_acosh(x); },
+              [](double x) { return std::acosh(x); }, tandra_array_acosh);
+    reg_unary("atanh", -1.0, 1.0, [](const dd_real &x) { return atanh(x); }, [](tandra x) { return tandra_atanh(x); },
+              [](double x) { return std::atanh(x); }, tandra_array_atanh);
     reg_reductions();
     reg_complex_all();
 }

@@ -29,7 +29,18 @@
  * Instruction-set levels: the library picks the best level this CPU has
  * (SSE2, AVX2, AVX-512F) once, on first use; tandra_array_set_level selects
  * a lower one for the whole process (it refuses a level the CPU lacks).
- * Kernels never use FMA: every level gives the same bits. */
+ * Kernels never use FMA: every level gives the same bits.
+ *
+ * Vector kernels at every level: the four operations (and their double
+ * forms), neg, abs, sqrt, the roundings, exp, log, pow, sin, cos, tan,
+ * sincos, atan, atan2, asin, acos, sinh, cosh, tanh, the comparisons,
+ * classification and reductions.
+ * The logarithm family log1p, log2, log10, asinh, acosh and atanh are
+ * vector kernels too; their rare lanes also include arguments whose split
+ * exponent leaves [-1021, 1021] (within a few powers of two of the range's
+ * ends), acosh's x - 1 below about 2^-601 (where the root's argument is
+ * scaled), atanh's 1 - |x| below 2^-1000, and log10's exact powers of ten.
+ * The operations not listed are loops over their scalar functions. */
 #ifndef TANDRA_ARRAY_H
 #define TANDRA_ARRAY_H
 

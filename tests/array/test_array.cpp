@@ -38,9 +38,9 @@ struct Domain {
     int emin, emax;
     bool positive_only;
     // Leave out pairs with a finite high word over a NaN or infinite low
-    // word: tandra_log1p, tandra_log2 and tandra_log10 crash on them (a
-    // fault of the scalar functions, reported; the array layer only calls
-    // them).
+    // word.  (Introduced while tandra_log1p, tandra_log2 and tandra_log10
+    // crashed on them; they no longer do, and the logarithm family's rows
+    // take such pairs again.)
     bool finite_lo = false;
 };
 
@@ -190,8 +190,8 @@ const UnaryOp unary_ops[] = {
     UNARY(sinh, (Domain{-20, 10, false})), UNARY(cosh, (Domain{-20, 10, false})),
     UNARY(tanh, (Domain{-20, 6, false})), UNARY(floor, moderate), UNARY(ceil, moderate),
     UNARY(trunc, moderate), UNARY(round, moderate), UNARY(rint, moderate), UNARY(expm1, (Domain{-60, 10, false})),
-    UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false, true})),
-    UNARY(log2, (Domain{-1074, 1024, true, true})), UNARY(log10, (Domain{-1074, 1024, true, true})),
+    UNARY(exp2, (Domain{-60, 11, false})), UNARY(log1p, (Domain{-60, 30, false})),
+    UNARY(log2, (Domain{-1074, 1024, true})), UNARY(log10, (Domain{-1074, 1024, true})),
     UNARY(cbrt, wide), UNARY(asinh, moderate), UNARY(acosh, (Domain{0, 30, true})),
     UNARY(atanh, (Domain{-40, 1, false})), UNARY(erf, (Domain{-30, 5, false, true})),
     UNARY(erfc, (Domain{-30, 5, false, true})), UNARY(tgamma, (Domain{-30, 8, false, true})),
@@ -199,6 +199,12 @@ const UnaryOp unary_ops[] = {
     // the logarithm's band around 1 ([1/2, 2], taken by the scalar function)
     // and its edges
     UNARY(log, (Domain{-2, 2, true})),
+    // the logarithm family over their whole domains and around their bands:
+    // log1p on (-2, 2) (its direct band, the split near -1), asinh and acosh
+    // up to the top (ln x + ln2 beyond 2^55), atanh below 1
+    UNARY(log1p, (Domain{-1074, 1, false})), UNARY(log1p, (Domain{-4, 1024, true})),
+    UNARY(asinh, (Domain{-1074, 1024, false})), UNARY(acosh, (Domain{0, 1024, true})),
+    UNARY(acosh, (Domain{0, 1, true})), UNARY(atanh, (Domain{-1074, 0, false})),
 };
 #undef UNARY
 
@@ -311,6 +317,81 @@ TEST(ArrayElementwise, RintTiesEqualScalar)
         tandra_array_rint(x.data(), out.data(), x.size());
         for (size_t i = 0; i < x.size(); ++i)
             ASSERT_TRUE(same_bits(out[i], tandra_rint(x[i]))) << "level " << level << " x " << bits(x[i]);
+    }
+}
+
+// The logarithm family's hard points, each in every lane position at every
+// level: the edges of each scalar branch (log1p's direct band [-0.29, 0.41]
+// and -1/2, where 1 + x turns exact; the split's sqrt(2) and its exponent
+// range; asinh's 2^-54, 2 and 2^55; acosh's 2 and 2^55 and x - 1 around
+// 2^-900 and the root's 2^-600; atanh's 2^-54, 1/2 and 1 - |x| around
+// 2^-1000), subnormals, zeros, infinities, NaN (also as a low word), values
+// next to 1 and -1, powers of two, and the rows of the power-of-ten tables,
+// with and without their low words, for log10's exact results.
+TEST(ArrayElementwise, LogFamilyHardPointsEqualScalar)
+{
+    using Fn = tandra (*)(tandra);
+    struct Op {
+        const char *name;
+        void (*array)(const tandra *, tandra *, size_t);
+        Fn scalar;
+    };
+    const Op ops[] = {
+        {"log1p", tandra_array_log1p, [](tandra x) { return tandra_log1p(x); }},
+        {"log2", tandra_array_log2, [](tandra x) { return tandra_log2(x); }},
+        {"log10", tandra_array_log10, [](tandra x) { return tandra_log10(x); }},
+        {"asinh", tandra_array_asinh, [](tandra x) { return tandra_asinh(x); }},
+        {"acosh", tandra_array_acosh, [](tandra x) { return tandra_acosh(x); }},
+        {"atanh", tandra_array_atanh, [](tandra x) { return tandra_atanh(x); }},
+    };
+    const double edges[] = {
+        -0.29, 0.41, -0.5, 0x1p-54, 2.0, 0x1p55, 0.5, 1.0, 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp-1,
+        0x1.a827999fcef32p-2, -0x1.2bec333018866p-2, 0x1p-1021, 0x1p-1022, 0x1p1021, 0x1p1022,
+        0x1.fffffffffffffp+1023, 5e-324, 0x1p-1060, 1e-300, 1e300, 3.0, 10.0, 0x1p-600, 0x1p600,
+    };
+    std::vector<tandra> points = {
+        d(0.0), d(-0.0), d(inf), d(-inf), d(qnan), d(-qnan), d(-1.0), d(-1.0, 0x1p-60), d(-1.0, -0x1p-60),
+        d(1.0, 0x1p-900), d(1.0, 0x1p-901), d(1.0, 0x1p-899), d(1.0, 0x1p-601), d(1.0, 0x1p-602),
+        d(1.0, 5e-324), d(1.0, -5e-324), d(1.0, -0x1p-1001), d(1.0, -0x1p-999), d(-1.0, 0x1p-999),
+        d(-1.0, 0x1p-1001), d(1.0, -0x1p-54), d(0x1.fffffffffffffp-1, 0x1p-60), d(-0x1.fffffffffffffp-1),
+        d(1.0, 0x1p-53), d(2.0, -0x1p-60), d(0x1p55, -1.0), d(0.5, -0x1p-80),
+        // low words far from normal form: NaN and infinite under finite high words
+        d(0.3, qnan), d(-0.7, inf), d(3.0, -inf), d(1e300, qnan), d(-1e-300, -inf),
+    };
+    for (double e : edges)
+        for (double v : {e, std::nextafter(e, -inf), std::nextafter(e, inf)}) {
+            points.push_back(d(v));
+            points.push_back(d(-v));
+            points.push_back(d(v, std::ldexp(v, -54)));
+            points.push_back(d(-v, std::ldexp(v, -55)));
+        }
+    for (int k = -1074; k <= 1023; k += 7)
+        points.push_back(d(std::ldexp(1.0, k)));
+    for (int k = 0; k <= 308; ++k) {
+        const double *rows[] = {_tandra_pow10_pos_table[k], _tandra_pow10_neg_table[k]};
+        for (const double *row : rows) {
+            points.push_back(d(row[0], row[1]));
+            points.push_back(d(row[0], std::nextafter(row[1], inf)));
+            points.push_back(d(row[0]));
+        }
+    }
+    // every point in every lane position of the widest vectors (two groups
+    // of eight), and a tail
+    std::vector<tandra> x;
+    for (size_t shift = 0; shift < 16; shift += 3) {
+        x.insert(x.end(), shift, d(1.25));
+        x.insert(x.end(), points.begin(), points.end());
+    }
+    std::vector<tandra> out(x.size());
+    for (int level : levels()) {
+        LevelScope scope(level);
+        for (const auto &op : ops) {
+            op.array(x.data(), out.data(), x.size());
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_TRUE(same_bits(out[i], op.scalar(x[i])))
+                    << op.name << " level " << level << " x " << bits(x[i]) << ": " << bits(out[i])
+                    << " != " << bits(op.scalar(x[i]));
+        }
     }
 }
 

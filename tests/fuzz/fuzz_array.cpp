@@ -47,14 +47,13 @@ struct Binary {
 };
 
 #define U(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra x) { return tandra_##op(x); }}
-// The vectorised operations.  expm1, exp2, log1p, log2, log10, cbrt,
-// asinh, acosh, atanh and hypot are loops over their scalar functions; those
-// have faults of their own on pairs out of normal form (a crash on a NaN or
-// infinite low word in log1p/log2/log10, a NaN converted to int in the
-// exponential step under asinh), reported, which would stop this target.
+// The vectorised operations.  expm1, exp2, cbrt and hypot (loops over
+// their scalar functions) are not checked here.
 const Unary unary[] = {
     U(neg), U(abs), U(sqrt), U(exp), U(log), U(sin), U(cos), U(tan), U(atan), U(asin), U(acos),
     U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round), U(rint),
+    // the logarithm family
+    U(log1p), U(log2), U(log10), U(asinh), U(acosh), U(atanh),
 };
 #undef U
 #define B(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra a, tandra b) { return tandra_##op(a, b); }}
