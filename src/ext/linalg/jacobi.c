@@ -70,6 +70,25 @@ static rotation jacobi_rotation(tandra app, tandra aqq, tandra apq)
     return r;
 }
 
+/* The same rotation in double, for the starts in double below: the same
+ * formulas with binary64 operations. */
+typedef struct {
+    double c, s, t;
+} double_rot;
+
+static inline double_rot double_rotation(double app, double aqq, double apq)
+{
+    double zeta = (aqq - app) / (2.0 * apq);
+    double_rot r;
+    if (fabs(zeta) > 0x1p400)
+        r.t = 0.5 / zeta;
+    else
+        r.t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
+    r.c = 1.0 / sqrt(1.0 + r.t * r.t);
+    r.s = r.c * r.t;
+    return r;
+}
+
 /* (x, y) <- (c x - s y, s x + c y) elementwise over n contiguous elements:
  * x_i = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
  * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)).
@@ -247,16 +266,12 @@ static void symmetric_jacobi_in_double(size_t n, double *b, double *v)
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 double *bp = b + p * n, *bq = b + q * n, *vp = v + p * n, *vq = v + q * n;
-                double bpp = bp[p], bqq = bq[q], bpq = bq[p], zeta, t, c, sn;
+                double bpp = bp[p], bqq = bq[q], bpq = bq[p], t, c, sn;
+                double_rot r;
                 if (!(fabs(bpq) > tol * sqrt(fabs(bpp)) * sqrt(fabs(bqq))) || !(fabs(bpq) > 0x1p-60))
                     continue;
-                zeta = (bqq - bpp) / (2.0 * bpq);
-                if (fabs(zeta) > 0x1p400)
-                    t = 0.5 / zeta;
-                else
-                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
-                c = 1.0 / sqrt(1.0 + t * t);
-                sn = c * t;
+                r = double_rotation(bpp, bqq, bpq);
+                c = r.c, sn = r.s, t = r.t;
                 for (i = 0; i < n; ++i) {
                     double x = bp[i], y = bq[i];
                     bp[i] = c * x - sn * y;
@@ -451,7 +466,7 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * one-sided Jacobi needs about a dozen sweeps from an arbitrary start, of which all
  * but the last two or three only bring the columns to orthogonality within double
  * precision.  That part is done in double: one-sided Jacobi on the high words of W
- * (binary64 sums in index order, the rotation's formulas of jacobi_rotation), which
+ * (binary64 sums in index order, double_rotation), which
  * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Two
  * Newton-Schulz steps X <- X (3I - X^T X) / 2 in double-double make it orthogonal to
  * the rounding level (the step squares the departure: 1e-14, 1e-28, then rounding),
@@ -469,7 +484,8 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
-                double alpha = 0.0, beta = 0.0, gamma = 0.0, zeta, t, c, sn;
+                double alpha = 0.0, beta = 0.0, gamma = 0.0, c, sn;
+                double_rot r;
                 for (i = 0; i < m; ++i) {
                     alpha += wp[i] * wp[i];
                     beta += wq[i] * wq[i];
@@ -477,13 +493,8 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
                 }
                 if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
                     continue;
-                zeta = (beta - alpha) / (2.0 * gamma);
-                if (fabs(zeta) > 0x1p400)
-                    t = 0.5 / zeta;
-                else
-                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
-                c = 1.0 / sqrt(1.0 + t * t);
-                sn = c * t;
+                r = double_rotation(alpha, beta, gamma);
+                c = r.c, sn = r.s;
                 for (i = 0; i < m; ++i) {
                     double x = wp[i], y = wq[i];
                     wp[i] = c * x - sn * y;
