@@ -660,4 +660,512 @@ int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa, pt
                     job == TANDRA_SVD_FULL ? n : k, vectors ? u : NULL, rsu, csu);
 }
 
+/* ==== complex matrices ================================================================
+ * tandra_complex_heev and tandra_complex_gesvd: the methods above with complex
+ * rotations.  A Hermitian 2 x 2 [[a, g], [conj g, b]] (a, b real, g != 0) is made
+ * real by the phase e = conj(g) / |g| on its second index (diag(1, e)^H H diag(1, e)
+ * has |g| off the diagonal), then diagonalised by the real rotation (c, s, t) of
+ * [[a, |g|], [|g|, b]] (jacobi_rotation).  On columns x, y the product of the two,
+ * J = diag(1, e) R, is
+ *     (x, y) <- (c x - sigma y, s x + gamma y),   sigma = s e, gamma = c e,
+ * with c x, s x as tandra_mul on both parts and sigma y, gamma y tandra_complex_mul.
+ *
+ * The pairs go in round-robin order (below): the n/2 pairs of a round are disjoint,
+ * their rotations commute, and the pool applies them at once, each on its own
+ * columns; what a pair computes depends on the matrix only, never on the thread
+ * that runs it.  These sweeps start from the matrix itself (no start in double). */
+
+/* ---- the round-robin order ------------------------------------------------------------
+ * With N = n rounded up to even, round r (0 <= r < N - 1) pairs N - 1 with r and
+ * (r + k) mod (N - 1) with (r - k) mod (N - 1), k = 1 .. N/2 - 1: every pair of
+ * indices meets once in the N - 1 rounds of a sweep.  A pair holding the index n
+ * (the bye, n odd) is dropped and its other index returned as idle (n when none).
+ * Pairs are listed with p < q. */
+static size_t round_robin(size_t n, size_t r, size_t *p, size_t *q, size_t *idle)
+{
+    size_t big = n + (n & 1), mod = big - 1, k, count = 0;
+    *idle = n;
+    for (k = 0; k < big / 2; ++k) {
+        size_t x = k == 0 ? big - 1 : (r + k) % mod, y = k == 0 ? r : (r + mod - k) % mod;
+        if (x >= n || y >= n) {
+            *idle = x >= n ? y : x;
+            continue;
+        }
+        p[count] = x < y ? x : y;
+        q[count] = x < y ? y : x;
+        ++count;
+    }
+    return count;
+}
+
+/* Threads for a round that touches about `work` elements: one below 2^12 (the
+ * pool's start would cost more than it saves), else the library's count. */
+static int round_workers(size_t work)
+{
+    return work < 4096 ? 1 : tandra_linalg_threads();
+}
+
+static tandra_complex c_make(tandra re, tandra im)
+{
+    return _tandra_complex_make(re, im);
+}
+
+static tandra_complex c_zero(void)
+{
+    return c_make(tandra_from_double(0.0), tandra_from_double(0.0));
+}
+
+static tandra_complex c_conj(tandra_complex x)
+{
+    return c_make(x.real, tandra_neg(x.imag));
+}
+
+static tandra_complex c_get(const tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
+{
+    const tandra_complex *x = a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+    return c_make(_tandra_load_el(&x->real), _tandra_load_el(&x->imag));
+}
+
+static void c_put(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j, tandra_complex x)
+{
+    tandra_complex *y = a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+    _tandra_store_el(&y->real, x.real);
+    _tandra_store_el(&y->imag, x.imag);
+}
+
+static void c_fill(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t rows, size_t cols,
+                   tandra_complex x)
+{
+    size_t i, j;
+    for (j = 0; j < cols; ++j)
+        for (i = 0; i < rows; ++i)
+            c_put(a, rs, cs, i, j, x);
+}
+
+static void c_identity(tandra_complex *v, size_t n)
+{
+    size_t i;
+    for (i = 0; i < n * n; ++i)
+        v[i] = c_zero();
+    for (i = 0; i < n; ++i)
+        v[i * n + i].real = tandra_from_double(1.0);
+}
+
+static tandra_complex *alloc_complex(size_t count)
+{
+    if (count > (size_t)PTRDIFF_MAX / sizeof(tandra_complex))
+        return NULL;
+    return (tandra_complex *)malloc((count ? count : 1) * sizeof(tandra_complex));
+}
+
+/* x^H y over n contiguous elements: the real part sum_i (re x_i re y_i + im x_i im y_i)
+ * as one tandra_array_dot over the 2n words, the imaginary part
+ * sum_i re x_i im y_i - sum_i im x_i re y_i (two strided dots, then tandra_sub). */
+static tandra_complex c_dot(const tandra_complex *x, const tandra_complex *y, size_t n)
+{
+    const ptrdiff_t step = (ptrdiff_t)sizeof(tandra_complex);
+    tandra re = tandra_array_dot((const tandra *)x, (const tandra *)y, 2 * n);
+    tandra im = tandra_sub(tandra_array_dot_strided(&x->real, step, &y->imag, step, n),
+                           tandra_array_dot_strided(&x->imag, step, &y->real, step, n));
+    return c_make(re, im);
+}
+
+/* The complex rotation of a pair: the real one and the phase e. */
+typedef struct {
+    rotation r;
+    tandra_complex sigma, gamma; /* s e, c e */
+    tandra g;                    /* |g| */
+    tandra a, b;                 /* the diagonal the rotation was made from */
+} crotation;
+
+/* The rotation for [[a, g], [conj g, b]] (a, b real, |g| = abs_g != 0). */
+static crotation c_jacobi_rotation(tandra a, tandra b, tandra_complex g, tandra abs_g)
+{
+    tandra_complex e = c_make(tandra_div(g.real, abs_g), tandra_neg(tandra_div(g.imag, abs_g)));
+    crotation cr;
+    cr.r = jacobi_rotation(a, b, abs_g);
+    cr.sigma = c_make(tandra_mul(cr.r.s, e.real), tandra_mul(cr.r.s, e.imag));
+    cr.gamma = c_make(tandra_mul(cr.r.c, e.real), tandra_mul(cr.r.c, e.imag));
+    cr.g = abs_g, cr.a = a, cr.b = b;
+    return cr;
+}
+
+enum { C_ROTATE_SCRATCH = 16 }; /* tandra elements of scratch per element of a column */
+
+/* (x, y) <- (c x - sigma y, s x + gamma y) over n contiguous elements:
+ *   x_i = tandra_sub(c re x_i, re(sigma y_i)), likewise the imaginary parts,
+ *   y_i = tandra_add(s re x_i, re(gamma y_i)), ...
+ * c re x_i being tandra_mul(re x_i, c) and sigma y_i tandra_complex_mul(sigma, y_i).
+ * scratch: 16 n tandra elements (c, s, sigma and gamma spread, four products). */
+static void c_rotate_columns(tandra_complex *x, tandra_complex *y, size_t n, const crotation *cr,
+                             tandra *scratch)
+{
+    tandra *cs = scratch, *ss = scratch + 2 * n, *cx = scratch + 4 * n, *sx = scratch + 6 * n;
+    tandra_complex *sig = (tandra_complex *)(scratch + 8 * n), *gam = sig + n;
+    tandra_complex *sy = gam + n, *gy = sy + n;
+    size_t i;
+    for (i = 0; i < 2 * n; ++i)
+        cs[i] = cr->r.c, ss[i] = cr->r.s;
+    for (i = 0; i < n; ++i)
+        sig[i] = cr->sigma, gam[i] = cr->gamma;
+    tandra_array_mul((const tandra *)x, cs, cx, 2 * n);
+    tandra_array_mul((const tandra *)x, ss, sx, 2 * n);
+    tandra_array_complex_mul(sig, y, sy, n);
+    tandra_array_complex_mul(gam, y, gy, n);
+    tandra_array_sub(cx, (const tandra *)sy, (tandra *)x, 2 * n);
+    tandra_array_add(sx, (const tandra *)gy, (tandra *)y, 2 * n);
+}
+
+/* ---- Hermitian eigenvalues -------------------------------------------------------------
+ * A round on the Hermitian B (column-major, full): the rotation of each pair from
+ * b_pp, b_qq (real) and g = b_pq; then C = B J by columns (pass 1, the pairs on the
+ * pool; Z <- Z J likewise); then D = C^H J = J^H B J by columns again (pass 2: rows
+ * p and q of C conjugated are rotated into columns p and q of D, from row p on: only
+ * D's lower triangle is kept), the 2 x 2 block set to (b_pp - t |g|, 0; 0,
+ * b_qq + t |g|); then D's upper triangle made the conjugate of its lower (pass 3, by
+ * columns): D is exactly Hermitian with a real diagonal, and becomes B. */
+typedef struct {
+    size_t n, count, idle;
+    const size_t *p, *q;
+    const unsigned char *active;
+    const crotation *rot;
+    tandra_complex *b, *d, *z;
+    tandra *scratch; /* per worker: C_ROTATE_SCRATCH n + 4 n tandra */
+} heev_round;
+
+static tandra *worker_scratch(const heev_round *h, int worker)
+{
+    return h->scratch + (size_t)worker * (C_ROTATE_SCRATCH + 4) * h->n;
+}
+
+static void heev_columns(void *ctx, size_t item, int worker)
+{
+    const heev_round *h = (const heev_round *)ctx;
+    size_t n = h->n, p = h->p[item], q = h->q[item];
+    if (!h->active[item])
+        return;
+    c_rotate_columns(h->b + p * n, h->b + q * n, n, &h->rot[item], worker_scratch(h, worker));
+    if (h->z)
+        c_rotate_columns(h->z + p * n, h->z + q * n, n, &h->rot[item], worker_scratch(h, worker));
+}
+
+/* Column j of D from row j of C conjugated, rows lo .. n-1 (into x). */
+static void conj_row(const heev_round *h, size_t j, size_t lo, tandra_complex *x)
+{
+    size_t i;
+    for (i = lo; i < h->n; ++i)
+        x[i - lo] = c_conj(h->b[j + i * h->n]);
+}
+
+static void heev_rows(void *ctx, size_t item, int worker)
+{
+    const heev_round *h = (const heev_round *)ctx;
+    size_t n = h->n;
+    tandra *scratch = worker_scratch(h, worker);
+    tandra_complex *x = (tandra_complex *)(scratch + C_ROTATE_SCRATCH * n), *y = x + n;
+    if (item == h->count) { /* the idle index: D's column is C's row */
+        size_t r = h->idle;
+        conj_row(h, r, r, x);
+        memcpy(h->d + r + r * n, x, (n - r) * sizeof(tandra_complex));
+        return;
+    }
+    {
+        size_t p = h->p[item], q = h->q[item], len = n - p;
+        conj_row(h, p, p, x);
+        conj_row(h, q, p, y);
+        if (h->active[item]) {
+            const crotation *cr = &h->rot[item];
+            tandra g = cr->g;
+            c_rotate_columns(x, y, len, cr, scratch);
+            x[0] = c_make(tandra_sub(cr->a, tandra_mul(cr->r.t, g)), tandra_from_double(0.0));
+            y[q - p] = c_make(tandra_add(cr->b, tandra_mul(cr->r.t, g)), tandra_from_double(0.0));
+            x[q - p] = c_zero();
+        }
+        memcpy(h->d + p + p * n, x, len * sizeof(tandra_complex));
+        memcpy(h->d + p + q * n, y, len * sizeof(tandra_complex));
+    }
+}
+
+static void heev_mirror(void *ctx, size_t j, int worker)
+{
+    const heev_round *h = (const heev_round *)ctx;
+    size_t n = h->n, i;
+    (void)worker;
+    h->d[j + j * n].imag = tandra_from_double(0.0);
+    for (i = j + 1; i < n; ++i)
+        h->d[j + i * n] = c_conj(h->d[i + j * n]);
+}
+
+int tandra_complex_heev(int uplo, size_t n, const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                        tandra *w, tandra_complex *z, ptrdiff_t rsz, ptrdiff_t csz)
+{
+    const double tol = (double)n * 0x1p-104, floor_ = 0x1p-200;
+    const int workers = tandra_linalg_threads();
+    tandra_complex *b, *d, *zz;
+    tandra *scratch, *diag;
+    size_t *perm, *pp, *qq, i, j, r, rotated = 1, half = n / 2 + 1;
+    unsigned char *active;
+    crotation *rot;
+    heev_round h;
+    int sweep, e, status = TANDRA_LINALG_OK;
+    if (uplo != TANDRA_LOWER && uplo != TANDRA_UPPER)
+        return TANDRA_LINALG_EINVAL;
+    if (n == 0)
+        return TANDRA_LINALG_OK;
+    b = alloc_complex(3 * n * n);
+    scratch = alloc_elements((size_t)workers * (C_ROTATE_SCRATCH + 4) * n + n);
+    perm = (size_t *)malloc(3 * half * sizeof(size_t) + n * sizeof(size_t));
+    rot = (crotation *)malloc(half * sizeof(crotation));
+    active = (unsigned char *)malloc(half);
+    if (!b || !scratch || !perm || !rot || !active) {
+        free(b), free(scratch), free(perm), free(rot), free(active);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    d = b + n * n, zz = d + n * n, diag = scratch + (size_t)workers * (C_ROTATE_SCRATCH + 4) * n;
+    pp = perm + n, qq = pp + half;
+    /* B from the triangle read; the diagonal's real parts */
+    for (j = 0; j < n; ++j) {
+        tandra_complex x = c_get(a, rsa, csa, j, j);
+        b[j + j * n] = c_make(x.real, tandra_from_double(0.0));
+        for (i = j + 1; i < n; ++i) {
+            x = uplo == TANDRA_LOWER ? c_get(a, rsa, csa, i, j) : c_conj(c_get(a, rsa, csa, j, i));
+            b[i + j * n] = x, b[j + i * n] = c_conj(x);
+        }
+    }
+    if (!finite_words((const tandra *)b, 2 * n * n)) {
+        for (i = 0; i < n; ++i)
+            _tandra_store_el(w + i, nan_pair());
+        if (z)
+            c_fill(z, rsz, csz, n, n, c_make(nan_pair(), nan_pair()));
+        free(b), free(scratch), free(perm), free(rot), free(active);
+        return clamp_status(n);
+    }
+    e = scale_exponent((const tandra *)b, 2 * n * n);
+    scale_by_power((tandra *)b, 2 * n * n, -e);
+    c_identity(zz, n);
+    h.n = n, h.p = pp, h.q = qq, h.active = active, h.rot = rot, h.z = z ? zz : NULL;
+    h.scratch = scratch;
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated && n > 1; ++sweep) {
+        rotated = 0;
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t k, count = round_robin(n, r, pp, qq, &h.idle);
+            int nw = round_workers(n * n);
+            for (k = 0; k < count; ++k) {
+                size_t p = pp[k], q = qq[k];
+                tandra_complex g = b[p + q * n];
+                tandra abs_g = tandra_complex_abs(g);
+                active[k] = (unsigned char)worth_rotating(b[p + p * n].real, b[q + q * n].real,
+                                                          abs_g, tol, floor_);
+                if (active[k])
+                    rot[k] = c_jacobi_rotation(b[p + p * n].real, b[q + q * n].real, g, abs_g), ++rotated;
+            }
+            h.count = count, h.b = b, h.d = d;
+            _tandra_pool_run(heev_columns, &h, count, nw);
+            _tandra_pool_run(heev_rows, &h, count + (h.idle < n), nw);
+            _tandra_pool_run(heev_mirror, &h, n, nw);
+            d = b, b = h.d;
+        }
+    }
+    if (rotated && n > 1)
+        status = clamp_status(rotated);
+    for (i = 0; i < n; ++i)
+        diag[i] = b[i + i * n].real;
+    scale_by_power(diag, n, e);
+    sort_permutation(diag, n, 1, perm);
+    for (i = 0; i < n; ++i)
+        _tandra_store_el(w + i, diag[perm[i]]);
+    if (z)
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i)
+                c_put(z, rsz, csz, i, j, zz[i + perm[j] * n]);
+    free(b < d ? b : d), free(scratch), free(perm), free(rot), free(active);
+    return status;
+}
+
+/* ---- complex singular value decomposition ---------------------------------------------
+ * One-sided Jacobi on the columns of W = A (m >= n): for a pair, alpha = |w_p|^2,
+ * beta = |w_q|^2 (tandra_array_sumsq over both parts' words), g = w_p^H w_q (c_dot);
+ * a pair with |g| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
+ * W and of V rotated by the complex rotation of [[alpha, g], [conj g, beta]]. */
+typedef struct {
+    size_t m, n;
+    const size_t *p, *q;
+    tandra_complex *w, *v; /* v NULL: no vectors */
+    double tol, floor_;
+    unsigned char *rotated; /* per pair of the round */
+    tandra *scratch;        /* per worker: C_ROTATE_SCRATCH max(m, n) tandra */
+} csvd_round;
+
+static void csvd_pair(void *ctx, size_t item, int worker)
+{
+    const csvd_round *c = (const csvd_round *)ctx;
+    size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
+    tandra *scratch = c->scratch + (size_t)worker * C_ROTATE_SCRATCH * (m > n ? m : n);
+    tandra_complex *wp = c->w + p * m, *wq = c->w + q * m;
+    tandra alpha = tandra_array_sumsq((const tandra *)wp, 2 * m);
+    tandra beta = tandra_array_sumsq((const tandra *)wq, 2 * m);
+    tandra_complex g = c_dot(wp, wq, m);
+    tandra abs_g = tandra_complex_abs(g);
+    crotation cr;
+    c->rotated[item] = 0;
+    if (!worth_rotating(alpha, beta, abs_g, c->tol, c->floor_))
+        return;
+    cr = c_jacobi_rotation(alpha, beta, g, abs_g);
+    c_rotate_columns(wp, wq, m, &cr, scratch);
+    if (c->v)
+        c_rotate_columns(c->v + p * n, c->v + q * n, n, &cr, scratch);
+    c->rotated[item] = 1;
+}
+
+/* Completes the columns of the m x ncols U whose done[j] is 0 to an orthonormal set,
+ * as complete_basis does: unit vectors e_k, two passes of Gram-Schmidt
+ * (x <- x - (u_c^H x) u_c), kept when the residual's squared norm exceeds 1/(2m).
+ * x holds m elements. */
+static void c_complete_basis(size_t m, size_t ncols, tandra_complex *u, ptrdiff_t rsu,
+                             ptrdiff_t csu, unsigned char *done, tandra_complex *x)
+{
+    size_t j, k = 0, tries, i, col;
+    int pass;
+    for (j = 0; j < ncols; ++j) {
+        if (done[j])
+            continue;
+        for (tries = 0; tries < m; ++tries, k = (k + 1) % m) {
+            tandra norm2;
+            for (i = 0; i < m; ++i)
+                x[i] = c_make(tandra_from_double(i == k ? 1.0 : 0.0), tandra_from_double(0.0));
+            for (pass = 0; pass < 2; ++pass)
+                for (col = 0; col < ncols; ++col) {
+                    tandra_complex dot = c_zero();
+                    if (!done[col])
+                        continue;
+                    for (i = 0; i < m; ++i)
+                        dot = tandra_complex_add(
+                            dot, tandra_complex_mul(c_conj(c_get(u, rsu, csu, i, col)), x[i]));
+                    for (i = 0; i < m; ++i)
+                        x[i] = tandra_complex_sub(x[i],
+                                                  tandra_complex_mul(dot, c_get(u, rsu, csu, i, col)));
+                }
+            norm2 = tandra_array_sumsq((const tandra *)x, 2 * m);
+            if (_mm_cvtsd_f64(norm2) > 0.5 / (double)m) {
+                tandra norm = tandra_sqrt(norm2);
+                for (i = 0; i < m; ++i)
+                    c_put(u, rsu, csu, i, j,
+                          c_make(tandra_div(x[i].real, norm), tandra_div(x[i].imag, norm)));
+                done[j] = 1;
+                k = (k + 1) % m;
+                break;
+            }
+        }
+    }
+}
+
+/* The decomposition of the m x n A' (m >= n): A' = A, or A^H when `wide` (A read
+ * with its strides exchanged, conjugated).  s (n), U' (m x ucols; u NULL for none)
+ * and V' (n x n; v NULL for none), written as U' and V'^H's conjugate transpose
+ * (v's strides are V^H's exchanged) for A, and as conj(U') and V' for A^H: then
+ * A = V' S U'^H, so u here is V^H's storage exchanged and v is U's. */
+static int c_svd_tall(int wide, size_t m, size_t n, const tandra_complex *a, ptrdiff_t rsa,
+                      ptrdiff_t csa, tandra *s, tandra_complex *u, ptrdiff_t rsu, ptrdiff_t csu,
+                      size_t ucols, tandra_complex *v, ptrdiff_t rsv, ptrdiff_t csv)
+{
+    const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
+    const int workers = tandra_linalg_threads();
+    const size_t longer = m > n ? m : n, half = n / 2 + 1;
+    tandra_complex *wk, *vv;
+    tandra *scratch, *sigma;
+    size_t *perm, *pp, *qq, i, j, r, rotated = 1;
+    unsigned char *done = NULL, *flags;
+    csvd_round c;
+    int sweep, e, status = TANDRA_LINALG_OK;
+    wk = alloc_complex(m * n + n * n + longer);
+    scratch = alloc_elements((size_t)workers * C_ROTATE_SCRATCH * longer + n);
+    perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
+    flags = (unsigned char *)malloc(half);
+    if (u)
+        done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
+    if (!wk || !scratch || !perm || !flags || (u && !done)) {
+        free(wk), free(scratch), free(perm), free(flags), free(done);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    vv = wk + m * n, sigma = scratch + (size_t)workers * C_ROTATE_SCRATCH * longer;
+    pp = perm + n, qq = pp + half;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < m; ++i) {
+            tandra_complex x = c_get(a, rsa, csa, i, j);
+            wk[i + j * m] = wide ? c_conj(x) : x;
+        }
+    if (!finite_words((const tandra *)wk, 2 * m * n)) {
+        tandra_complex nan = c_make(nan_pair(), nan_pair());
+        for (i = 0; i < n; ++i)
+            _tandra_store_el(s + i, nan_pair());
+        if (u)
+            c_fill(u, rsu, csu, m, ucols, nan);
+        if (v)
+            c_fill(v, rsv, csv, n, n, nan);
+        free(wk), free(scratch), free(perm), free(flags), free(done);
+        return clamp_status(n);
+    }
+    e = scale_exponent((const tandra *)wk, 2 * m * n);
+    scale_by_power((tandra *)wk, 2 * m * n, -e);
+    c_identity(vv, n);
+    c.m = m, c.n = n, c.p = pp, c.q = qq, c.w = wk, c.v = v ? vv : NULL;
+    c.tol = tol, c.floor_ = floor_, c.rotated = flags, c.scratch = scratch;
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated && n > 1; ++sweep) {
+        rotated = 0;
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t k, idle, count = round_robin(n, r, pp, qq, &idle);
+            _tandra_pool_run(csvd_pair, &c, count, round_workers(m * n));
+            for (k = 0; k < count; ++k)
+                rotated += flags[k];
+        }
+    }
+    if (rotated && n > 1)
+        status = clamp_status(rotated);
+    for (j = 0; j < n; ++j)
+        sigma[j] = tandra_sqrt(tandra_array_sumsq((const tandra *)(wk + j * m), 2 * m));
+    sort_permutation(sigma, n, -1, perm);
+    if (u) {
+        for (j = 0; j < n; ++j) {
+            tandra sj = sigma[perm[j]];
+            const tandra_complex *col = wk + perm[j] * m;
+            if (!(_mm_cvtsd_f64(sj) >= negligible))
+                continue;
+            for (i = 0; i < m; ++i) {
+                tandra_complex x = c_make(tandra_div(col[i].real, sj), tandra_div(col[i].imag, sj));
+                c_put(u, rsu, csu, i, j, wide ? c_conj(x) : x);
+            }
+            done[j] = 1;
+        }
+        c_complete_basis(m, ucols, u, rsu, csu, done, wk + m * n + n * n);
+    }
+    scale_by_power(sigma, n, e);
+    for (j = 0; j < n; ++j)
+        _tandra_store_el(s + j, sigma[perm[j]]);
+    if (v)
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra_complex x = vv[i + perm[j] * n];
+                c_put(v, rsv, csv, i, j, wide ? x : c_conj(x));
+            }
+    free(wk), free(scratch), free(perm), free(flags), free(done);
+    return status;
+}
+
+int tandra_complex_gesvd(int job, size_t m, size_t n, const tandra_complex *a, ptrdiff_t rsa,
+                         ptrdiff_t csa, tandra *s, tandra_complex *u, ptrdiff_t rsu,
+                         ptrdiff_t csu, tandra_complex *vt, ptrdiff_t rsvt, ptrdiff_t csvt)
+{
+    size_t k = m < n ? m : n;
+    int vectors = job != TANDRA_SVD_VALUES;
+    if (job != TANDRA_SVD_VALUES && job != TANDRA_SVD_THIN && job != TANDRA_SVD_FULL)
+        return TANDRA_LINALG_EINVAL;
+    if (m >= n) /* U m x (k or m); V^H n x n holds conj(V) with its strides exchanged */
+        return c_svd_tall(0, m, n, a, rsa, csa, s, vectors ? u : NULL, rsu, csu,
+                          job == TANDRA_SVD_FULL ? m : k, vectors ? vt : NULL, csvt, rsvt);
+    /* A^H = U' S V'^H gives A = V' S U'^H: U = V' (m x m), V^H = U'^H, that is
+     * conj(U') (n x k or n x n) in V^H's storage with its strides exchanged */
+    return c_svd_tall(1, n, m, a, csa, rsa, s, vectors ? vt : NULL, csvt, rsvt,
+                      job == TANDRA_SVD_FULL ? n : k, vectors ? u : NULL, rsu, csu);
+}
+
 #include "tandra_fp_end.h"
