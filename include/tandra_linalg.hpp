@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "tandra_array.hpp" // float128 arrays are tandra arrays (checked there)
+#include "tandra_complex.hpp"
 #include "tandra_linalg.h"
 
 namespace tnd {
@@ -101,6 +102,42 @@ inline int gels(size_t m, size_t n, size_t nrhs, float128 *a, ptrdiff_t rsa, ptr
     return tandra_gels(m, n, nrhs, array::raw(a), rsa, csa, array::raw(b), rsb, csb);
 }
 
+// ---- eigenvalues and singular values -------------------------------------
+// Real: tandra_syev, tandra_gesvd; complex128: tandra_complex_heev and
+// tandra_complex_gesvd (eigenvalues and singular values are float128).
+static_assert(sizeof(complex128) == sizeof(tandra_complex) &&
+                  alignof(complex128) == alignof(tandra_complex) &&
+                  std::is_standard_layout<complex128>::value,
+              "an array of complex128 must be an array of tandra_complex");
+inline const tandra_complex *craw(const complex128 *p)
+{
+    return reinterpret_cast<const tandra_complex *>(p);
+}
+inline tandra_complex *craw(complex128 *p) { return reinterpret_cast<tandra_complex *>(p); }
+inline int syev(int uplo, size_t n, const float128 *a, ptrdiff_t rsa, ptrdiff_t csa, float128 *w,
+                float128 *z, ptrdiff_t rsz, ptrdiff_t csz)
+{
+    return tandra_syev(uplo, n, array::raw(a), rsa, csa, array::raw(w), array::raw(z), rsz, csz);
+}
+inline int gesvd(int job, size_t m, size_t n, const float128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                 float128 *s, float128 *u, ptrdiff_t rsu, ptrdiff_t csu, float128 *vt,
+                 ptrdiff_t rsvt, ptrdiff_t csvt)
+{
+    return tandra_gesvd(job, m, n, array::raw(a), rsa, csa, array::raw(s), array::raw(u), rsu, csu,
+                        array::raw(vt), rsvt, csvt);
+}
+inline int heev(int uplo, size_t n, const complex128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                float128 *w, complex128 *z, ptrdiff_t rsz, ptrdiff_t csz)
+{
+    return tandra_complex_heev(uplo, n, craw(a), rsa, csa, array::raw(w), craw(z), rsz, csz);
+}
+inline int gesvd(int job, size_t m, size_t n, const complex128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                 float128 *s, complex128 *u, ptrdiff_t rsu, ptrdiff_t csu, complex128 *vt,
+                 ptrdiff_t rsvt, ptrdiff_t csvt)
+{
+    return tandra_complex_gesvd(job, m, n, craw(a), rsa, csa, array::raw(s), craw(u), rsu, csu,
+                                craw(vt), rsvt, csvt);
+}
 inline int set_threads(int n) { return tandra_linalg_set_threads(n); }
 inline int threads() { return tandra_linalg_threads(); }
 
