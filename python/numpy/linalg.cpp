@@ -17,6 +17,7 @@
 //   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
 //   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
 //   _cgemm, _cgetrf, _cgetrs    as _gemm, _getrf, _getrs for Complex128 arrays
+//   _cheev, _cgesvd       as _syev, _gesvd for Complex128 arrays (real values)
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -213,11 +214,12 @@ PyObject *potrf(PyObject *, PyObject *arg)
     return PyLong_FromLong(info);
 }
 
-// A 2-D Float128 array, or None (out->data null): an optional output.
-int as_optional_matrix(PyObject *obj, const char *what, Matrix *out)
+// A 2-D Float128 (or Complex128) array, or None (out->data null): an optional output.
+template <class T>
+int as_optional_matrix(PyObject *obj, const char *what, MatrixOf<T> *out)
 {
     if (obj == Py_None) {
-        *out = Matrix{nullptr, 0, 0, 0, 0};
+        *out = MatrixOf<T>{nullptr, 0, 0, 0, 0};
         return 0;
     }
     return as_matrix(obj, true, what, out);
@@ -283,6 +285,66 @@ PyObject *gesvd(PyObject *, PyObject *args)
                         vt.cs);
     Py_END_ALLOW_THREADS
     if (check_status(info, "_gesvd") < 0)
+        return nullptr;
+    store_column(values, s);
+    return PyLong_FromLong(info);
+}
+
+// The complex forms: eigenvalues and singular values (Float128) of Complex128 matrices.
+PyObject *cheev(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *w_obj, *z_obj;
+    int lower;
+    if (!PyArg_ParseTuple(args, "OpOO:_cheev", &a_obj, &lower, &w_obj, &z_obj))
+        return nullptr;
+    CMatrix a, z;
+    Matrix w;
+    if (as_matrix(a_obj, false, "_cheev", &a) < 0 || as_matrix(w_obj, true, "_cheev", &w) < 0
+        || as_optional_matrix(z_obj, "_cheev", &z) < 0)
+        return nullptr;
+    const size_t n = a.rows;
+    if (a.cols != n || w.rows != n || w.cols != 1 || (z.data && (z.rows != n || z.cols != n))) {
+        PyErr_SetString(PyExc_ValueError, "_cheev: the shapes do not match");
+        return nullptr;
+    }
+    std::vector<double> values(2 * n);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_heev(lower ? TANDRA_LOWER : TANDRA_UPPER, n, a.data, a.rs, a.cs, (tandra *)values.data(),
+                               z.data, z.rs, z.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cheev") < 0)
+        return nullptr;
+    store_column(values, w);
+    return PyLong_FromLong(info);
+}
+
+PyObject *cgesvd(PyObject *, PyObject *args)
+{
+    PyObject *a_obj, *s_obj, *u_obj, *vt_obj;
+    int job;
+    if (!PyArg_ParseTuple(args, "OiOOO:_cgesvd", &a_obj, &job, &s_obj, &u_obj, &vt_obj))
+        return nullptr;
+    CMatrix a, u, vt;
+    Matrix s;
+    if (as_matrix(a_obj, false, "_cgesvd", &a) < 0 || as_matrix(s_obj, true, "_cgesvd", &s) < 0
+        || as_optional_matrix(u_obj, "_cgesvd", &u) < 0 || as_optional_matrix(vt_obj, "_cgesvd", &vt) < 0)
+        return nullptr;
+    const size_t m = a.rows, n = a.cols, k = m < n ? m : n;
+    const bool vectors = job != TANDRA_SVD_VALUES, full = job == TANDRA_SVD_FULL;
+    if (s.rows != k || s.cols != 1
+        || (vectors && (!u.data || !vt.data || u.rows != m || u.cols != (full ? m : k)
+                        || vt.rows != (full ? n : k) || vt.cols != n))) {
+        PyErr_SetString(PyExc_ValueError, "_cgesvd: the shapes do not match");
+        return nullptr;
+    }
+    std::vector<double> values(2 * k);
+    int info;
+    Py_BEGIN_ALLOW_THREADS
+    info = tandra_complex_gesvd(job, m, n, a.data, a.rs, a.cs, (tandra *)values.data(), u.data, u.rs, u.cs,
+                                vt.data, vt.rs, vt.cs);
+    Py_END_ALLOW_THREADS
+    if (check_status(info, "_cgesvd") < 0)
         return nullptr;
     store_column(values, s);
     return PyLong_FromLong(info);
@@ -442,6 +504,12 @@ PyMethodDef linalg_methods[] = {
     {"_gesvd", gesvd, METH_VARARGS,
      "_gesvd(a, job, s, u, vt) -> info: singular values descending into s (k x 1), U and V^T as job "
      "says: 0 none, 1 thin, 2 full (tandra_gesvd)."},
+    {"_cheev", cheev, METH_VARARGS,
+     "_cheev(a, lower, w, z) -> info: as _syev for a Hermitian Complex128 a; w Float128, z Complex128 "
+     "(tandra_complex_heev)."},
+    {"_cgesvd", cgesvd, METH_VARARGS,
+     "_cgesvd(a, job, s, u, vt) -> info: as _gesvd for a Complex128 a; s Float128, U and V^H Complex128 "
+     "(tandra_complex_gesvd)."},
     {"_geqrf", geqrf, METH_VARARGS,
      "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
     {"_orgqr", orgqr, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
