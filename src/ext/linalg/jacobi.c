@@ -15,10 +15,13 @@
  * scaled by a power of two (exact) so that its largest element lies in
  * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
  * whose elements span less than about 2^900.  The order of every operation
- * depends on the sizes and on the values only; the rotations run on the
- * calling thread and the products of the start in double are tandra_gemm's
- * (whose bits do not depend on the threads), so the bits are the same at
- * every level and thread count. */
+ * depends on the sizes and on the values only: syev's rotations run on the
+ * calling thread in row-cyclic order (each pair's column rotation then
+ * gives its rows by symmetry, which a round of simultaneous rotations could
+ * not), the SVD's in round-robin rounds of disjoint pairs on the pool (each
+ * pair's result independent of the thread), and the products of the starts
+ * in double are tandra_gemm's (whose bits do not depend on the threads), so
+ * the bits are the same at every level and thread count. */
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -220,6 +223,41 @@ static int worth_rotating(tandra a, tandra b, tandra g, double tol, double floor
 static int clamp_status(size_t count)
 {
     return count > (size_t)INT_MAX ? INT_MAX : (int)count;
+}
+
+/* ---- the round-robin order ------------------------------------------------------------
+ * Every sweep below, in double and in double-double, real and complex, takes the
+ * pairs in this order, a round at a time.  With N = n rounded up to even, round r
+ * (0 <= r < N - 1) pairs N - 1 with r and (r + k) mod (N - 1) with (r - k) mod
+ * (N - 1), k = 1 .. N/2 - 1: every pair of
+ * indices meets once in the N - 1 rounds of a sweep.  A pair holding the index n
+ * (the bye, n odd) is dropped and its other index returned as idle (n when none).
+ * Pairs are listed with p < q.  The pairs of a round are disjoint: their rotations
+ * commute, so the pool applies them at once, each on its own columns, and what a pair
+ * computes depends on the matrix only, never on the thread that runs it. */
+static size_t round_robin(size_t n, size_t r, size_t *p, size_t *q, size_t *idle)
+{
+    size_t big = n + (n & 1), mod = big - 1, k, count = 0;
+    *idle = n;
+    for (k = 0; k < big / 2; ++k) {
+        size_t x = k == 0 ? big - 1 : (r + k) % mod, y = k == 0 ? r : (r + mod - k) % mod;
+        if (x >= n || y >= n) {
+            *idle = x >= n ? y : x;
+            continue;
+        }
+        p[count] = x < y ? x : y;
+        q[count] = x < y ? y : x;
+        ++count;
+    }
+    return count;
+}
+
+/* Threads for a round that touches about `work` elements: one below 2^10 (the
+ * pool's start would cost more than it saves), else `workers`, the count the
+ * routine read once and sized its per-worker scratch for. */
+static int round_workers(size_t work, int workers)
+{
+    return work < 1024 ? 1 : workers;
 }
 
 /* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
@@ -474,40 +512,84 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
  * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
  * the level or thread count. */
-static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
+typedef struct {
+    size_t m, n;
+    const size_t *p, *q;
+    void *w, *v;            /* tandra or double; v NULL: no vectors */
+    double tol, floor_;
+    unsigned char *rotated; /* per pair of the round */
+    tandra *scratch;        /* double-double only, per worker: 6 max(m, n) elements */
+} svd_round;
+
+static void svd_pair_double(void *ctx, size_t item, int worker)
 {
-    const double tol = (double)m * 0x1p-53;
-    size_t p, q, i, rotated = 1;
-    int sweep;
-    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
-        rotated = 0;
-        for (p = 0; p + 1 < n; ++p)
-            for (q = p + 1; q < n; ++q) {
-                double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
-                double alpha = 0.0, beta = 0.0, gamma = 0.0, c, sn;
-                double_rot r;
-                for (i = 0; i < m; ++i) {
-                    alpha += wp[i] * wp[i];
-                    beta += wq[i] * wq[i];
-                    gamma += wp[i] * wq[i];
-                }
-                if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
-                    continue;
-                r = double_rotation(alpha, beta, gamma);
-                c = r.c, sn = r.s;
-                for (i = 0; i < m; ++i) {
-                    double x = wp[i], y = wq[i];
-                    wp[i] = c * x - sn * y;
-                    wq[i] = sn * x + c * y;
-                }
-                for (i = 0; i < n; ++i) {
-                    double x = vp[i], y = vq[i];
-                    vp[i] = c * x - sn * y;
-                    vq[i] = sn * x + c * y;
-                }
-                ++rotated;
-            }
+    const svd_round *c = (const svd_round *)ctx;
+    size_t m = c->m, n = c->n, i;
+    double *wp = (double *)c->w + c->p[item] * m, *wq = (double *)c->w + c->q[item] * m;
+    double *vp = (double *)c->v + c->p[item] * n, *vq = (double *)c->v + c->q[item] * n;
+    double alpha = 0.0, beta = 0.0, gamma = 0.0;
+    double_rot r;
+    (void)worker;
+    c->rotated[item] = 0;
+    for (i = 0; i < m; ++i) {
+        alpha += wp[i] * wp[i];
+        beta += wq[i] * wq[i];
+        gamma += wp[i] * wq[i];
     }
+    if (!(fabs(gamma) > c->tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > c->floor_))
+        return;
+    r = double_rotation(alpha, beta, gamma);
+    for (i = 0; i < m; ++i) {
+        double x = wp[i], y = wq[i];
+        wp[i] = r.c * x - r.s * y;
+        wq[i] = r.s * x + r.c * y;
+    }
+    for (i = 0; i < n; ++i) {
+        double x = vp[i], y = vq[i];
+        vp[i] = r.c * x - r.s * y;
+        vq[i] = r.s * x + r.c * y;
+    }
+    c->rotated[item] = 1;
+}
+
+/* Sweeps of one-sided Jacobi in rounds (the round-robin order) until one rotates no
+ * pair or `max_sweeps` have run; returns the rotations of the last sweep.  pair(ctx)
+ * rotates one pair, setting c->rotated; pq: 2 (n/2 + 1) indices. */
+static size_t one_sided_sweeps(svd_round *c, tandra_pool_task pair, int max_sweeps, size_t *pq,
+                               int nworkers)
+{
+    size_t n = c->n, half = n / 2 + 1, rotated = 1, r, k, idle;
+    int sweep;
+    c->p = pq, c->q = pq + half;
+    for (sweep = 0; sweep < max_sweeps && rotated && n > 1; ++sweep) {
+        rotated = 0;
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t count = round_robin(n, r, pq, pq + half, &idle);
+            _tandra_pool_run(pair, c, count, nworkers);
+            for (k = 0; k < count; ++k)
+                rotated += c->rotated[k];
+        }
+    }
+    return n > 1 ? rotated : 0;
+}
+
+static int jacobi_in_double(size_t m, size_t n, double *w, double *v)
+{
+    const size_t half = n / 2 + 1;
+    size_t *pq = (size_t *)malloc(2 * half * sizeof(size_t));
+    unsigned char *flags = (unsigned char *)malloc(half);
+    svd_round c;
+    if (!pq || !flags) {
+        free(pq), free(flags);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    c.m = m, c.n = n, c.w = w, c.v = v, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
+    c.rotated = flags, c.scratch = NULL;
+    /* a round in double is short: threads only from some 2^18 element operations */
+    one_sided_sweeps(&c, svd_pair_double, 30, pq,
+                     (m + n) * n < ((size_t)1 << 17) ? 1 : tandra_linalg_threads());
+    free(pq), free(flags);
+    return TANDRA_LINALG_OK;
 }
 
 /* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
@@ -528,10 +610,11 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
         wd[i] = _mm_cvtsd_f64(w[i]);
     for (i = 0; i < n * n; ++i)
         vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
-    jacobi_in_double(m, n, wd, vd);
+    status = jacobi_in_double(m, n, wd, vd);
     for (i = 0; i < n * n; ++i)
         q[i] = tandra_from_double(vd[i]);
-    status = orthonormalise(n, q, g);
+    if (status == TANDRA_LINALG_OK)
+        status = orthonormalise(n, q, g);
     if (status == TANDRA_LINALG_OK)
         status = _tandra_gemm_noalias(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, zero,
                                       w2, 1, (ptrdiff_t)m);
@@ -541,13 +624,32 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
     return status;
 }
 
+static void svd_pair(void *ctx, size_t item, int worker)
+{
+    const svd_round *c = (const svd_round *)ctx;
+    size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
+    tandra *scratch = c->scratch + (size_t)worker * 6 * (m > n ? m : n);
+    tandra *wp = (tandra *)c->w + p * m, *wq = (tandra *)c->w + q * m;
+    tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
+    tandra gamma = tandra_array_dot(wp, wq, m);
+    rotation r;
+    c->rotated[item] = 0;
+    if (!worth_rotating(alpha, beta, gamma, c->tol, c->floor_))
+        return;
+    r = jacobi_rotation(alpha, beta, gamma);
+    rotate_columns(wp, wq, m, r, scratch);
+    if (c->v)
+        rotate_columns((tandra *)c->v + p * n, (tandra *)c->v + q * n, n, r, scratch);
+    c->rotated[item] = 1;
+}
+
 /* The decomposition of an m x n A with m >= n: singular values s (n), the
  * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
  * vectors V itself (n x n, not transposed; v NULL for none).
  *
  * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
  * (above); then for the pairs (p, q) in
- * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
+ * round-robin order, a round on the pool at once, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
  * (tandra_array_sumsq, tandra_array_dot); a pair with
  * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
  * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
@@ -562,20 +664,24 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
      * below 2^-400 (the scaled A's elements are below 1) are taken as zero
      * for U and replaced by the completion */
     const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
+    const int workers = tandra_linalg_threads();
+    const size_t half = n / 2 + 1, scratch_len = 6 * (m > n ? m : n);
     tandra *wk, *vv = NULL, *scratch, *sigma;
-    size_t *perm, i, j, p, q, rotated = 1, scratch_len = 6 * (m > n ? m : n);
-    unsigned char *done = NULL;
-    int sweep, e, status = TANDRA_LINALG_OK;
-    wk = alloc_elements(m * n + scratch_len + n);
-    perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
+    size_t *perm, i, j, rotated;
+    unsigned char *done = NULL, *flags;
+    svd_round c;
+    int e, status = TANDRA_LINALG_OK;
+    wk = alloc_elements(m * n + (size_t)workers * scratch_len + n);
+    perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
+    flags = (unsigned char *)malloc(half);
     vv = alloc_elements(n * n);
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || !vv || (u && !done)) {
-        free(wk), free(perm), free(vv), free(done);
+    if (!wk || !perm || !flags || !vv || (u && !done)) {
+        free(wk), free(perm), free(flags), free(vv), free(done);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = wk + m * n, sigma = scratch + scratch_len;
+    scratch = wk + m * n, sigma = scratch + (size_t)workers * scratch_len;
     for (j = 0; j < n; ++j)
         for (i = 0; i < m; ++i)
             wk[i + j * m] = get(a, rsa, csa, i, j);
@@ -586,7 +692,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(vv), free(done);
+        free(wk), free(perm), free(flags), free(vv), free(done);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -596,26 +702,12 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(vv), free(done);
+        free(wk), free(perm), free(flags), free(vv), free(done);
         return status;
     }
-    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
-        rotated = 0;
-        for (p = 0; p + 1 < n; ++p)
-            for (q = p + 1; q < n; ++q) {
-                tandra *wp = wk + p * m, *wq = wk + q * m;
-                tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
-                tandra gamma = tandra_array_dot(wp, wq, m);
-                rotation r;
-                if (!worth_rotating(alpha, beta, gamma, tol, floor_))
-                    continue;
-                r = jacobi_rotation(alpha, beta, gamma);
-                rotate_columns(wp, wq, m, r, scratch);
-                if (v)
-                    rotate_columns(vv + p * n, vv + q * n, n, r, scratch);
-                ++rotated;
-            }
-    }
+    c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.tol = tol, c.floor_ = floor_;
+    c.rotated = flags, c.scratch = scratch;
+    rotated = one_sided_sweeps(&c, svd_pair, MAX_SWEEPS, perm + n, round_workers(m * n, workers));
     if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
@@ -639,7 +731,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(vv), free(done);
+    free(wk), free(perm), free(flags), free(vv), free(done);
     return status;
 }
 
@@ -670,40 +762,8 @@ int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa, pt
  *     (x, y) <- (c x - sigma y, s x + gamma y),   sigma = s e, gamma = c e,
  * with c x, s x as tandra_mul on both parts and sigma y, gamma y tandra_complex_mul.
  *
- * The pairs go in round-robin order (below): the n/2 pairs of a round are disjoint,
- * their rotations commute, and the pool applies them at once, each on its own
- * columns; what a pair computes depends on the matrix only, never on the thread
- * that runs it.  These sweeps start from the matrix itself (no start in double). */
-
-/* ---- the round-robin order ------------------------------------------------------------
- * With N = n rounded up to even, round r (0 <= r < N - 1) pairs N - 1 with r and
- * (r + k) mod (N - 1) with (r - k) mod (N - 1), k = 1 .. N/2 - 1: every pair of
- * indices meets once in the N - 1 rounds of a sweep.  A pair holding the index n
- * (the bye, n odd) is dropped and its other index returned as idle (n when none).
- * Pairs are listed with p < q. */
-static size_t round_robin(size_t n, size_t r, size_t *p, size_t *q, size_t *idle)
-{
-    size_t big = n + (n & 1), mod = big - 1, k, count = 0;
-    *idle = n;
-    for (k = 0; k < big / 2; ++k) {
-        size_t x = k == 0 ? big - 1 : (r + k) % mod, y = k == 0 ? r : (r + mod - k) % mod;
-        if (x >= n || y >= n) {
-            *idle = x >= n ? y : x;
-            continue;
-        }
-        p[count] = x < y ? x : y;
-        q[count] = x < y ? y : x;
-        ++count;
-    }
-    return count;
-}
-
-/* Threads for a round that touches about `work` elements: one below 2^12 (the
- * pool's start would cost more than it saves), else the library's count. */
-static int round_workers(size_t work)
-{
-    return work < 4096 ? 1 : tandra_linalg_threads();
-}
+ * The pairs go in round-robin order (above), a round on the pool at once.  These
+ * sweeps start from the matrix itself (no start in double). */
 
 static tandra_complex c_make(tandra re, tandra im)
 {
@@ -949,7 +1009,7 @@ int tandra_complex_heev(int uplo, size_t n, const tandra_complex *a, ptrdiff_t r
         rotated = 0;
         for (r = 0; r + 1 < n + (n & 1); ++r) {
             size_t k, count = round_robin(n, r, pp, qq, &h.idle);
-            int nw = round_workers(n * n);
+            int nw = round_workers(n * n, workers);
             for (k = 0; k < count; ++k) {
                 size_t p = pp[k], q = qq[k];
                 tandra_complex g = b[p + q * n];
@@ -983,25 +1043,16 @@ int tandra_complex_heev(int uplo, size_t n, const tandra_complex *a, ptrdiff_t r
 }
 
 /* ---- complex singular value decomposition ---------------------------------------------
- * One-sided Jacobi on the columns of W = A (m >= n): for a pair, alpha = |w_p|^2,
+ * One-sided Jacobi on the columns of W = A (m >= n), in rounds (one_sided_sweeps): for a pair, alpha = |w_p|^2,
  * beta = |w_q|^2 (tandra_array_sumsq over both parts' words), g = w_p^H w_q (c_dot);
  * a pair with |g| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
  * W and of V rotated by the complex rotation of [[alpha, g], [conj g, beta]]. */
-typedef struct {
-    size_t m, n;
-    const size_t *p, *q;
-    tandra_complex *w, *v; /* v NULL: no vectors */
-    double tol, floor_;
-    unsigned char *rotated; /* per pair of the round */
-    tandra *scratch;        /* per worker: C_ROTATE_SCRATCH max(m, n) tandra */
-} csvd_round;
-
 static void csvd_pair(void *ctx, size_t item, int worker)
 {
-    const csvd_round *c = (const csvd_round *)ctx;
+    const svd_round *c = (const svd_round *)ctx;
     size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
     tandra *scratch = c->scratch + (size_t)worker * C_ROTATE_SCRATCH * (m > n ? m : n);
-    tandra_complex *wp = c->w + p * m, *wq = c->w + q * m;
+    tandra_complex *wp = (tandra_complex *)c->w + p * m, *wq = (tandra_complex *)c->w + q * m;
     tandra alpha = tandra_array_sumsq((const tandra *)wp, 2 * m);
     tandra beta = tandra_array_sumsq((const tandra *)wq, 2 * m);
     tandra_complex g = c_dot(wp, wq, m);
@@ -1013,7 +1064,8 @@ static void csvd_pair(void *ctx, size_t item, int worker)
     cr = c_jacobi_rotation(alpha, beta, g, abs_g);
     c_rotate_columns(wp, wq, m, &cr, scratch);
     if (c->v)
-        c_rotate_columns(c->v + p * n, c->v + q * n, n, &cr, scratch);
+        c_rotate_columns((tandra_complex *)c->v + p * n, (tandra_complex *)c->v + q * n, n, &cr,
+                         scratch);
     c->rotated[item] = 1;
 }
 
@@ -1073,10 +1125,10 @@ static int c_svd_tall(int wide, size_t m, size_t n, const tandra_complex *a, ptr
     const size_t longer = m > n ? m : n, half = n / 2 + 1;
     tandra_complex *wk, *vv;
     tandra *scratch, *sigma;
-    size_t *perm, *pp, *qq, i, j, r, rotated = 1;
+    size_t *perm, i, j, rotated;
     unsigned char *done = NULL, *flags;
-    csvd_round c;
-    int sweep, e, status = TANDRA_LINALG_OK;
+    svd_round c;
+    int e, status = TANDRA_LINALG_OK;
     wk = alloc_complex(m * n + n * n + longer);
     scratch = alloc_elements((size_t)workers * C_ROTATE_SCRATCH * longer + n);
     perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
@@ -1088,7 +1140,6 @@ static int c_svd_tall(int wide, size_t m, size_t n, const tandra_complex *a, ptr
         return TANDRA_LINALG_ENOMEM;
     }
     vv = wk + m * n, sigma = scratch + (size_t)workers * C_ROTATE_SCRATCH * longer;
-    pp = perm + n, qq = pp + half;
     for (j = 0; j < n; ++j)
         for (i = 0; i < m; ++i) {
             tandra_complex x = c_get(a, rsa, csa, i, j);
@@ -1108,18 +1159,10 @@ static int c_svd_tall(int wide, size_t m, size_t n, const tandra_complex *a, ptr
     e = scale_exponent((const tandra *)wk, 2 * m * n);
     scale_by_power((tandra *)wk, 2 * m * n, -e);
     c_identity(vv, n);
-    c.m = m, c.n = n, c.p = pp, c.q = qq, c.w = wk, c.v = v ? vv : NULL;
+    c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL;
     c.tol = tol, c.floor_ = floor_, c.rotated = flags, c.scratch = scratch;
-    for (sweep = 0; sweep < MAX_SWEEPS && rotated && n > 1; ++sweep) {
-        rotated = 0;
-        for (r = 0; r + 1 < n + (n & 1); ++r) {
-            size_t k, idle, count = round_robin(n, r, pp, qq, &idle);
-            _tandra_pool_run(csvd_pair, &c, count, round_workers(m * n));
-            for (k = 0; k < count; ++k)
-                rotated += flags[k];
-        }
-    }
-    if (rotated && n > 1)
+    rotated = one_sided_sweeps(&c, csvd_pair, MAX_SWEEPS, perm + n, round_workers(m * n, workers));
+    if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
         sigma[j] = tandra_sqrt(tandra_array_sumsq((const tandra *)(wk + j * m), 2 * m));
