@@ -399,12 +399,16 @@ TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_comp
  * (x, y) <- (c x - s e y, s x + c e y).  The pairs go in gesvd's
  * round-robin order, the rotations of a round on the pool at once, each on
  * its own columns, and what each computes depends on the matrix only: the
- * bits are the same at every level and thread count.  The sweeps start from the matrix itself
- * (no start in double): about 8 to 12 double-double sweeps, O(n^3) each.
+ * bits are the same at every level and thread count.  The sweeps start in
+ * double as the real ones do: Jacobi on the high words with complex
+ * rotations in binary64 gives a unitary Q to about 2^-53, made unitary in
+ * double-double by two Newton-Schulz steps Q <- Q (3I - Q^H Q) / 2, and the
+ * matrix is carried over (Q^H A Q, A Q) by tandra_complex_gemm; two or
+ * three double-double sweeps finish.
  *
  * Both read A and leave it alone; status, NaN and infinity, the scaling and
  * the range of the bounds as for the real routines above.  Scratch memory:
- * about 3n^2 + 20 T n complex elements (heev) or mn + n^2 + 16 T max(m, n)
+ * about 7n^2 + 20 T n complex elements (heev) or 2mn + 5n^2 + 16 T max(m, n)
  * (gesvd), T the thread count. */
 
 /* Eigenvalues w[0] <= ... <= w[n-1] (real) of the Hermitian n x n A, of
@@ -413,7 +417,8 @@ TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_comp
  * eigenvectors as the columns of the n x n unitary Z (A z_j = w_j z_j; each
  * vector's phase is the algorithm's).
  *
- * Algorithm: two-sided Jacobi on the full Hermitian copy B: in a round,
+ * Algorithm: the start in double (row-cyclic pairs there, on the calling
+ * thread), then two-sided Jacobi on the full Hermitian copy B: in a round,
  * C = B J and Z <- Z J by columns, then D = C^H J = J^H B J by columns,
  * of which the lower triangle is kept and the upper made its conjugate, the
  * pair's 2 x 2 block set to (b_pp - t |b_pq|, 0; 0, b_qq + t |b_pq|).  A
@@ -434,8 +439,8 @@ TANDRA_EXT_API int tandra_complex_heev(int uplo, size_t n, const tandra_complex 
  * or n x n); u and vt are not read otherwise and may be NULL.  Completions
  * as tandra_gesvd's (unit vectors orthogonalised twice).
  *
- * Algorithm: one-sided Jacobi on the columns of A, or of A^H when m < n:
- * alpha = |w_p|^2, beta = |w_q|^2, g = w_p^H w_q, the pair rotated while
+ * Algorithm: one-sided Jacobi on the columns of W = A Q (Q from the start
+ * in double), or of A^H Q when m < n: alpha = |w_p|^2, beta = |w_q|^2, g = w_p^H w_q, the pair rotated while
  * |g| > m u2 sqrt(alpha beta) (and above 2^-900), at most 60 sweeps;
  * s_j = |w_j|, u_j = w_j / s_j, V the product of the rotations.
  *

@@ -289,7 +289,7 @@ TEST(ComplexGesvd, Hilbert6TimesPhasesAgainstMpmath)
 
 TEST(ComplexJacobi, SameBitsAtEveryLevelAndThreadCount)
 {
-    const size_t m = 40, n = 34; // rounds on the pool from 2^10 elements
+    const size_t m = 48, n = 40; // rounds on three threads from 3 2^10 words
     CView a = make_view(m, n, ROW, random_cgen(21));
     CView first_u, first_vt, first_z, first_u2, first_vt2;
     View first_s, first_w, first_s2;

@@ -252,12 +252,15 @@ static size_t round_robin(size_t n, size_t r, size_t *p, size_t *q, size_t *idle
     return count;
 }
 
-/* Threads for a round that touches about `work` elements: one below 2^10 (the
- * pool's start would cost more than it saves), else `workers`, the count the
- * routine read once and sized its per-worker scratch for. */
+/* Threads for a round that touches about `work` words: one per 2^10 (a round is
+ * tens of microseconds, and every thread taking part must check in before the
+ * next round starts, so a thread with little to do costs more than it saves),
+ * at least one and at most `workers`, the count the routine read once and
+ * sized its per-worker scratch for. */
 static int round_workers(size_t work, int workers)
 {
-    return work < 1024 ? 1 : workers;
+    size_t by_work = work / 1024;
+    return by_work < 1 ? 1 : by_work < (size_t)workers ? (int)by_work : workers;
 }
 
 /* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
@@ -585,9 +588,9 @@ static int jacobi_in_double(size_t m, size_t n, double *w, double *v)
     }
     c.m = m, c.n = n, c.w = w, c.v = v, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
     c.rotated = flags, c.scratch = NULL;
-    /* a round in double is short: threads only from some 2^18 element operations */
+    /* a word in double costs some 8 times less than in double-double */
     one_sided_sweeps(&c, svd_pair_double, 30, pq,
-                     (m + n) * n < ((size_t)1 << 17) ? 1 : tandra_linalg_threads());
+                     round_workers((m + n) * n / 8, tandra_linalg_threads()));
     free(pq), free(flags);
     return TANDRA_LINALG_OK;
 }
@@ -762,8 +765,9 @@ int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa, pt
  *     (x, y) <- (c x - sigma y, s x + gamma y),   sigma = s e, gamma = c e,
  * with c x, s x as tandra_mul on both parts and sigma y, gamma y tandra_complex_mul.
  *
- * The pairs go in round-robin order (above), a round on the pool at once.  These
- * sweeps start from the matrix itself (no start in double). */
+ * The pairs go in round-robin order (above), a round on the pool at once.  The
+ * double-double sweeps start from the matrix carried over by a start in double, as
+ * for the real routines. */
 
 static tandra_complex c_make(tandra re, tandra im)
 {
@@ -874,6 +878,233 @@ static void c_rotate_columns(tandra_complex *x, tandra_complex *y, size_t n, con
     tandra_array_complex_mul(gam, y, gy, n);
     tandra_array_sub(cx, (const tandra *)sy, (tandra *)x, 2 * n);
     tandra_array_add(sx, (const tandra *)gy, (tandra *)y, 2 * n);
+}
+
+/* ---- the starts in double, complex ------------------------------------------------------
+ * As for the real routines: Jacobi on the high words in double (complex rotations with
+ * binary64 operations: the phase e = conj(g) / |g| with |g| = hypot(re g, im g), the
+ * rotation of double_rotation), giving a unitary Vd to about n 2^-53; Q is Vd made
+ * unitary in double-double by two Newton-Schulz steps Q <- Q (3I - Q^H Q) / 2
+ * (tandra_complex_gemm, Q^H formed explicitly), and the matrix is carried over by
+ * tandra_complex_gemm.  The double-double sweeps then start from off-diagonal elements
+ * of about 2^-53 and take two or three sweeps instead of ten. */
+typedef struct {
+    double re, im;
+} cdouble;
+
+typedef struct {
+    double_rot r;
+    cdouble sigma, gamma; /* s e, c e */
+} double_crot;
+
+/* The rotation for [[a, g], [conj g, b]] in double; abs_g = |g| != 0. */
+static double_crot double_c_rotation(double a, double b, cdouble g, double abs_g)
+{
+    double er = g.re / abs_g, ei = -(g.im / abs_g);
+    double_crot cr;
+    cr.r = double_rotation(a, b, abs_g);
+    cr.sigma.re = cr.r.s * er, cr.sigma.im = cr.r.s * ei;
+    cr.gamma.re = cr.r.c * er, cr.gamma.im = cr.r.c * ei;
+    return cr;
+}
+
+/* (x, y) <- (c x - sigma y, s x + gamma y) over n elements. */
+static void double_c_rotate(cdouble *x, cdouble *y, size_t n, const double_crot *cr)
+{
+    const double c = cr->r.c, s = cr->r.s;
+    const cdouble sg = cr->sigma, gm = cr->gamma;
+    size_t i;
+    for (i = 0; i < n; ++i) {
+        cdouble a = x[i], b = y[i];
+        x[i].re = c * a.re - (sg.re * b.re - sg.im * b.im);
+        x[i].im = c * a.im - (sg.re * b.im + sg.im * b.re);
+        y[i].re = s * a.re + (gm.re * b.re - gm.im * b.im);
+        y[i].im = s * a.im + (gm.re * b.im + gm.im * b.re);
+    }
+}
+
+static void c_high_words(const tandra_complex *x, cdouble *y, size_t count)
+{
+    size_t i;
+    for (i = 0; i < count; ++i)
+        y[i].re = _mm_cvtsd_f64(x[i].real), y[i].im = _mm_cvtsd_f64(x[i].imag);
+}
+
+static void c_from_doubles(const cdouble *x, tandra_complex *y, size_t count)
+{
+    size_t i;
+    for (i = 0; i < count; ++i)
+        y[i] = c_make(tandra_from_double(x[i].re), tandra_from_double(x[i].im));
+}
+
+static void double_c_identity(cdouble *v, size_t n)
+{
+    size_t i;
+    for (i = 0; i < n * n; ++i)
+        v[i].re = i % (n + 1) == 0 ? 1.0 : 0.0, v[i].im = 0.0;
+}
+
+/* q (n x n, column-major, unitary to about n 2^-53) <- q made unitary in
+ * double-double: two steps q <- q g, g = (3I - q^H q) / 2.  scratch: 3 n^2. */
+static int c_orthonormalise(size_t n, tandra_complex *q, tandra_complex *scratch)
+{
+    const tandra_complex one = c_make(tandra_from_double(1.0), tandra_from_double(0.0));
+    const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
+    tandra_complex *g = scratch, *y = scratch + n * n, *qh = y + n * n;
+    size_t i, j;
+    int step, status = TANDRA_LINALG_OK;
+    for (step = 0; step < 2 && status == TANDRA_LINALG_OK; ++step) {
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i)
+                qh[j + i * n] = c_conj(q[i + j * n]);
+        status = tandra_complex_gemm(n, n, n, one, qh, 1, (ptrdiff_t)n, q, 1, (ptrdiff_t)n,
+                                     c_zero(), g, 1, (ptrdiff_t)n);
+        if (status != TANDRA_LINALG_OK)
+            break;
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra_complex *x = g + i + j * n;
+                tandra re = tandra_mul(x->real, minus_half), im = tandra_mul(x->imag, minus_half);
+                *x = c_make(i == j ? tandra_add(re, three_halves) : re, im);
+            }
+        status = tandra_complex_gemm(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n,
+                                     c_zero(), y, 1, (ptrdiff_t)n);
+        memcpy(q, y, n * n * sizeof(tandra_complex));
+    }
+    return status;
+}
+
+/* One pair of one-sided Jacobi in complex double (svd_round over cdouble). */
+static void csvd_pair_double(void *ctx, size_t item, int worker)
+{
+    const svd_round *c = (const svd_round *)ctx;
+    size_t m = c->m, n = c->n, i;
+    cdouble *wp = (cdouble *)c->w + c->p[item] * m, *wq = (cdouble *)c->w + c->q[item] * m;
+    cdouble *vp = (cdouble *)c->v + c->p[item] * n, *vq = (cdouble *)c->v + c->q[item] * n;
+    double alpha = 0.0, beta = 0.0, abs_g;
+    cdouble g = {0.0, 0.0};
+    double_crot cr;
+    (void)worker;
+    c->rotated[item] = 0;
+    for (i = 0; i < m; ++i) {
+        alpha += wp[i].re * wp[i].re + wp[i].im * wp[i].im;
+        beta += wq[i].re * wq[i].re + wq[i].im * wq[i].im;
+        g.re += wp[i].re * wq[i].re + wp[i].im * wq[i].im;
+        g.im += wp[i].re * wq[i].im - wp[i].im * wq[i].re;
+    }
+    abs_g = hypot(g.re, g.im);
+    if (!(abs_g > c->tol * sqrt(alpha) * sqrt(beta)) || !(abs_g > c->floor_))
+        return;
+    cr = double_c_rotation(alpha, beta, g, abs_g);
+    double_c_rotate(wp, wq, m, &cr);
+    double_c_rotate(vp, vq, n, &cr);
+    c->rotated[item] = 1;
+}
+
+/* W (m x n, column-major, scaled) <- W Q and q <- Q (n x n). */
+static int c_svd_start_in_double(size_t m, size_t n, tandra_complex *w, tandra_complex *q)
+{
+    const tandra_complex one = c_make(tandra_from_double(1.0), tandra_from_double(0.0));
+    const size_t half = n / 2 + 1;
+    cdouble *wd = (cdouble *)malloc((m * n + n * n) * sizeof(cdouble));
+    tandra_complex *t = alloc_complex(3 * n * n + m * n);
+    size_t *pq = (size_t *)malloc(2 * half * sizeof(size_t));
+    unsigned char *flags = (unsigned char *)malloc(half);
+    svd_round c;
+    int status;
+    if (!wd || !t || !pq || !flags) {
+        free(wd), free(t), free(pq), free(flags);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    c_high_words(w, wd, m * n);
+    double_c_identity(wd + m * n, n);
+    c.m = m, c.n = n, c.w = wd, c.v = wd + m * n, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
+    c.rotated = flags, c.scratch = NULL;
+    one_sided_sweeps(&c, csvd_pair_double, 30, pq,
+                     round_workers((m + n) * n / 4, tandra_linalg_threads()));
+    c_from_doubles(wd + m * n, q, n * n);
+    status = c_orthonormalise(n, q, t);
+    if (status == TANDRA_LINALG_OK)
+        status = tandra_complex_gemm(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, c_zero(),
+                                     t + 3 * n * n, 1, (ptrdiff_t)m);
+    if (status == TANDRA_LINALG_OK)
+        memcpy(w, t + 3 * n * n, m * n * sizeof(tandra_complex));
+    free(wd), free(t), free(pq), free(flags);
+    return status;
+}
+
+/* Two-sided Jacobi on the Hermitian b (n x n, column-major) in complex double, the
+ * pairs in row-cyclic order on the calling thread: each pair's columns rotated
+ * (B J), then rows p and q set to the conjugates of columns p and q (J^H (B J)
+ * differs from B J only there), the 2 x 2 block to (a - t |g|, 0; 0, b + t |g|);
+ * v accumulates the column rotations.  Pairs skipped below n 2^-53 relatively or
+ * below 2^-60. */
+static void hermitian_jacobi_in_double(size_t n, cdouble *b, cdouble *v)
+{
+    const double tol = (double)n * 0x1p-53;
+    size_t p, q, i, rotated = 1;
+    int sweep;
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                cdouble *bp = b + p * n, *bq = b + q * n, g = bq[p];
+                double app = bp[p].re, aqq = bq[q].re, abs_g = hypot(g.re, g.im);
+                double_crot cr;
+                if (!(abs_g > tol * sqrt(fabs(app)) * sqrt(fabs(aqq))) || !(abs_g > 0x1p-60))
+                    continue;
+                cr = double_c_rotation(app, aqq, g, abs_g);
+                double_c_rotate(bp, bq, n, &cr);
+                double_c_rotate(v + p * n, v + q * n, n, &cr);
+                for (i = 0; i < n; ++i) {
+                    b[p + i * n].re = bp[i].re, b[p + i * n].im = -bp[i].im;
+                    b[q + i * n].re = bq[i].re, b[q + i * n].im = -bq[i].im;
+                }
+                bp[p].re = app - cr.r.t * abs_g, bp[p].im = 0.0;
+                bq[q].re = aqq + cr.r.t * abs_g, bq[q].im = 0.0;
+                bq[p].re = bq[p].im = bp[q].re = bp[q].im = 0.0;
+                ++rotated;
+            }
+    }
+}
+
+/* B (n x n Hermitian, column-major, scaled) <- Q^H B Q, its lower triangle kept and
+ * mirrored (the diagonal real), and q <- Q. */
+static int hermitian_start_in_double(size_t n, tandra_complex *b, tandra_complex *q)
+{
+    const tandra_complex one = c_make(tandra_from_double(1.0), tandra_from_double(0.0));
+    cdouble *bd = (cdouble *)malloc(2 * n * n * sizeof(cdouble));
+    tandra_complex *t = alloc_complex(4 * n * n), *qh;
+    size_t i, j;
+    int status;
+    if (!bd || !t) {
+        free(bd), free(t);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    c_high_words(b, bd, n * n);
+    double_c_identity(bd + n * n, n);
+    hermitian_jacobi_in_double(n, bd, bd + n * n);
+    c_from_doubles(bd + n * n, q, n * n);
+    status = c_orthonormalise(n, q, t);
+    qh = t + 3 * n * n;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < n; ++i)
+            qh[j + i * n] = c_conj(q[i + j * n]);
+    /* t = B Q, then B = Q^H t */
+    if (status == TANDRA_LINALG_OK)
+        status = tandra_complex_gemm(n, n, n, one, b, 1, (ptrdiff_t)n, q, 1, (ptrdiff_t)n, c_zero(),
+                                     t, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        status = tandra_complex_gemm(n, n, n, one, qh, 1, (ptrdiff_t)n, t, 1, (ptrdiff_t)n, c_zero(),
+                                     b, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        for (j = 0; j < n; ++j) {
+            b[j + j * n].imag = tandra_from_double(0.0);
+            for (i = j + 1; i < n; ++i)
+                b[j + i * n] = c_conj(b[i + j * n]);
+        }
+    free(bd), free(t);
+    return status;
 }
 
 /* ---- Hermitian eigenvalues -------------------------------------------------------------
@@ -1002,14 +1233,21 @@ int tandra_complex_heev(int uplo, size_t n, const tandra_complex *a, ptrdiff_t r
     }
     e = scale_exponent((const tandra *)b, 2 * n * n);
     scale_by_power((tandra *)b, 2 * n * n, -e);
-    c_identity(zz, n);
+    if (n > 1)
+        status = hermitian_start_in_double(n, b, zz);
+    else
+        c_identity(zz, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(b), free(scratch), free(perm), free(rot), free(active);
+        return status;
+    }
     h.n = n, h.p = pp, h.q = qq, h.active = active, h.rot = rot, h.z = z ? zz : NULL;
     h.scratch = scratch;
     for (sweep = 0; sweep < MAX_SWEEPS && rotated && n > 1; ++sweep) {
         rotated = 0;
         for (r = 0; r + 1 < n + (n & 1); ++r) {
             size_t k, count = round_robin(n, r, pp, qq, &h.idle);
-            int nw = round_workers(n * n, workers);
+            int nw = round_workers(2 * n * n, workers); /* words of the complex elements */
             for (k = 0; k < count; ++k) {
                 size_t p = pp[k], q = qq[k];
                 tandra_complex g = b[p + q * n];
@@ -1158,10 +1396,18 @@ static int c_svd_tall(int wide, size_t m, size_t n, const tandra_complex *a, ptr
     }
     e = scale_exponent((const tandra *)wk, 2 * m * n);
     scale_by_power((tandra *)wk, 2 * m * n, -e);
-    c_identity(vv, n);
+    if (n > 1)
+        status = c_svd_start_in_double(m, n, wk, vv);
+    else
+        c_identity(vv, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(wk), free(scratch), free(perm), free(flags), free(done);
+        return status;
+    }
     c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL;
     c.tol = tol, c.floor_ = floor_, c.rotated = flags, c.scratch = scratch;
-    rotated = one_sided_sweeps(&c, csvd_pair, MAX_SWEEPS, perm + n, round_workers(m * n, workers));
+    rotated = one_sided_sweeps(&c, csvd_pair, MAX_SWEEPS, perm + n,
+                               round_workers(2 * m * n, workers));
     if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
