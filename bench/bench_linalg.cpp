@@ -2,7 +2,8 @@
 // one and two threads, beside Eigen's product on tnd::float128 matrices and
 // a QD dd_real triple loop over A and the transpose of B; the micro-kernel
 // alone on panels that stay in L1 (its in-register rate); tandra_getrf at
-// n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at n = 500.
+// n = 1000; tandra_geqrf at n = 500 beside tandra_gemm at n = 500; the Jacobi
+// routines (real n = 200, complex n = 100) on one and two threads.
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
@@ -185,6 +186,88 @@ void bm_gemm500(benchmark::State &state, int threads)
     tandra_linalg_set_threads(0);
 }
 
+// ---- Jacobi: eigenvalues and singular values, values and vectors ----------------------
+// Real n = 200 (tandra_syev, tandra_gesvd), complex n = 100 (tandra_complex_heev,
+// tandra_complex_gesvd); time per call.
+const size_t JACOBI_N = 200, COMPLEX_JACOBI_N = 100;
+
+void bm_syev(benchmark::State &state, int threads)
+{
+    const size_t n = JACOBI_N;
+    auto a = random_matrix(n, 6);
+    std::vector<tandra> w(n), z(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_syev(TANDRA_LOWER, n, a.data(), n, 1, w.data(), z.data(), n, 1);
+        benchmark::DoNotOptimize(z.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void bm_gesvd(benchmark::State &state, int threads)
+{
+    const size_t n = JACOBI_N;
+    auto a = random_matrix(n, 7);
+    std::vector<tandra> s(n), u(n * n), vt(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_gesvd(TANDRA_SVD_FULL, n, n, a.data(), n, 1, s.data(), u.data(), n, 1, vt.data(), n, 1);
+        benchmark::DoNotOptimize(u.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+std::vector<tandra_complex> random_complex_matrix(size_t n, uint64_t seed)
+{
+    auto re = random_matrix(n, seed), im = random_matrix(n, seed + 100);
+    std::vector<tandra_complex> a(n * n);
+    for (size_t i = 0; i < n * n; ++i)
+        a[i].real = re[i], a[i].imag = im[i];
+    return a;
+}
+
+void bm_heev(benchmark::State &state, int threads)
+{
+    const size_t n = COMPLEX_JACOBI_N;
+    auto a = random_complex_matrix(n, 8);
+    std::vector<tandra> w(n);
+    std::vector<tandra_complex> z(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_complex_heev(TANDRA_LOWER, n, a.data(), n, 1, w.data(), z.data(), n, 1);
+        benchmark::DoNotOptimize(z.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void bm_complex_gesvd(benchmark::State &state, int threads)
+{
+    const size_t n = COMPLEX_JACOBI_N;
+    auto a = random_complex_matrix(n, 9);
+    std::vector<tandra> s(n);
+    std::vector<tandra_complex> u(n * n), vt(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_complex_gesvd(TANDRA_SVD_FULL, n, n, a.data(), n, 1, s.data(), u.data(), n, 1,
+                             vt.data(), n, 1);
+        benchmark::DoNotOptimize(u.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void register_jacobi(int reps)
+{
+    const std::pair<const char *, void (*)(benchmark::State &, int)> routines[] = {
+        {"syev200", bm_syev}, {"gesvd200", bm_gesvd}, {"complex_heev100", bm_heev},
+        {"complex_gesvd100", bm_complex_gesvd}};
+    for (const auto &r : routines)
+        for (int threads : {1, 2})
+            benchmark::RegisterBenchmark((std::string(r.first) + "/best/" + std::to_string(threads)).c_str(),
+                                         r.second, threads)
+                ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
+                ->ReportAggregatesOnly(true)->UseRealTime();
+}
+
 int register_all()
 {
     const int reps = 3;
@@ -218,6 +301,7 @@ int register_all()
             ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps)
             ->ReportAggregatesOnly(true)->UseRealTime();
     }
+    register_jacobi(5);
     return 0;
 }
 

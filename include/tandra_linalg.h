@@ -408,7 +408,7 @@ TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_comp
  *
  * Both read A and leave it alone; status, NaN and infinity, the scaling and
  * the range of the bounds as for the real routines above.  Scratch memory:
- * about 7n^2 + 20 T n complex elements (heev) or 2mn + 5n^2 + 16 T max(m, n)
+ * about 8n^2 + 20 T n complex elements (heev) or 2mn + 5n^2 + 16 T max(m, n)
  * (gesvd), T the thread count. */
 
 /* Eigenvalues w[0] <= ... <= w[n-1] (real) of the Hermitian n x n A, of
