@@ -263,6 +263,11 @@ static int round_workers(size_t work, int workers)
     return by_work < 1 ? 1 : by_work < (size_t)workers ? (int)by_work : workers;
 }
 
+/* The starts in double run their rounds on the calling thread: a round there is
+ * some ten times shorter than in double-double (a few tens of microseconds at
+ * n = 200), and on two threads of a loaded machine measured slower than on one. */
+enum { START_WORKERS = 1 };
+
 /* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
  * orthogonal in double-double by two Newton-Schulz steps
  * q <- q g, g = (3I - q^T q) / 2.  scratch: 2 n^2 elements. */
@@ -588,9 +593,7 @@ static int jacobi_in_double(size_t m, size_t n, double *w, double *v)
     }
     c.m = m, c.n = n, c.w = w, c.v = v, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
     c.rotated = flags, c.scratch = NULL;
-    /* a word in double costs some 8 times less than in double-double */
-    one_sided_sweeps(&c, svd_pair_double, 30, pq,
-                     round_workers((m + n) * n / 8, tandra_linalg_threads()));
+    one_sided_sweeps(&c, svd_pair_double, 30, pq, START_WORKERS);
     free(pq), free(flags);
     return TANDRA_LINALG_OK;
 }
@@ -1020,8 +1023,7 @@ static int c_svd_start_in_double(size_t m, size_t n, tandra_complex *w, tandra_c
     double_c_identity(wd + m * n, n);
     c.m = m, c.n = n, c.w = wd, c.v = wd + m * n, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
     c.rotated = flags, c.scratch = NULL;
-    one_sided_sweeps(&c, csvd_pair_double, 30, pq,
-                     round_workers((m + n) * n / 4, tandra_linalg_threads()));
+    one_sided_sweeps(&c, csvd_pair_double, 30, pq, START_WORKERS);
     c_from_doubles(wd + m * n, q, n * n);
     status = c_orthonormalise(n, q, t);
     if (status == TANDRA_LINALG_OK)
