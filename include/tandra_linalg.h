@@ -195,8 +195,10 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
- * about 4n^2 + 7n (syev) or 2mn + 3n^2 + (6T + 1) max(m, n) (gesvd, T the
- * thread count) elements.  syev's rotations run on the calling thread;
+ * about 4n^2 + (6T + 7) n + 32n (syev) or 2mn + 3n^2 + (6T + 1) max(m, n)
+ * (gesvd) elements, T the thread count.  syev's rotations run on the
+ * calling thread (their product on the eigenvectors is applied by blocks
+ * of rows on the pool, with the same bits);
  * gesvd's go in round-robin order: a sweep is N - 1 rounds (N = n rounded
  * up to even) of disjoint pairs, round r pairing N - 1 with r and
  * (r + k) mod (N - 1) with (r - k) mod (N - 1), k = 1 .. N/2 - 1 (a pair

@@ -295,6 +295,60 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
     return status;
 }
 
+/* ---- the eigenvectors of a sweep, by rows ------------------------------------------
+ * syev's rotations of B run one after the other, but their product on the vectors,
+ * Z <- Z J_1 J_2 ... J_k, treats each row of Z alone: a double-double sweep's rotations
+ * are recorded and then applied to blocks of rows on the pool, one block per thread.
+ * Every element goes through the same operations in the same order as when each
+ * rotation was applied at once (rotate_columns's), so the bits do not depend on the
+ * blocks.  (The start in double keeps its vectors inline: a rotation there costs too
+ * little for the pool to pay.) */
+typedef struct {
+    size_t p, q;
+    rotation r;
+} recorded_rotation;
+
+typedef struct {
+    size_t n, count, nblocks;
+    const recorded_rotation *rot;
+    tandra *v;       /* n x n column-major */
+    tandra *scratch; /* per worker 6 n elements */
+} deferred_rows;
+
+/* Block `item`'s rows: a multiple of 4 rows each (64 bytes: two threads do not
+ * share the cache lines of an aligned column). */
+static void rows_of_block(const deferred_rows *d, size_t item, size_t *lo, size_t *len)
+{
+    size_t per = ((d->n + d->nblocks - 1) / d->nblocks + 3) / 4 * 4;
+    *lo = item * per;
+    *len = *lo >= d->n ? 0 : d->n - *lo < per ? d->n - *lo : per;
+}
+
+static void apply_rows(void *ctx, size_t item, int worker)
+{
+    const deferred_rows *d = (const deferred_rows *)ctx;
+    tandra *v = d->v, *scratch = d->scratch + (size_t)worker * 6 * d->n;
+    size_t lo, len, k;
+    rows_of_block(d, item, &lo, &len);
+    for (k = 0; k < d->count && len > 0; ++k)
+        rotate_columns(v + d->rot[k].p * d->n + lo, v + d->rot[k].q * d->n + lo, len, d->rot[k].r,
+                       scratch);
+}
+
+/* Rotations are applied when RECORD_CHUNK n are recorded, and at the end. */
+enum { RECORD_CHUNK = 8 };
+
+/* v <- v times the `count` recorded rotations, on up to `workers` threads (one per
+ * 2^13 element rotations, some 100 microseconds). */
+static void apply_recorded(size_t n, tandra *v, const recorded_rotation *rot, size_t count,
+                           tandra *scratch, int workers)
+{
+    deferred_rows d;
+    d.n = n, d.count = count, d.rot = rot, d.v = v, d.scratch = scratch;
+    d.nblocks = (size_t)round_workers(count * n / 8, workers);
+    _tandra_pool_run(apply_rows, &d, d.nblocks, (int)d.nblocks);
+}
+
 /* ---- the start of the eigenvalue iteration in double ---------------------------------
  * As for the decomposition below, and for the same reason: cyclic Jacobi on the high
  * words of B in double (the same steps as the double-double sweeps of tandra_syev, pairs
@@ -382,26 +436,30 @@ static int symmetric_start_in_double(size_t n, tandra *b, tandra *q)
  * has its columns rotated (B J), then rows p and q copied from columns p
  * and q (symmetry: J^T (B J) differs from B J only there), and the 2 x 2
  * block set to (b_pp - t b_pq, 0; 0, b_qq + t b_pq).  Z accumulates the
- * same column rotations.  Sweeps stop when one rotates no pair. */
+ * same column rotations, a sweep's at once by blocks of rows (above).
+ * Sweeps stop when one rotates no pair. */
 int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa, tandra *w,
                 tandra *z, ptrdiff_t rsz, ptrdiff_t csz)
 {
     const double tol = (double)n * 0x1p-104, floor_ = 0x1p-200;
-    tandra *b, *zz = NULL, *scratch, *diag;
-    size_t *perm, i, j, p, q, rotated = 1;
+    const int workers = tandra_linalg_threads();
+    tandra *b, *zz = NULL, *scratch, *vscratch, *diag;
+    size_t *perm, i, j, p, q, rotated = 1, recorded = 0;
+    recorded_rotation *rec;
     int sweep, e, status = TANDRA_LINALG_OK;
     if (uplo != TANDRA_LOWER && uplo != TANDRA_UPPER)
         return TANDRA_LINALG_EINVAL;
     if (n == 0)
         return TANDRA_LINALG_OK;
-    b = alloc_elements(n * n + 7 * n);
+    b = alloc_elements(n * n + 7 * n + (size_t)workers * 6 * n);
     perm = (size_t *)malloc(n * sizeof(size_t));
     zz = alloc_elements(n * n);
-    if (!b || !perm || !zz) {
-        free(b), free(perm), free(zz);
+    rec = (recorded_rotation *)malloc(RECORD_CHUNK * n * sizeof(recorded_rotation));
+    if (!b || !perm || !zz || !rec) {
+        free(b), free(perm), free(zz), free(rec);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = b + n * n, diag = scratch + 6 * n;
+    scratch = b + n * n, diag = scratch + 6 * n, vscratch = diag + n;
     for (j = 0; j < n; ++j)
         for (i = j; i < n; ++i) {
             tandra x = uplo == TANDRA_LOWER ? get(a, rsa, csa, i, j) : get(a, rsa, csa, j, i);
@@ -412,7 +470,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
             _tandra_store_el(w + i, nan_pair());
         if (z)
             fill_matrix(z, rsz, csz, n, n, nan_pair());
-        free(b), free(perm), free(zz);
+        free(b), free(perm), free(zz), free(rec);
         return clamp_status(n);
     }
     e = scale_exponent(b, n * n);
@@ -422,7 +480,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
     else
         set_identity(zz, n);
     if (status != TANDRA_LINALG_OK) {
-        free(b), free(perm), free(zz);
+        free(b), free(perm), free(zz), free(rec);
         return status;
     }
     for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
@@ -443,11 +501,16 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
                 bp[p] = tandra_sub(bpp, tandra_mul(r.t, bpq));
                 bq[q] = tandra_add(bqq, tandra_mul(r.t, bpq));
                 bq[p] = bp[q] = tandra_from_double(0.0);
-                if (z)
-                    rotate_columns(zz + p * n, zz + q * n, n, r, scratch);
+                if (z) {
+                    rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
+                    if (++recorded == RECORD_CHUNK * n)
+                        apply_recorded(n, zz, rec, recorded, vscratch, workers), recorded = 0;
+                }
                 ++rotated;
             }
     }
+    if (z)
+        apply_recorded(n, zz, rec, recorded, vscratch, workers);
     if (rotated)
         status = clamp_status(rotated);
     for (i = 0; i < n; ++i)
@@ -460,7 +523,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(z, rsz, csz, i, j, zz[i + perm[j] * n]);
-    free(b), free(perm), free(zz);
+    free(b), free(perm), free(zz), free(rec);
     return status;
 }
 
