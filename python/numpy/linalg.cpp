@@ -233,121 +233,93 @@ void store_column(const std::vector<double> &words, const Matrix &out)
         _mm_storeu_pd((double *)(out.data + (ptrdiff_t)i * out.rs), _mm_loadu_pd(&words[2 * i]));
 }
 
-PyObject *syev(PyObject *, PyObject *args)
+// The eigenvalue and singular value routines for each element type: values
+// are Float128 for both.
+int eigen_call(int uplo, const Matrix &a, tandra *w, const Matrix &z)
+{
+    return tandra_syev(uplo, a.rows, a.data, a.rs, a.cs, w, z.data, z.rs, z.cs);
+}
+int eigen_call(int uplo, const CMatrix &a, tandra *w, const CMatrix &z)
+{
+    return tandra_complex_heev(uplo, a.rows, a.data, a.rs, a.cs, w, z.data, z.rs, z.cs);
+}
+int svd_call(int job, const Matrix &a, tandra *s, const Matrix &u, const Matrix &vt)
+{
+    return tandra_gesvd(job, a.rows, a.cols, a.data, a.rs, a.cs, s, u.data, u.rs, u.cs, vt.data, vt.rs, vt.cs);
+}
+int svd_call(int job, const CMatrix &a, tandra *s, const CMatrix &u, const CMatrix &vt)
+{
+    return tandra_complex_gesvd(job, a.rows, a.cols, a.data, a.rs, a.cs, s, u.data, u.rs, u.cs, vt.data, vt.rs,
+                                vt.cs);
+}
+
+// _syev / _cheev: format "OpOO:<name>", what the name.
+template <class T>
+PyObject *eigen(PyObject *args, const char *format, const char *what)
 {
     PyObject *a_obj, *w_obj, *z_obj;
     int lower;
-    if (!PyArg_ParseTuple(args, "OpOO:_syev", &a_obj, &lower, &w_obj, &z_obj))
+    if (!PyArg_ParseTuple(args, format, &a_obj, &lower, &w_obj, &z_obj))
         return nullptr;
-    Matrix a, w, z;
-    if (as_matrix(a_obj, false, "_syev", &a) < 0 || as_matrix(w_obj, true, "_syev", &w) < 0
-        || as_optional_matrix(z_obj, "_syev", &z) < 0)
+    MatrixOf<T> a, z;
+    Matrix w;
+    if (as_matrix(a_obj, false, what, &a) < 0 || as_matrix(w_obj, true, what, &w) < 0
+        || as_optional_matrix(z_obj, what, &z) < 0)
         return nullptr;
     const size_t n = a.rows;
     if (a.cols != n || w.rows != n || w.cols != 1 || (z.data && (z.rows != n || z.cols != n))) {
-        PyErr_SetString(PyExc_ValueError, "_syev: the shapes do not match");
+        PyErr_Format(PyExc_ValueError, "%s: the shapes do not match", what);
         return nullptr;
     }
     std::vector<double> values(2 * n);
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_syev(lower ? TANDRA_LOWER : TANDRA_UPPER, n, a.data, a.rs, a.cs, (tandra *)values.data(), z.data,
-                       z.rs, z.cs);
+    info = eigen_call(lower ? TANDRA_LOWER : TANDRA_UPPER, a, (tandra *)values.data(), z);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_syev") < 0)
+    if (check_status(info, what) < 0)
         return nullptr;
     store_column(values, w);
     return PyLong_FromLong(info);
 }
 
-PyObject *gesvd(PyObject *, PyObject *args)
+// _gesvd / _cgesvd: format "OiOOO:<name>".
+template <class T>
+PyObject *singular_values(PyObject *args, const char *format, const char *what)
 {
     PyObject *a_obj, *s_obj, *u_obj, *vt_obj;
     int job;
-    if (!PyArg_ParseTuple(args, "OiOOO:_gesvd", &a_obj, &job, &s_obj, &u_obj, &vt_obj))
+    if (!PyArg_ParseTuple(args, format, &a_obj, &job, &s_obj, &u_obj, &vt_obj))
         return nullptr;
-    Matrix a, s, u, vt;
-    if (as_matrix(a_obj, false, "_gesvd", &a) < 0 || as_matrix(s_obj, true, "_gesvd", &s) < 0
-        || as_optional_matrix(u_obj, "_gesvd", &u) < 0 || as_optional_matrix(vt_obj, "_gesvd", &vt) < 0)
+    MatrixOf<T> a, u, vt;
+    Matrix s;
+    if (as_matrix(a_obj, false, what, &a) < 0 || as_matrix(s_obj, true, what, &s) < 0
+        || as_optional_matrix(u_obj, what, &u) < 0 || as_optional_matrix(vt_obj, what, &vt) < 0)
         return nullptr;
     const size_t m = a.rows, n = a.cols, k = m < n ? m : n;
     const bool vectors = job != TANDRA_SVD_VALUES, full = job == TANDRA_SVD_FULL;
     if (s.rows != k || s.cols != 1
         || (vectors && (!u.data || !vt.data || u.rows != m || u.cols != (full ? m : k)
                         || vt.rows != (full ? n : k) || vt.cols != n))) {
-        PyErr_SetString(PyExc_ValueError, "_gesvd: the shapes do not match");
+        PyErr_Format(PyExc_ValueError, "%s: the shapes do not match", what);
         return nullptr;
     }
     std::vector<double> values(2 * k);
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_gesvd(job, m, n, a.data, a.rs, a.cs, (tandra *)values.data(), u.data, u.rs, u.cs, vt.data, vt.rs,
-                        vt.cs);
+    info = svd_call(job, a, (tandra *)values.data(), u, vt);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_gesvd") < 0)
+    if (check_status(info, what) < 0)
         return nullptr;
     store_column(values, s);
     return PyLong_FromLong(info);
 }
 
-// The complex forms: eigenvalues and singular values (Float128) of Complex128 matrices.
-PyObject *cheev(PyObject *, PyObject *args)
-{
-    PyObject *a_obj, *w_obj, *z_obj;
-    int lower;
-    if (!PyArg_ParseTuple(args, "OpOO:_cheev", &a_obj, &lower, &w_obj, &z_obj))
-        return nullptr;
-    CMatrix a, z;
-    Matrix w;
-    if (as_matrix(a_obj, false, "_cheev", &a) < 0 || as_matrix(w_obj, true, "_cheev", &w) < 0
-        || as_optional_matrix(z_obj, "_cheev", &z) < 0)
-        return nullptr;
-    const size_t n = a.rows;
-    if (a.cols != n || w.rows != n || w.cols != 1 || (z.data && (z.rows != n || z.cols != n))) {
-        PyErr_SetString(PyExc_ValueError, "_cheev: the shapes do not match");
-        return nullptr;
-    }
-    std::vector<double> values(2 * n);
-    int info;
-    Py_BEGIN_ALLOW_THREADS
-    info = tandra_complex_heev(lower ? TANDRA_LOWER : TANDRA_UPPER, n, a.data, a.rs, a.cs, (tandra *)values.data(),
-                               z.data, z.rs, z.cs);
-    Py_END_ALLOW_THREADS
-    if (check_status(info, "_cheev") < 0)
-        return nullptr;
-    store_column(values, w);
-    return PyLong_FromLong(info);
-}
-
+PyObject *syev(PyObject *, PyObject *args) { return eigen<tandra>(args, "OpOO:_syev", "_syev"); }
+PyObject *cheev(PyObject *, PyObject *args) { return eigen<tandra_complex>(args, "OpOO:_cheev", "_cheev"); }
+PyObject *gesvd(PyObject *, PyObject *args) { return singular_values<tandra>(args, "OiOOO:_gesvd", "_gesvd"); }
 PyObject *cgesvd(PyObject *, PyObject *args)
 {
-    PyObject *a_obj, *s_obj, *u_obj, *vt_obj;
-    int job;
-    if (!PyArg_ParseTuple(args, "OiOOO:_cgesvd", &a_obj, &job, &s_obj, &u_obj, &vt_obj))
-        return nullptr;
-    CMatrix a, u, vt;
-    Matrix s;
-    if (as_matrix(a_obj, false, "_cgesvd", &a) < 0 || as_matrix(s_obj, true, "_cgesvd", &s) < 0
-        || as_optional_matrix(u_obj, "_cgesvd", &u) < 0 || as_optional_matrix(vt_obj, "_cgesvd", &vt) < 0)
-        return nullptr;
-    const size_t m = a.rows, n = a.cols, k = m < n ? m : n;
-    const bool vectors = job != TANDRA_SVD_VALUES, full = job == TANDRA_SVD_FULL;
-    if (s.rows != k || s.cols != 1
-        || (vectors && (!u.data || !vt.data || u.rows != m || u.cols != (full ? m : k)
-                        || vt.rows != (full ? n : k) || vt.cols != n))) {
-        PyErr_SetString(PyExc_ValueError, "_cgesvd: the shapes do not match");
-        return nullptr;
-    }
-    std::vector<double> values(2 * k);
-    int info;
-    Py_BEGIN_ALLOW_THREADS
-    info = tandra_complex_gesvd(job, m, n, a.data, a.rs, a.cs, (tandra *)values.data(), u.data, u.rs, u.cs,
-                                vt.data, vt.rs, vt.cs);
-    Py_END_ALLOW_THREADS
-    if (check_status(info, "_cgesvd") < 0)
-        return nullptr;
-    store_column(values, s);
-    return PyLong_FromLong(info);
+    return singular_values<tandra_complex>(args, "OiOOO:_cgesvd", "_cgesvd");
 }
 
 // tau as tandra_linalg.h takes it: a (1, k) matrix of contiguous elements.

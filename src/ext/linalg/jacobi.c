@@ -863,22 +863,22 @@ static void c_put(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_
     _tandra_store_el(&y->imag, x.imag);
 }
 
+/* A complex matrix is two real ones with twice its strides: the real parts and,
+ * one element on, the imaginary parts. */
 static void c_fill(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t rows, size_t cols,
                    tandra_complex x)
 {
-    size_t i, j;
-    for (j = 0; j < cols; ++j)
-        for (i = 0; i < rows; ++i)
-            c_put(a, rs, cs, i, j, x);
+    fill_matrix(&a->real, 2 * rs, 2 * cs, rows, cols, x.real);
+    fill_matrix(&a->imag, 2 * rs, 2 * cs, rows, cols, x.imag);
 }
 
+/* Zeros, then ones on the diagonal: the real parts' view with a column stride of n + 1
+ * complex elements. */
 static void c_identity(tandra_complex *v, size_t n)
 {
-    size_t i;
-    for (i = 0; i < n * n; ++i)
-        v[i] = c_zero();
-    for (i = 0; i < n; ++i)
-        v[i * n + i].real = tandra_from_double(1.0);
+    fill_matrix(&v->real, 2, 2 * (ptrdiff_t)n, n, n, tandra_from_double(0.0));
+    fill_matrix(&v->imag, 2, 2 * (ptrdiff_t)n, n, n, tandra_from_double(0.0));
+    fill_matrix(&v->real, 0, 2 * (ptrdiff_t)n + 2, 1, n, tandra_from_double(1.0));
 }
 
 static tandra_complex *alloc_complex(size_t count)
