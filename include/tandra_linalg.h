@@ -195,17 +195,13 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
- * about 4n^2 + (6T + 7) n + 32n (syev) or 2mn + 3n^2 + (6T + 1) max(m, n)
- * (gesvd) elements, T the thread count.  syev's rotations run on the
- * calling thread (their product on the eigenvectors is applied by blocks
- * of rows on the pool, with the same bits);
- * gesvd's go in round-robin order: a sweep is N - 1 rounds (N = n rounded
- * up to even) of disjoint pairs, round r pairing N - 1 with r and
- * (r + k) mod (N - 1) with (r - k) mod (N - 1), k = 1 .. N/2 - 1 (a pair
- * holding n is dropped), and the rotations of a round run on the pool at
- * once, each on its own columns.  With the few products by tandra_gemm,
- * the bits depend on the matrix alone, not on the level or the thread
- * count.
+ * about 4n^2 + (6T + 39) n (syev) or 2mn + 3n^2 + 7 max(m, n) + (6T + 32) n
+ * (gesvd) elements, T the thread count.  The rotations run on the calling
+ * thread, one after the other; their product on the vectors (Z, V) is
+ * applied a few thousand rotations at a time by blocks of rows on the pool,
+ * each element through the same operations as one rotation at a time.
+ * With the few products by tandra_gemm, the bits depend on the matrix
+ * alone, not on the level or the thread count.
  *
  * Status: 0; TANDRA_LINALG_ENOMEM or TANDRA_LINALG_EINVAL (nothing
  * written); or a positive count when the iteration did not converge: the
@@ -249,9 +245,8 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * when m < n.  The sweeps start in double: Jacobi on the high words gives
  * an orthogonal Q to about 2^-53, made orthogonal in double-double by two
  * Newton-Schulz steps; then W = A Q (tandra_gemm) and pairs of columns of W
- * are rotated in double-double, in rounds as above (the start in double
- * too), until each pair is orthogonal to m u2 relatively (m the longer
- * side), at most 60 sweeps; s_j = |w_j|,
+ * are rotated in double-double (row-cyclic pairs) until each pair is
+ * orthogonal to m u2 relatively (m the longer side), at most 60 sweeps; s_j = |w_j|,
  * u_j = w_j / s_j, and V = Q times the rotations.
  *
  * Error (m >= n; for m < n exchange m and n):
@@ -398,10 +393,13 @@ TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_comp
  * Hermitian 2 x 2 [[a, g], [conj g, b]] is made real by the phase
  * e = conj(g) / |g| on its second index, then diagonalised by the real
  * rotation (c, s, t) of [[a, |g|], [|g|, b]]; on columns x, y this is
- * (x, y) <- (c x - s e y, s x + c e y).  The pairs go in gesvd's
- * round-robin order, the rotations of a round on the pool at once, each on
- * its own columns, and what each computes depends on the matrix only: the
- * bits are the same at every level and thread count.  The sweeps start in
+ * (x, y) <- (c x - s e y, s x + c e y).  The double-double sweeps take the
+ * pairs in round-robin order: a sweep is N - 1 rounds (N = n rounded up to
+ * even) of disjoint pairs, round r pairing N - 1 with r and (r + k) mod
+ * (N - 1) with (r - k) mod (N - 1), k = 1 .. N/2 - 1 (a pair holding n is
+ * dropped); the rotations of a round run on the pool at once, each on its
+ * own columns, and what each computes depends on the matrix only: the bits
+ * are the same at every level and thread count.  The sweeps start in
  * double as the real ones do: Jacobi on the high words with complex
  * rotations in binary64 gives a unitary Q to about 2^-53, made unitary in
  * double-double by two Newton-Schulz steps Q <- Q (3I - Q^H Q) / 2, and the

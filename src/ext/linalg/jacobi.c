@@ -15,13 +15,21 @@
  * scaled by a power of two (exact) so that its largest element lies in
  * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
  * whose elements span less than about 2^900.  The order of every operation
- * depends on the sizes and on the values only: syev's rotations run on the
- * calling thread in row-cyclic order (each pair's column rotation then
- * gives its rows by symmetry, which a round of simultaneous rotations could
- * not), the SVD's in round-robin rounds of disjoint pairs on the pool (each
- * pair's result independent of the thread), and the products of the starts
- * in double are tandra_gemm's (whose bits do not depend on the threads), so
- * the bits are the same at every level and thread count. */
+ * depends on the sizes and on the values only: the real routines' rotations
+ * run on the calling thread in row-cyclic order (their product on the
+ * vectors by blocks of rows on the pool, the same operations per element),
+ * the complex ones' in round-robin rounds of disjoint pairs on the pool
+ * (each pair's result independent of the thread), and the products of the
+ * starts in double are tandra_gemm's (whose bits do not depend on the
+ * threads), so the bits are the same at every level and thread count.
+ *
+ * Why the real ones stay row-cyclic: in a round of simultaneous rotations
+ * the two-sided method must rotate rows as well as columns (the sequential
+ * one gets each pair's rows from its columns by symmetry), a third more
+ * work and three waits for the pool per round, and the measured cost on two
+ * threads of a loaded machine exceeded the sequential one's; the one-sided
+ * method's round-robin rounds were no faster either, and less accurate on
+ * the smallest singular value of the 200 x 200 benchmark matrix. */
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -296,7 +304,8 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
 }
 
 /* ---- the eigenvectors of a sweep, by rows ------------------------------------------
- * syev's rotations of B run one after the other, but their product on the vectors,
+ * syev's and gesvd's rotations run one after the other (row-cyclic pairs: each rotation
+ * depends on the ones before it), but their product on the vectors,
  * Z <- Z J_1 J_2 ... J_k, treats each row of Z alone: a double-double sweep's rotations
  * are recorded and then applied to blocks of rows on the pool, one block per thread.
  * Every element goes through the same operations in the same order as when each
@@ -583,82 +592,40 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
  * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
  * the level or thread count. */
-typedef struct {
-    size_t m, n;
-    const size_t *p, *q;
-    void *w, *v;            /* tandra or double; v NULL: no vectors */
-    double tol, floor_;
-    unsigned char *rotated; /* per pair of the round */
-    tandra *scratch;        /* double-double only, per worker: 6 max(m, n) elements */
-} svd_round;
-
-static void svd_pair_double(void *ctx, size_t item, int worker)
+static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
 {
-    const svd_round *c = (const svd_round *)ctx;
-    size_t m = c->m, n = c->n, i;
-    double *wp = (double *)c->w + c->p[item] * m, *wq = (double *)c->w + c->q[item] * m;
-    double *vp = (double *)c->v + c->p[item] * n, *vq = (double *)c->v + c->q[item] * n;
-    double alpha = 0.0, beta = 0.0, gamma = 0.0;
-    double_rot r;
-    (void)worker;
-    c->rotated[item] = 0;
-    for (i = 0; i < m; ++i) {
-        alpha += wp[i] * wp[i];
-        beta += wq[i] * wq[i];
-        gamma += wp[i] * wq[i];
-    }
-    if (!(fabs(gamma) > c->tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > c->floor_))
-        return;
-    r = double_rotation(alpha, beta, gamma);
-    for (i = 0; i < m; ++i) {
-        double x = wp[i], y = wq[i];
-        wp[i] = r.c * x - r.s * y;
-        wq[i] = r.s * x + r.c * y;
-    }
-    for (i = 0; i < n; ++i) {
-        double x = vp[i], y = vq[i];
-        vp[i] = r.c * x - r.s * y;
-        vq[i] = r.s * x + r.c * y;
-    }
-    c->rotated[item] = 1;
-}
-
-/* Sweeps of one-sided Jacobi in rounds (the round-robin order) until one rotates no
- * pair or `max_sweeps` have run; returns the rotations of the last sweep.  pair(ctx)
- * rotates one pair, setting c->rotated; pq: 2 (n/2 + 1) indices. */
-static size_t one_sided_sweeps(svd_round *c, tandra_pool_task pair, int max_sweeps, size_t *pq,
-                               int nworkers)
-{
-    size_t n = c->n, half = n / 2 + 1, rotated = 1, r, k, idle;
+    const double tol = (double)m * 0x1p-53;
+    size_t p, q, i, rotated = 1;
     int sweep;
-    c->p = pq, c->q = pq + half;
-    for (sweep = 0; sweep < max_sweeps && rotated && n > 1; ++sweep) {
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
         rotated = 0;
-        for (r = 0; r + 1 < n + (n & 1); ++r) {
-            size_t count = round_robin(n, r, pq, pq + half, &idle);
-            _tandra_pool_run(pair, c, count, nworkers);
-            for (k = 0; k < count; ++k)
-                rotated += c->rotated[k];
-        }
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
+                double alpha = 0.0, beta = 0.0, gamma = 0.0, c, sn;
+                double_rot r;
+                for (i = 0; i < m; ++i) {
+                    alpha += wp[i] * wp[i];
+                    beta += wq[i] * wq[i];
+                    gamma += wp[i] * wq[i];
+                }
+                if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
+                    continue;
+                r = double_rotation(alpha, beta, gamma);
+                c = r.c, sn = r.s;
+                for (i = 0; i < m; ++i) {
+                    double x = wp[i], y = wq[i];
+                    wp[i] = c * x - sn * y;
+                    wq[i] = sn * x + c * y;
+                }
+                for (i = 0; i < n; ++i) {
+                    double x = vp[i], y = vq[i];
+                    vp[i] = c * x - sn * y;
+                    vq[i] = sn * x + c * y;
+                }
+                ++rotated;
+            }
     }
-    return n > 1 ? rotated : 0;
-}
-
-static int jacobi_in_double(size_t m, size_t n, double *w, double *v)
-{
-    const size_t half = n / 2 + 1;
-    size_t *pq = (size_t *)malloc(2 * half * sizeof(size_t));
-    unsigned char *flags = (unsigned char *)malloc(half);
-    svd_round c;
-    if (!pq || !flags) {
-        free(pq), free(flags);
-        return TANDRA_LINALG_ENOMEM;
-    }
-    c.m = m, c.n = n, c.w = w, c.v = v, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
-    c.rotated = flags, c.scratch = NULL;
-    one_sided_sweeps(&c, svd_pair_double, 30, pq, START_WORKERS);
-    free(pq), free(flags);
-    return TANDRA_LINALG_OK;
 }
 
 /* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
@@ -679,11 +646,10 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
         wd[i] = _mm_cvtsd_f64(w[i]);
     for (i = 0; i < n * n; ++i)
         vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
-    status = jacobi_in_double(m, n, wd, vd);
+    jacobi_in_double(m, n, wd, vd);
     for (i = 0; i < n * n; ++i)
         q[i] = tandra_from_double(vd[i]);
-    if (status == TANDRA_LINALG_OK)
-        status = orthonormalise(n, q, g);
+    status = orthonormalise(n, q, g);
     if (status == TANDRA_LINALG_OK)
         status = _tandra_gemm_noalias(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, zero,
                                       w2, 1, (ptrdiff_t)m);
@@ -693,32 +659,13 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
     return status;
 }
 
-static void svd_pair(void *ctx, size_t item, int worker)
-{
-    const svd_round *c = (const svd_round *)ctx;
-    size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
-    tandra *scratch = c->scratch + (size_t)worker * 6 * (m > n ? m : n);
-    tandra *wp = (tandra *)c->w + p * m, *wq = (tandra *)c->w + q * m;
-    tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
-    tandra gamma = tandra_array_dot(wp, wq, m);
-    rotation r;
-    c->rotated[item] = 0;
-    if (!worth_rotating(alpha, beta, gamma, c->tol, c->floor_))
-        return;
-    r = jacobi_rotation(alpha, beta, gamma);
-    rotate_columns(wp, wq, m, r, scratch);
-    if (c->v)
-        rotate_columns((tandra *)c->v + p * n, (tandra *)c->v + q * n, n, r, scratch);
-    c->rotated[item] = 1;
-}
-
 /* The decomposition of an m x n A with m >= n: singular values s (n), the
  * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
  * vectors V itself (n x n, not transposed; v NULL for none).
  *
  * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
  * (above); then for the pairs (p, q) in
- * round-robin order, a round on the pool at once, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
+ * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
  * (tandra_array_sumsq, tandra_array_dot); a pair with
  * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
  * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
@@ -734,23 +681,22 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
      * for U and replaced by the completion */
     const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
     const int workers = tandra_linalg_threads();
-    const size_t half = n / 2 + 1, scratch_len = 6 * (m > n ? m : n);
-    tandra *wk, *vv = NULL, *scratch, *sigma;
-    size_t *perm, i, j, rotated;
-    unsigned char *done = NULL, *flags;
-    svd_round c;
-    int e, status = TANDRA_LINALG_OK;
-    wk = alloc_elements(m * n + (size_t)workers * scratch_len + n);
-    perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
-    flags = (unsigned char *)malloc(half);
+    tandra *wk, *vv = NULL, *scratch, *vscratch, *sigma;
+    size_t *perm, i, j, p, q, rotated = 1, recorded = 0, scratch_len = 6 * (m > n ? m : n);
+    recorded_rotation *rec;
+    unsigned char *done = NULL;
+    int sweep, e, status = TANDRA_LINALG_OK;
+    wk = alloc_elements(m * n + scratch_len + n + (size_t)workers * 6 * n);
+    perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
     vv = alloc_elements(n * n);
+    rec = (recorded_rotation *)malloc((RECORD_CHUNK * n + 1) * sizeof(recorded_rotation));
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || !flags || !vv || (u && !done)) {
-        free(wk), free(perm), free(flags), free(vv), free(done);
+    if (!wk || !perm || !vv || !rec || (u && !done)) {
+        free(wk), free(perm), free(vv), free(rec), free(done);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = wk + m * n, sigma = scratch + (size_t)workers * scratch_len;
+    scratch = wk + m * n, sigma = scratch + scratch_len, vscratch = sigma + n;
     for (j = 0; j < n; ++j)
         for (i = 0; i < m; ++i)
             wk[i + j * m] = get(a, rsa, csa, i, j);
@@ -761,7 +707,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(flags), free(vv), free(done);
+        free(wk), free(perm), free(vv), free(rec), free(done);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -771,12 +717,31 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(flags), free(vv), free(done);
+        free(wk), free(perm), free(vv), free(rec), free(done);
         return status;
     }
-    c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.tol = tol, c.floor_ = floor_;
-    c.rotated = flags, c.scratch = scratch;
-    rotated = one_sided_sweeps(&c, svd_pair, MAX_SWEEPS, perm + n, round_workers(m * n, workers));
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                tandra *wp = wk + p * m, *wq = wk + q * m;
+                tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
+                tandra gamma = tandra_array_dot(wp, wq, m);
+                rotation r;
+                if (!worth_rotating(alpha, beta, gamma, tol, floor_))
+                    continue;
+                r = jacobi_rotation(alpha, beta, gamma);
+                rotate_columns(wp, wq, m, r, scratch);
+                if (v) {
+                    rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
+                    if (++recorded == RECORD_CHUNK * n)
+                        apply_recorded(n, vv, rec, recorded, vscratch, workers), recorded = 0;
+                }
+                ++rotated;
+            }
+    }
+    if (v)
+        apply_recorded(n, vv, rec, recorded, vscratch, workers);
     if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
@@ -800,7 +765,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(flags), free(vv), free(done);
+    free(wk), free(perm), free(vv), free(rec), free(done);
     return status;
 }
 
@@ -944,6 +909,37 @@ static void c_rotate_columns(tandra_complex *x, tandra_complex *y, size_t n, con
     tandra_array_complex_mul(gam, y, gy, n);
     tandra_array_sub(cx, (const tandra *)sy, (tandra *)x, 2 * n);
     tandra_array_add(sx, (const tandra *)gy, (tandra *)y, 2 * n);
+}
+
+/* ---- one-sided Jacobi in rounds ----------------------------------------------------- */
+typedef struct {
+    size_t m, n;
+    const size_t *p, *q;
+    void *w, *v;            /* tandra_complex or cdouble; v NULL: no vectors */
+    double tol, floor_;
+    unsigned char *rotated; /* per pair of the round */
+    tandra *scratch;        /* double-double only, per worker: C_ROTATE_SCRATCH max(m, n) */
+} svd_round;
+
+/* Sweeps of one-sided Jacobi in rounds (the round-robin order) until one rotates no
+ * pair or `max_sweeps` have run; returns the rotations of the last sweep.  pair(ctx)
+ * rotates one pair, setting c->rotated; pq: 2 (n/2 + 1) indices. */
+static size_t one_sided_sweeps(svd_round *c, tandra_pool_task pair, int max_sweeps, size_t *pq,
+                               int nworkers)
+{
+    size_t n = c->n, half = n / 2 + 1, rotated = 1, r, k, idle;
+    int sweep;
+    c->p = pq, c->q = pq + half;
+    for (sweep = 0; sweep < max_sweeps && rotated && n > 1; ++sweep) {
+        rotated = 0;
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t count = round_robin(n, r, pq, pq + half, &idle);
+            _tandra_pool_run(pair, c, count, nworkers);
+            for (k = 0; k < count; ++k)
+                rotated += c->rotated[k];
+        }
+    }
+    return n > 1 ? rotated : 0;
 }
 
 /* ---- the starts in double, complex ------------------------------------------------------
