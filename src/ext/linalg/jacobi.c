@@ -234,11 +234,11 @@ static int clamp_status(size_t count)
 }
 
 /* ---- the round-robin order ------------------------------------------------------------
- * Every sweep below, in double and in double-double, real and complex, takes the
- * pairs in this order, a round at a time.  With N = n rounded up to even, round r
- * (0 <= r < N - 1) pairs N - 1 with r and (r + k) mod (N - 1) with (r - k) mod
- * (N - 1), k = 1 .. N/2 - 1: every pair of
- * indices meets once in the N - 1 rounds of a sweep.  A pair holding the index n
+ * The complex routines' double-double sweeps (and the complex SVD's start in
+ * double) take the pairs in this order, a round at a time.  With N = n rounded up
+ * to even, round r (0 <= r < N - 1) pairs N - 1 with r and (r + k) mod (N - 1)
+ * with (r - k) mod (N - 1), k = 1 .. N/2 - 1: every pair of indices meets once in
+ * the N - 1 rounds of a sweep.  A pair holding the index n
  * (the bye, n odd) is dropped and its other index returned as idle (n when none).
  * Pairs are listed with p < q.  The pairs of a round are disjoint: their rotations
  * commute, so the pool applies them at once, each on its own columns, and what a pair
@@ -271,9 +271,9 @@ static int round_workers(size_t work, int workers)
     return by_work < 1 ? 1 : by_work < (size_t)workers ? (int)by_work : workers;
 }
 
-/* The starts in double run their rounds on the calling thread: a round there is
- * some ten times shorter than in double-double (a few tens of microseconds at
- * n = 200), and on two threads of a loaded machine measured slower than on one. */
+/* A start in double runs its rounds on the calling thread: a round there is some
+ * ten times shorter than in double-double (a few tens of microseconds at n = 200),
+ * and on two threads of a loaded machine measured slower than on one. */
 enum { START_WORKERS = 1 };
 
 /* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
