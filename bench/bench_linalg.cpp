@@ -8,7 +8,8 @@
 // written-out scalar loop it replaced and Eigen's product on tnd::complex128
 // matrices; its micro-kernel on L1 panels; tandra_complex_getrf at n = 500
 // (a complex term: one tandra_complex_mul and one tandra_complex_add).
-// tandra_complex_geqrf beside tandra_complex_gemm at n = 200.
+// tandra_complex_geqrf beside tandra_complex_gemm at n = 200; the Jacobi
+// routines (real n = 200, complex n = 100) on one and two threads.
 //
 // Counters: "terms" per second, a term being one product a_ip b_pj and its
 // addition to the sum (a matrix product has m n k terms, LU about
@@ -352,6 +353,78 @@ void register_complex(int reps)
     }
 }
 
+// ---- Jacobi: eigenvalues and singular values, values and vectors ----------------------
+// Real n = 200 (tandra_syev, tandra_gesvd), complex n = 100 (tandra_complex_heev,
+// tandra_complex_gesvd); time per call.
+const size_t JACOBI_N = 200, COMPLEX_JACOBI_N = 100;
+
+void bm_syev(benchmark::State &state, int threads)
+{
+    const size_t n = JACOBI_N;
+    auto a = random_matrix(n, 6);
+    std::vector<tandra> w(n), z(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_syev(TANDRA_LOWER, n, a.data(), n, 1, w.data(), z.data(), n, 1);
+        benchmark::DoNotOptimize(z.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void bm_gesvd(benchmark::State &state, int threads)
+{
+    const size_t n = JACOBI_N;
+    auto a = random_matrix(n, 7);
+    std::vector<tandra> s(n), u(n * n), vt(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_gesvd(TANDRA_SVD_FULL, n, n, a.data(), n, 1, s.data(), u.data(), n, 1, vt.data(), n, 1);
+        benchmark::DoNotOptimize(u.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void bm_heev(benchmark::State &state, int threads)
+{
+    const size_t n = COMPLEX_JACOBI_N;
+    auto a = random_cmatrix(n, 8);
+    std::vector<tandra> w(n);
+    std::vector<tandra_complex> z(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_complex_heev(TANDRA_LOWER, n, a.data(), n, 1, w.data(), z.data(), n, 1);
+        benchmark::DoNotOptimize(z.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void bm_complex_gesvd(benchmark::State &state, int threads)
+{
+    const size_t n = COMPLEX_JACOBI_N;
+    auto a = random_cmatrix(n, 9);
+    std::vector<tandra> s(n);
+    std::vector<tandra_complex> u(n * n), vt(n * n);
+    tandra_linalg_set_threads(threads);
+    for (auto _ : state) {
+        tandra_complex_gesvd(TANDRA_SVD_FULL, n, n, a.data(), n, 1, s.data(), u.data(), n, 1,
+                             vt.data(), n, 1);
+        benchmark::DoNotOptimize(u.data());
+    }
+    tandra_linalg_set_threads(0);
+}
+
+void register_jacobi(int reps)
+{
+    const std::pair<const char *, void (*)(benchmark::State &, int)> routines[] = {
+        {"syev200", bm_syev}, {"gesvd200", bm_gesvd}, {"complex_heev100", bm_heev},
+        {"complex_gesvd100", bm_complex_gesvd}};
+    for (const auto &r : routines)
+        for (int threads : {1, 2})
+            once(benchmark::RegisterBenchmark((std::string(r.first) + "/best/" + std::to_string(threads)).c_str(),
+                                              r.second, threads), reps)
+                ->UseRealTime();
+}
+
 int register_all()
 {
     const int reps = 3;
@@ -391,6 +464,7 @@ int register_all()
             ->ReportAggregatesOnly(true)->UseRealTime();
     }
     register_complex(reps);
+    register_jacobi(5);
     return 0;
 }
 

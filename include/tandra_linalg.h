@@ -209,10 +209,13 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
- * about 4n^2 + 7n (syev) or 2mn + 3n^2 + 7 max(m, n) (gesvd) elements.
- * The rotations run on the calling thread, the few products by
- * tandra_gemm on the pool: the bits depend on the matrix alone, not on the
- * level or the thread count.
+ * about 4n^2 + (6T + 39) n (syev) or 2mn + 3n^2 + 7 max(m, n) + (6T + 32) n
+ * (gesvd) elements, T the thread count.  The rotations run on the calling
+ * thread, one after the other; their product on the vectors (Z, V) is
+ * applied a few thousand rotations at a time by blocks of rows on the pool,
+ * each element through the same operations as one rotation at a time.
+ * With the few products by tandra_gemm, the bits depend on the matrix
+ * alone, not on the level or the thread count.
  *
  * Status: 0; TANDRA_LINALG_ENOMEM or TANDRA_LINALG_EINVAL (nothing
  * written); or a positive count when the iteration did not converge: the
@@ -256,8 +259,8 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * when m < n.  The sweeps start in double: Jacobi on the high words gives
  * an orthogonal Q to about 2^-53, made orthogonal in double-double by two
  * Newton-Schulz steps; then W = A Q (tandra_gemm) and pairs of columns of W
- * are rotated in double-double until each pair is orthogonal to m u2
- * relatively (m the longer side), at most 60 sweeps; s_j = |w_j|,
+ * are rotated in double-double (row-cyclic pairs) until each pair is
+ * orthogonal to m u2 relatively (m the longer side), at most 60 sweeps; s_j = |w_j|,
  * u_j = w_j / s_j, and V = Q times the rotations.
  *
  * Error (m >= n; for m < n exchange m and n):
@@ -474,6 +477,71 @@ TANDRA_EXT_API int tandra_complex_unmqr(int side, int trans, size_t m, size_t n,
 TANDRA_EXT_API int tandra_complex_gels(size_t m, size_t n, size_t nrhs, tandra_complex *a,
                                        ptrdiff_t rsa, ptrdiff_t csa, tandra_complex *b,
                                        ptrdiff_t rsb, ptrdiff_t csb);
+
+/* ---- complex Hermitian eigenvalues and singular values (Jacobi) ---------------
+ * The methods of tandra_syev and tandra_gesvd with complex rotations: a
+ * Hermitian 2 x 2 [[a, g], [conj g, b]] is made real by the phase
+ * e = conj(g) / |g| on its second index, then diagonalised by the real
+ * rotation (c, s, t) of [[a, |g|], [|g|, b]]; on columns x, y this is
+ * (x, y) <- (c x - s e y, s x + c e y).  The double-double sweeps take the
+ * pairs in round-robin order: a sweep is N - 1 rounds (N = n rounded up to
+ * even) of disjoint pairs, round r pairing N - 1 with r and (r + k) mod
+ * (N - 1) with (r - k) mod (N - 1), k = 1 .. N/2 - 1 (a pair holding n is
+ * dropped); the rotations of a round run on the pool at once, each on its
+ * own columns, and what each computes depends on the matrix only: the bits
+ * are the same at every level and thread count.  The sweeps start in
+ * double as the real ones do: Jacobi on the high words with complex
+ * rotations in binary64 gives a unitary Q to about 2^-53, made unitary in
+ * double-double by two Newton-Schulz steps Q <- Q (3I - Q^H Q) / 2, and the
+ * matrix is carried over (Q^H A Q, A Q) by tandra_complex_gemm; two or
+ * three double-double sweeps finish.
+ *
+ * Both read A and leave it alone; status, NaN and infinity, the scaling and
+ * the range of the bounds as for the real routines above.  Scratch memory:
+ * about 8n^2 + 20 T n complex elements (heev) or 2mn + 5n^2 + 16 T max(m, n)
+ * (gesvd), T the thread count. */
+
+/* Eigenvalues w[0] <= ... <= w[n-1] (real) of the Hermitian n x n A, of
+ * which only the lower (TANDRA_LOWER) or upper triangle is read, and of its
+ * diagonal only the real parts; when z is not NULL, the orthonormal
+ * eigenvectors as the columns of the n x n unitary Z (A z_j = w_j z_j; each
+ * vector's phase is the algorithm's).
+ *
+ * Algorithm: the start in double (row-cyclic pairs there, on the calling
+ * thread), then two-sided Jacobi on the full Hermitian copy B: in a round,
+ * C = B J and Z <- Z J by columns, then D = C^H J = J^H B J by columns,
+ * of which the lower triangle is kept and the upper made its conjugate, the
+ * pair's 2 x 2 block set to (b_pp - t |b_pq|, 0; 0, b_qq + t |b_pq|).  A
+ * pair is skipped while |b_pq| <= n u2 sqrt(|b_pp b_qq|) (or below 2^-200
+ * of the scaled matrix); at most 60 sweeps; values sorted ascending, ties in
+ * diagonal order.
+ *
+ * Error:
+ *   ||A - Z diag(w) Z^H||_F <= 8 n u2 ||A||_F,   ||Z^H Z - I||_max <= 8 n u2;
+ * every eigenvalue has |w_j - lambda_j| <= 8 n u2 ||A||_F. */
+TANDRA_EXT_API int tandra_complex_heev(int uplo, size_t n, const tandra_complex *a,
+                                       ptrdiff_t rsa, ptrdiff_t csa, tandra *w,
+                                       tandra_complex *z, ptrdiff_t rsz, ptrdiff_t csz);
+
+/* A = U diag(s) V^H for the complex m x n A: s[0] >= ... >= s[k-1] >= 0 real
+ * (k = min(m, n), contiguous), and for TANDRA_SVD_THIN/FULL (tandra_gesvd's
+ * codes) the orthonormal columns of U (m x k or m x m) and rows of V^H (k x n
+ * or n x n); u and vt are not read otherwise and may be NULL.  Completions
+ * as tandra_gesvd's (unit vectors orthogonalised twice).
+ *
+ * Algorithm: one-sided Jacobi on the columns of W = A Q (Q from the start
+ * in double), or of A^H Q when m < n: alpha = |w_p|^2, beta = |w_q|^2, g = w_p^H w_q, the pair rotated while
+ * |g| > m u2 sqrt(alpha beta) (and above 2^-900), at most 60 sweeps;
+ * s_j = |w_j|, u_j = w_j / s_j, V the product of the rotations.
+ *
+ * Error (m >= n; for m < n exchange m and n):
+ *   ||A - U diag(s) V^H||_F <= 8 n u2 ||A||_F,
+ *   ||U^H U - I||_max, ||V^H V - I||_max <= 8 m u2;
+ * every singular value has |s_j - sigma_j| <= 8 n u2 ||A||_F. */
+TANDRA_EXT_API int tandra_complex_gesvd(int job, size_t m, size_t n, const tandra_complex *a,
+                                        ptrdiff_t rsa, ptrdiff_t csa, tandra *s,
+                                        tandra_complex *u, ptrdiff_t rsu, ptrdiff_t csu,
+                                        tandra_complex *vt, ptrdiff_t rsvt, ptrdiff_t csvt);
 
 #ifdef __cplusplus
 }

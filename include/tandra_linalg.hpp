@@ -180,6 +180,18 @@ inline int gels(size_t m, size_t n, size_t nrhs, complex128 *a, ptrdiff_t rsa, p
     return tandra_complex_gels(m, n, nrhs, detail::raw(a), rsa, csa, detail::raw(b), rsb, csb);
 }
 
+inline int heev(int uplo, size_t n, const complex128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                float128 *w, complex128 *z, ptrdiff_t rsz, ptrdiff_t csz)
+{
+    return tandra_complex_heev(uplo, n, detail::raw(a), rsa, csa, array::raw(w), detail::raw(z), rsz, csz);
+}
+inline int gesvd(int job, size_t m, size_t n, const complex128 *a, ptrdiff_t rsa, ptrdiff_t csa,
+                 float128 *s, complex128 *u, ptrdiff_t rsu, ptrdiff_t csu, complex128 *vt,
+                 ptrdiff_t rsvt, ptrdiff_t csvt)
+{
+    return tandra_complex_gesvd(job, m, n, detail::raw(a), rsa, csa, array::raw(s), detail::raw(u), rsu, csu,
+                                detail::raw(vt), rsvt, csvt);
+}
 inline int set_threads(int n) { return tandra_linalg_set_threads(n); }
 inline int threads() { return tandra_linalg_threads(); }
 

@@ -18,6 +18,7 @@
 //   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
 //   _cgemm, _cgetrf, _cgetrs    as _gemm, _getrf, _getrs for Complex128 arrays
 //   _cgeqrf, _cungqr, _cgels    as _geqrf, _orgqr, _gels for Complex128 arrays
+//   _cheev, _cgesvd       as _syev, _gesvd for Complex128 arrays (real values)
 //
 // info is the factorization's LAPACK-style status (0 or a 1-based index);
 // scratch memory exhaustion raises MemoryError.  The GIL is released while
@@ -214,11 +215,12 @@ PyObject *potrf(PyObject *, PyObject *arg)
     return PyLong_FromLong(info);
 }
 
-// A 2-D Float128 array, or None (out->data null): an optional output.
-int as_optional_matrix(PyObject *obj, const char *what, Matrix *out)
+// A 2-D Float128 (or Complex128) array, or None (out->data null): an optional output.
+template <class T>
+int as_optional_matrix(PyObject *obj, const char *what, MatrixOf<T> *out)
 {
     if (obj == Py_None) {
-        *out = Matrix{nullptr, 0, 0, 0, 0};
+        *out = MatrixOf<T>{nullptr, 0, 0, 0, 0};
         return 0;
     }
     return as_matrix(obj, true, what, out);
@@ -232,61 +234,93 @@ void store_column(const std::vector<double> &words, const Matrix &out)
         _mm_storeu_pd((double *)(out.data + (ptrdiff_t)i * out.rs), _mm_loadu_pd(&words[2 * i]));
 }
 
-PyObject *syev(PyObject *, PyObject *args)
+// The eigenvalue and singular value routines for each element type: values
+// are Float128 for both.
+int eigen_call(int uplo, const Matrix &a, tandra *w, const Matrix &z)
+{
+    return tandra_syev(uplo, a.rows, a.data, a.rs, a.cs, w, z.data, z.rs, z.cs);
+}
+int eigen_call(int uplo, const CMatrix &a, tandra *w, const CMatrix &z)
+{
+    return tandra_complex_heev(uplo, a.rows, a.data, a.rs, a.cs, w, z.data, z.rs, z.cs);
+}
+int svd_call(int job, const Matrix &a, tandra *s, const Matrix &u, const Matrix &vt)
+{
+    return tandra_gesvd(job, a.rows, a.cols, a.data, a.rs, a.cs, s, u.data, u.rs, u.cs, vt.data, vt.rs, vt.cs);
+}
+int svd_call(int job, const CMatrix &a, tandra *s, const CMatrix &u, const CMatrix &vt)
+{
+    return tandra_complex_gesvd(job, a.rows, a.cols, a.data, a.rs, a.cs, s, u.data, u.rs, u.cs, vt.data, vt.rs,
+                                vt.cs);
+}
+
+// _syev / _cheev: format "OpOO:<name>", what the name.
+template <class T>
+PyObject *eigen(PyObject *args, const char *format, const char *what)
 {
     PyObject *a_obj, *w_obj, *z_obj;
     int lower;
-    if (!PyArg_ParseTuple(args, "OpOO:_syev", &a_obj, &lower, &w_obj, &z_obj))
+    if (!PyArg_ParseTuple(args, format, &a_obj, &lower, &w_obj, &z_obj))
         return nullptr;
-    Matrix a, w, z;
-    if (as_matrix(a_obj, false, "_syev", &a) < 0 || as_matrix(w_obj, true, "_syev", &w) < 0
-        || as_optional_matrix(z_obj, "_syev", &z) < 0)
+    MatrixOf<T> a, z;
+    Matrix w;
+    if (as_matrix(a_obj, false, what, &a) < 0 || as_matrix(w_obj, true, what, &w) < 0
+        || as_optional_matrix(z_obj, what, &z) < 0)
         return nullptr;
     const size_t n = a.rows;
     if (a.cols != n || w.rows != n || w.cols != 1 || (z.data && (z.rows != n || z.cols != n))) {
-        PyErr_SetString(PyExc_ValueError, "_syev: the shapes do not match");
+        PyErr_Format(PyExc_ValueError, "%s: the shapes do not match", what);
         return nullptr;
     }
     std::vector<double> values(2 * n);
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_syev(lower ? TANDRA_LOWER : TANDRA_UPPER, n, a.data, a.rs, a.cs, (tandra *)values.data(), z.data,
-                       z.rs, z.cs);
+    info = eigen_call(lower ? TANDRA_LOWER : TANDRA_UPPER, a, (tandra *)values.data(), z);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_syev") < 0)
+    if (check_status(info, what) < 0)
         return nullptr;
     store_column(values, w);
     return PyLong_FromLong(info);
 }
 
-PyObject *gesvd(PyObject *, PyObject *args)
+// _gesvd / _cgesvd: format "OiOOO:<name>".
+template <class T>
+PyObject *singular_values(PyObject *args, const char *format, const char *what)
 {
     PyObject *a_obj, *s_obj, *u_obj, *vt_obj;
     int job;
-    if (!PyArg_ParseTuple(args, "OiOOO:_gesvd", &a_obj, &job, &s_obj, &u_obj, &vt_obj))
+    if (!PyArg_ParseTuple(args, format, &a_obj, &job, &s_obj, &u_obj, &vt_obj))
         return nullptr;
-    Matrix a, s, u, vt;
-    if (as_matrix(a_obj, false, "_gesvd", &a) < 0 || as_matrix(s_obj, true, "_gesvd", &s) < 0
-        || as_optional_matrix(u_obj, "_gesvd", &u) < 0 || as_optional_matrix(vt_obj, "_gesvd", &vt) < 0)
+    MatrixOf<T> a, u, vt;
+    Matrix s;
+    if (as_matrix(a_obj, false, what, &a) < 0 || as_matrix(s_obj, true, what, &s) < 0
+        || as_optional_matrix(u_obj, what, &u) < 0 || as_optional_matrix(vt_obj, what, &vt) < 0)
         return nullptr;
     const size_t m = a.rows, n = a.cols, k = m < n ? m : n;
     const bool vectors = job != TANDRA_SVD_VALUES, full = job == TANDRA_SVD_FULL;
     if (s.rows != k || s.cols != 1
         || (vectors && (!u.data || !vt.data || u.rows != m || u.cols != (full ? m : k)
                         || vt.rows != (full ? n : k) || vt.cols != n))) {
-        PyErr_SetString(PyExc_ValueError, "_gesvd: the shapes do not match");
+        PyErr_Format(PyExc_ValueError, "%s: the shapes do not match", what);
         return nullptr;
     }
     std::vector<double> values(2 * k);
     int info;
     Py_BEGIN_ALLOW_THREADS
-    info = tandra_gesvd(job, m, n, a.data, a.rs, a.cs, (tandra *)values.data(), u.data, u.rs, u.cs, vt.data, vt.rs,
-                        vt.cs);
+    info = svd_call(job, a, (tandra *)values.data(), u, vt);
     Py_END_ALLOW_THREADS
-    if (check_status(info, "_gesvd") < 0)
+    if (check_status(info, what) < 0)
         return nullptr;
     store_column(values, s);
     return PyLong_FromLong(info);
+}
+
+PyObject *syev(PyObject *, PyObject *args) { return eigen<tandra>(args, "OpOO:_syev", "_syev"); }
+PyObject *cheev(PyObject *, PyObject *args) { return eigen<tandra_complex>(args, "OpOO:_cheev", "_cheev"); }
+PyObject *gesvd(PyObject *, PyObject *args) { return singular_values<tandra>(args, "OiOOO:_gesvd", "_gesvd"); }
+PyObject *cgesvd(PyObject *, PyObject *args)
+{
+    return singular_values<tandra_complex>(args, "OiOOO:_cgesvd", "_cgesvd");
 }
 
 // tau as tandra_linalg.h takes it: a (1, k) matrix of contiguous elements.
@@ -489,6 +523,12 @@ PyMethodDef linalg_methods[] = {
     {"_gesvd", gesvd, METH_VARARGS,
      "_gesvd(a, job, s, u, vt) -> info: singular values descending into s (k x 1), U and V^T as job "
      "says: 0 none, 1 thin, 2 full (tandra_gesvd)."},
+    {"_cheev", cheev, METH_VARARGS,
+     "_cheev(a, lower, w, z) -> info: as _syev for a Hermitian Complex128 a; w Float128, z Complex128 "
+     "(tandra_complex_heev)."},
+    {"_cgesvd", cgesvd, METH_VARARGS,
+     "_cgesvd(a, job, s, u, vt) -> info: as _gesvd for a Complex128 a; s Float128, U and V^H Complex128 "
+     "(tandra_complex_gesvd)."},
     {"_geqrf", geqrf<RealQr>, METH_VARARGS,
      "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
     {"_orgqr", orgqr<RealQr>, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},

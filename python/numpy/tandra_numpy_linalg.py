@@ -9,8 +9,8 @@ double-double by libtandra_ext's dense linear algebra (tandra_linalg.h).
     qr(a, mode='reduced')             Householder QR (tandra_geqrf, tandra_orgqr; complex too)
     lstsq(a, b, rcond=None)           least squares by QR (tandra_gels; complex too), the least-norm
                                       solution from svd for a rank-deficient matrix
-    svd(a, full_matrices, compute_uv) one-sided Jacobi (tandra_gesvd)
-    eigh(a, UPLO), eigvalsh(a, UPLO)  cyclic Jacobi (tandra_syev)
+    svd(a, full_matrices, compute_uv) one-sided Jacobi (tandra_gesvd, tandra_complex_gesvd)
+    eigh(a, UPLO), eigvalsh(a, UPLO)  Jacobi (tandra_syev, Hermitian: tandra_complex_heev)
     norm(x, ord, axis, keepdims)      np.linalg.norm's vector and matrix norms
     cond(x, p), matrix_rank(A, tol), pinv(a, rcond)   from svd (cond for other p from inv)
 
@@ -230,44 +230,49 @@ def _stack_of_matrices(a):
 
 
 def _eigen(a, UPLO, vectors):
-    a = _asarray(a)
+    a = _asarray(a, True)
     _stack_of_squares(a)
     if UPLO not in ("L", "U"):
         raise ValueError("UPLO argument must be 'L' or 'U'")
     a = _whole_elements(a)
     batch, n = a.shape[:-2], a.shape[-1]
+    hermitian = a.dtype == _C
     w = np.empty(batch + (n,), dtype=_F)
-    z = np.empty(a.shape, dtype=_F) if vectors else None
+    z = np.empty(a.shape, dtype=a.dtype) if vectors else None
+    routine = _tn._cheev if hermitian else _tn._syev
     for index in np.ndindex(batch):
-        if _tn._syev(a[index], UPLO == "L", w[index][:, np.newaxis],
-                     z[index] if vectors else None) != 0:
+        if routine(a[index], UPLO == "L", w[index][:, np.newaxis],
+                   z[index] if vectors else None) != 0:
             raise LinAlgError("Eigenvalues did not converge")
     return w, z
 
 
 def eigh(a, UPLO="L"):
     """np.linalg.eigh(a, UPLO): EighResult(eigenvalues, eigenvectors) of a stack of symmetric
-    matrices, eigenvalues ascending and the orthonormal vectors as columns.  Only the lower
-    (UPLO='L') or upper triangle is read.  The signs of the vectors are the algorithm's (as in
-    NumPy, they are not normalised).  LinAlgError when a matrix holds a NaN or an infinity or
-    the iteration does not converge."""
+    (Float128) or Hermitian (Complex128) matrices, eigenvalues ascending (Float128 in both
+    cases) and the orthonormal vectors as columns (a's dtype).  Only the lower (UPLO='L') or
+    upper triangle is read, and of the diagonal only the real parts.  The signs (phases) of
+    the vectors are the algorithm's (as in NumPy, they are not normalised).  LinAlgError when
+    a matrix holds a NaN or an infinity or the iteration does not converge."""
     w, z = _eigen(a, UPLO, True)
     return EighResult(w, z)
 
 
 def eigvalsh(a, UPLO="L"):
-    """np.linalg.eigvalsh(a, UPLO): the eigenvalues of eigh, ascending."""
+    """np.linalg.eigvalsh(a, UPLO): the eigenvalues of eigh, ascending, as Float128."""
     return _eigen(a, UPLO, False)[0]
 
 
 def svd(a, full_matrices=True, compute_uv=True, hermitian=False):
     """np.linalg.svd(a, full_matrices, compute_uv, hermitian): SVDResult(U, S, Vh) with
     a = U diag(S) Vh, S descending (or S alone when compute_uv is False), for stacks of
-    M x N matrices.  full_matrices: U is M x M and Vh N x N, else M x K and K x N (K =
-    min(M, N)).  hermitian is accepted and changes nothing (the general method serves a
-    symmetric matrix as well).  LinAlgError "SVD did not converge" when a matrix holds a NaN
-    or an infinity or the iteration does not converge, as np.linalg raises."""
-    a = _asarray(a)
+    M x N matrices, Float128 or Complex128 (tandra_complex_gesvd; U and Vh are then
+    Complex128, S Float128 as NumPy's real S).  full_matrices: U is M x M and Vh N x N, else
+    M x K and K x N (K = min(M, N)).  hermitian is accepted and changes nothing (the general
+    method serves a symmetric matrix as well).  LinAlgError "SVD did not converge" when a
+    matrix holds a NaN or an infinity or the iteration does not converge, as np.linalg
+    raises."""
+    a = _asarray(a, True)
     _stack_of_matrices(a)
     a = _whole_elements(a)
     batch, (m, n) = a.shape[:-2], a.shape[-2:]
@@ -276,11 +281,12 @@ def svd(a, full_matrices=True, compute_uv=True, hermitian=False):
     job = _SVD_VALUES if not compute_uv else _SVD_FULL if full_matrices else _SVD_THIN
     u = vt = None
     if compute_uv:
-        u = np.empty(batch + (m, m if full_matrices else k), dtype=_F)
-        vt = np.empty(batch + (n if full_matrices else k, n), dtype=_F)
+        u = np.empty(batch + (m, m if full_matrices else k), dtype=a.dtype)
+        vt = np.empty(batch + (n if full_matrices else k, n), dtype=a.dtype)
+    routine = _tn._cgesvd if a.dtype == _C else _tn._gesvd
     for index in np.ndindex(batch):
-        info = _tn._gesvd(a[index], job, s[index][:, np.newaxis],
-                          u[index] if compute_uv else None, vt[index] if compute_uv else None)
+        info = routine(a[index], job, s[index][:, np.newaxis],
+                       u[index] if compute_uv else None, vt[index] if compute_uv else None)
         if info != 0:
             raise LinAlgError("SVD did not converge")
     return SVDResult(u, s, vt) if compute_uv else s
@@ -337,8 +343,9 @@ def norm(x, ord=None, axis=None, keepdims=False):
     axis, the matrix norms (None/'fro', 'nuc', inf, -inf, 1, -1, 2, -2) over two; axis None
     is the whole array as a vector (for 1-D x, or ord None) or as a matrix (2-D x).  The sum of
     squares is not rescaled: it overflows for elements beyond about 1e154, as in NumPy's
-    vector 2-norm."""
-    x = _asarray(x)
+    vector 2-norm.  Complex128 x: the norms of |x| (Float128), the 2-norms from the complex
+    singular values."""
+    x = _asarray(x, True)
     if axis is None:
         if ord is None:
             result = _vector_norm(x.ravel(), None, None, False)
@@ -373,8 +380,9 @@ def _normalize_axis(a, ndim):
 def cond(x, p=None):
     """np.linalg.cond(x, p): for p None, 2, -2 the ratio of the largest to the smallest singular
     value (inverted for -2), inf for a singular matrix; for the other norms ('fro', 'nuc', inf,
-    -inf, 1, -1) norm(x, p) norm(inv(x), p), inf where x is singular."""
-    x = _asarray(x)
+    -inf, 1, -1) norm(x, p) norm(inv(x), p), inf where x is singular.  Float128 or
+    Complex128 x; the result is Float128."""
+    x = _asarray(x, True)
     _stack_of_matrices(x)
     if p is None or p == 2 or p == -2:
         s = svd(x, compute_uv=False)
@@ -397,8 +405,8 @@ def matrix_rank(A, tol=None, hermitian=False, *, rtol=None):
     """np.linalg.matrix_rank(A, tol, hermitian, rtol): the number of singular values above tol,
     by default max(M, N) eps S.max() with eps = 2^-104 (np.finfo of Float128), or
     rtol S.max().  Below two dimensions: 1 unless every element is zero.  hermitian changes
-    nothing."""
-    A = _asarray(A)
+    nothing.  Float128 or Complex128 A."""
+    A = _asarray(A, True)
     if A.ndim < 2:
         return int(not np.all(A == 0))
     s = svd(A, compute_uv=False)
@@ -415,17 +423,19 @@ def matrix_rank(A, tol=None, hermitian=False, *, rtol=None):
 
 
 def pinv(a, rcond=None, hermitian=False, *, rtol=None):
-    """np.linalg.pinv(a, rcond, hermitian, rtol): V diag(1/s) U^T over the singular values
-    above rcond * max(s) (default max(M, N) eps, eps = 2^-104), for stacks; products by
-    tandra_gemm.  hermitian changes nothing."""
-    a = _asarray(a)
+    """np.linalg.pinv(a, rcond, hermitian, rtol): V diag(1/s) U^T (U^H for Complex128 a) over
+    the singular values above rcond * max(s) (default max(M, N) eps, eps = 2^-104), for
+    stacks; products by tandra_gemm (tandra_complex_gemm).  hermitian changes nothing."""
+    a = _asarray(a, True)
     _stack_of_matrices(a)
     m, n = a.shape[-2:]
     if rcond is None:
         rcond = rtol if rtol is not None else max(m, n) * np.ldexp(1.0, -104)
     if a.size == 0:
-        return np.zeros(a.shape[:-2] + (n, m), dtype=_F)
+        return np.zeros(a.shape[:-2] + (n, m), dtype=a.dtype)
     u, s, vt = svd(a, full_matrices=False)
+    if a.dtype == _C:  # V and U^H
+        u, vt = np.conj(u), np.conj(vt)
     rcond = _asarray(rcond)
     cutoff = np.multiply(rcond[..., np.newaxis] if rcond.ndim else rcond,
                          np.max(s, axis=-1, keepdims=True))

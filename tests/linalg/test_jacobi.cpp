@@ -262,7 +262,7 @@ TEST(Gesvd, HilbertAndGradedAgainstMpmath)
 
 TEST(Jacobi, SameBitsAtEveryLevelAndThreadCount)
 {
-    const size_t m = 45, n = 33;
+    const size_t m = 70, n = 60; // rounds on three threads from 3 2^10 words
     View a = make_view(m, n, ROW, random_gen(21));
     View first_s, first_u, first_vt, first_w, first_z;
     for (int level : levels())

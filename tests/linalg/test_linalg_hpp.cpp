@@ -114,4 +114,31 @@ TEST(LinalgHpp, SpectralAndComplexOverloadsAreTheCCalls)
     EXPECT_LT(std::fabs(tt::hi_of(x[1].data.real)), 1e-30);
 }
 
+// The complex overloads: the C calls on the same bytes.
+TEST(LinalgHpp, ComplexHeevAndGesvdMatchTheCCalls)
+{
+    // [[2, 1 - i], [1 + i, 3]]: eigenvalues 1 and 4
+    std::vector<tnd::complex128> a = {tnd::complex128(2.0, 0.0), tnd::complex128(1.0, -1.0),
+                                      tnd::complex128(1.0, 1.0), tnd::complex128(3.0, 0.0)};
+    std::vector<tnd::float128> w(2), s(2);
+    std::vector<tnd::complex128> z(4), u(4), vt(4);
+    std::vector<tandra> wc(2), sc(2);
+    std::vector<tandra_complex> zc(4), uc(4), vtc(4);
+    const tandra_complex *ac = &a[0].data;
+    ASSERT_EQ(tnd::linalg::heev(TANDRA_LOWER, 2, a.data(), 2, 1, w.data(), z.data(), 2, 1), 0);
+    ASSERT_EQ(tandra_complex_heev(TANDRA_LOWER, 2, ac, 2, 1, wc.data(), zc.data(), 2, 1), 0);
+    ASSERT_EQ(tnd::linalg::gesvd(TANDRA_SVD_FULL, 2, 2, a.data(), 2, 1, s.data(), u.data(), 2, 1,
+                                 vt.data(), 2, 1), 0);
+    ASSERT_EQ(tandra_complex_gesvd(TANDRA_SVD_FULL, 2, 2, ac, 2, 1, sc.data(), uc.data(), 2, 1,
+                                   vtc.data(), 2, 1), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(same_bits(w[i].data, wc[i]) && same_bits(s[i].data, sc[i]));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(same_bits(z[i].data, zc[i]) && same_bits(u[i].data, uc[i]) &&
+                    same_bits(vt[i].data, vtc[i]));
+    EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(w[0].data, d(1.0)))), 1e-31);
+    EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(w[1].data, d(4.0)))), 1e-31);
+    EXPECT_LT(std::fabs(tt::hi_of(tandra_sub(s[0].data, d(4.0)))), 1e-31);
+}
+
 } // namespace

@@ -15,10 +15,21 @@
  * scaled by a power of two (exact) so that its largest element lies in
  * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
  * whose elements span less than about 2^900.  The order of every operation
- * depends on the sizes and on the values only; the rotations run on the
- * calling thread and the products of the start in double are tandra_gemm's
- * (whose bits do not depend on the threads), so the bits are the same at
- * every level and thread count. */
+ * depends on the sizes and on the values only: the real routines' rotations
+ * run on the calling thread in row-cyclic order (their product on the
+ * vectors by blocks of rows on the pool, the same operations per element),
+ * the complex ones' in round-robin rounds of disjoint pairs on the pool
+ * (each pair's result independent of the thread), and the products of the
+ * starts in double are tandra_gemm's (whose bits do not depend on the
+ * threads), so the bits are the same at every level and thread count.
+ *
+ * Why the real ones stay row-cyclic: in a round of simultaneous rotations
+ * the two-sided method must rotate rows as well as columns (the sequential
+ * one gets each pair's rows from its columns by symmetry), a third more
+ * work and three waits for the pool per round, and the measured cost on two
+ * threads of a loaded machine exceeded the sequential one's; the one-sided
+ * method's round-robin rounds were no faster either, and less accurate on
+ * the smallest singular value of the 200 x 200 benchmark matrix. */
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -67,6 +78,25 @@ static rotation jacobi_rotation(tandra app, tandra aqq, tandra apq)
     r.c = tandra_div(one, tandra_sqrt(tandra_add(one, tandra_mul(t, t))));
     r.s = tandra_mul(r.c, t);
     r.t = t;
+    return r;
+}
+
+/* The same rotation in double, for the starts in double below: the same
+ * formulas with binary64 operations. */
+typedef struct {
+    double c, s, t;
+} double_rot;
+
+static inline double_rot double_rotation(double app, double aqq, double apq)
+{
+    double zeta = (aqq - app) / (2.0 * apq);
+    double_rot r;
+    if (fabs(zeta) > 0x1p400)
+        r.t = 0.5 / zeta;
+    else
+        r.t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
+    r.c = 1.0 / sqrt(1.0 + r.t * r.t);
+    r.s = r.c * r.t;
     return r;
 }
 
@@ -203,6 +233,49 @@ static int clamp_status(size_t count)
     return count > (size_t)INT_MAX ? INT_MAX : (int)count;
 }
 
+/* ---- the round-robin order ------------------------------------------------------------
+ * The complex routines' double-double sweeps (and the complex SVD's start in
+ * double) take the pairs in this order, a round at a time.  With N = n rounded up
+ * to even, round r (0 <= r < N - 1) pairs N - 1 with r and (r + k) mod (N - 1)
+ * with (r - k) mod (N - 1), k = 1 .. N/2 - 1: every pair of indices meets once in
+ * the N - 1 rounds of a sweep.  A pair holding the index n
+ * (the bye, n odd) is dropped and its other index returned as idle (n when none).
+ * Pairs are listed with p < q.  The pairs of a round are disjoint: their rotations
+ * commute, so the pool applies them at once, each on its own columns, and what a pair
+ * computes depends on the matrix only, never on the thread that runs it. */
+static size_t round_robin(size_t n, size_t r, size_t *p, size_t *q, size_t *idle)
+{
+    size_t big = n + (n & 1), mod = big - 1, k, count = 0;
+    *idle = n;
+    for (k = 0; k < big / 2; ++k) {
+        size_t x = k == 0 ? big - 1 : (r + k) % mod, y = k == 0 ? r : (r + mod - k) % mod;
+        if (x >= n || y >= n) {
+            *idle = x >= n ? y : x;
+            continue;
+        }
+        p[count] = x < y ? x : y;
+        q[count] = x < y ? y : x;
+        ++count;
+    }
+    return count;
+}
+
+/* Threads for a round that touches about `work` words: one per 2^10 (a round is
+ * tens of microseconds, and every thread taking part must check in before the
+ * next round starts, so a thread with little to do costs more than it saves),
+ * at least one and at most `workers`, the count the routine read once and
+ * sized its per-worker scratch for. */
+static int round_workers(size_t work, int workers)
+{
+    size_t by_work = work / 1024;
+    return by_work < 1 ? 1 : by_work < (size_t)workers ? (int)by_work : workers;
+}
+
+/* A start in double runs its rounds on the calling thread: a round there is some
+ * ten times shorter than in double-double (a few tens of microseconds at n = 200),
+ * and on two threads of a loaded machine measured slower than on one. */
+enum { START_WORKERS = 1 };
+
 /* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
  * orthogonal in double-double by two Newton-Schulz steps
  * q <- q g, g = (3I - q^T q) / 2.  scratch: 2 n^2 elements. */
@@ -230,6 +303,61 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
     return status;
 }
 
+/* ---- the eigenvectors of a sweep, by rows ------------------------------------------
+ * syev's and gesvd's rotations run one after the other (row-cyclic pairs: each rotation
+ * depends on the ones before it), but their product on the vectors,
+ * Z <- Z J_1 J_2 ... J_k, treats each row of Z alone: a double-double sweep's rotations
+ * are recorded and then applied to blocks of rows on the pool, one block per thread.
+ * Every element goes through the same operations in the same order as when each
+ * rotation was applied at once (rotate_columns's), so the bits do not depend on the
+ * blocks.  (The start in double keeps its vectors inline: a rotation there costs too
+ * little for the pool to pay.) */
+typedef struct {
+    size_t p, q;
+    rotation r;
+} recorded_rotation;
+
+typedef struct {
+    size_t n, count, nblocks;
+    const recorded_rotation *rot;
+    tandra *v;       /* n x n column-major */
+    tandra *scratch; /* per worker 6 n elements */
+} deferred_rows;
+
+/* Block `item`'s rows: a multiple of 4 rows each (64 bytes: two threads do not
+ * share the cache lines of an aligned column). */
+static void rows_of_block(const deferred_rows *d, size_t item, size_t *lo, size_t *len)
+{
+    size_t per = ((d->n + d->nblocks - 1) / d->nblocks + 3) / 4 * 4;
+    *lo = item * per;
+    *len = *lo >= d->n ? 0 : d->n - *lo < per ? d->n - *lo : per;
+}
+
+static void apply_rows(void *ctx, size_t item, int worker)
+{
+    const deferred_rows *d = (const deferred_rows *)ctx;
+    tandra *v = d->v, *scratch = d->scratch + (size_t)worker * 6 * d->n;
+    size_t lo, len, k;
+    rows_of_block(d, item, &lo, &len);
+    for (k = 0; k < d->count && len > 0; ++k)
+        rotate_columns(v + d->rot[k].p * d->n + lo, v + d->rot[k].q * d->n + lo, len, d->rot[k].r,
+                       scratch);
+}
+
+/* Rotations are applied when RECORD_CHUNK n are recorded, and at the end. */
+enum { RECORD_CHUNK = 8 };
+
+/* v <- v times the `count` recorded rotations, on up to `workers` threads (one per
+ * 2^13 element rotations, some 100 microseconds). */
+static void apply_recorded(size_t n, tandra *v, const recorded_rotation *rot, size_t count,
+                           tandra *scratch, int workers)
+{
+    deferred_rows d;
+    d.n = n, d.count = count, d.rot = rot, d.v = v, d.scratch = scratch;
+    d.nblocks = (size_t)round_workers(count * n / 8, workers);
+    _tandra_pool_run(apply_rows, &d, d.nblocks, (int)d.nblocks);
+}
+
 /* ---- the start of the eigenvalue iteration in double ---------------------------------
  * As for the decomposition below, and for the same reason: cyclic Jacobi on the high
  * words of B in double (the same steps as the double-double sweeps of tandra_syev, pairs
@@ -247,16 +375,12 @@ static void symmetric_jacobi_in_double(size_t n, double *b, double *v)
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 double *bp = b + p * n, *bq = b + q * n, *vp = v + p * n, *vq = v + q * n;
-                double bpp = bp[p], bqq = bq[q], bpq = bq[p], zeta, t, c, sn;
+                double bpp = bp[p], bqq = bq[q], bpq = bq[p], t, c, sn;
+                double_rot r;
                 if (!(fabs(bpq) > tol * sqrt(fabs(bpp)) * sqrt(fabs(bqq))) || !(fabs(bpq) > 0x1p-60))
                     continue;
-                zeta = (bqq - bpp) / (2.0 * bpq);
-                if (fabs(zeta) > 0x1p400)
-                    t = 0.5 / zeta;
-                else
-                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
-                c = 1.0 / sqrt(1.0 + t * t);
-                sn = c * t;
+                r = double_rotation(bpp, bqq, bpq);
+                c = r.c, sn = r.s, t = r.t;
                 for (i = 0; i < n; ++i) {
                     double x = bp[i], y = bq[i];
                     bp[i] = c * x - sn * y;
@@ -321,26 +445,30 @@ static int symmetric_start_in_double(size_t n, tandra *b, tandra *q)
  * has its columns rotated (B J), then rows p and q copied from columns p
  * and q (symmetry: J^T (B J) differs from B J only there), and the 2 x 2
  * block set to (b_pp - t b_pq, 0; 0, b_qq + t b_pq).  Z accumulates the
- * same column rotations.  Sweeps stop when one rotates no pair. */
+ * same column rotations, a sweep's at once by blocks of rows (above).
+ * Sweeps stop when one rotates no pair. */
 int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa, tandra *w,
                 tandra *z, ptrdiff_t rsz, ptrdiff_t csz)
 {
     const double tol = (double)n * 0x1p-104, floor_ = 0x1p-200;
-    tandra *b, *zz = NULL, *scratch, *diag;
-    size_t *perm, i, j, p, q, rotated = 1;
+    const int workers = tandra_linalg_threads();
+    tandra *b, *zz = NULL, *scratch, *vscratch, *diag;
+    size_t *perm, i, j, p, q, rotated = 1, recorded = 0;
+    recorded_rotation *rec;
     int sweep, e, status = TANDRA_LINALG_OK;
     if (uplo != TANDRA_LOWER && uplo != TANDRA_UPPER)
         return TANDRA_LINALG_EINVAL;
     if (n == 0)
         return TANDRA_LINALG_OK;
-    b = alloc_elements(n * n + 7 * n);
+    b = alloc_elements(n * n + 7 * n + (size_t)workers * 6 * n);
     perm = (size_t *)malloc(n * sizeof(size_t));
     zz = alloc_elements(n * n);
-    if (!b || !perm || !zz) {
-        free(b), free(perm), free(zz);
+    rec = (recorded_rotation *)malloc(RECORD_CHUNK * n * sizeof(recorded_rotation));
+    if (!b || !perm || !zz || !rec) {
+        free(b), free(perm), free(zz), free(rec);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = b + n * n, diag = scratch + 6 * n;
+    scratch = b + n * n, diag = scratch + 6 * n, vscratch = diag + n;
     for (j = 0; j < n; ++j)
         for (i = j; i < n; ++i) {
             tandra x = uplo == TANDRA_LOWER ? get(a, rsa, csa, i, j) : get(a, rsa, csa, j, i);
@@ -351,7 +479,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
             _tandra_store_el(w + i, nan_pair());
         if (z)
             fill_matrix(z, rsz, csz, n, n, nan_pair());
-        free(b), free(perm), free(zz);
+        free(b), free(perm), free(zz), free(rec);
         return clamp_status(n);
     }
     e = scale_exponent(b, n * n);
@@ -361,7 +489,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
     else
         set_identity(zz, n);
     if (status != TANDRA_LINALG_OK) {
-        free(b), free(perm), free(zz);
+        free(b), free(perm), free(zz), free(rec);
         return status;
     }
     for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
@@ -382,11 +510,16 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
                 bp[p] = tandra_sub(bpp, tandra_mul(r.t, bpq));
                 bq[q] = tandra_add(bqq, tandra_mul(r.t, bpq));
                 bq[p] = bp[q] = tandra_from_double(0.0);
-                if (z)
-                    rotate_columns(zz + p * n, zz + q * n, n, r, scratch);
+                if (z) {
+                    rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
+                    if (++recorded == RECORD_CHUNK * n)
+                        apply_recorded(n, zz, rec, recorded, vscratch, workers), recorded = 0;
+                }
                 ++rotated;
             }
     }
+    if (z)
+        apply_recorded(n, zz, rec, recorded, vscratch, workers);
     if (rotated)
         status = clamp_status(rotated);
     for (i = 0; i < n; ++i)
@@ -399,7 +532,7 @@ int tandra_syev(int uplo, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t cs
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(z, rsz, csz, i, j, zz[i + perm[j] * n]);
-    free(b), free(perm), free(zz);
+    free(b), free(perm), free(zz), free(rec);
     return status;
 }
 
@@ -451,7 +584,7 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * one-sided Jacobi needs about a dozen sweeps from an arbitrary start, of which all
  * but the last two or three only bring the columns to orthogonality within double
  * precision.  That part is done in double: one-sided Jacobi on the high words of W
- * (binary64 sums in index order, the rotation's formulas of jacobi_rotation), which
+ * (binary64 sums in index order, double_rotation), which
  * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Two
  * Newton-Schulz steps X <- X (3I - X^T X) / 2 in double-double make it orthogonal to
  * the rounding level (the step squares the departure: 1e-14, 1e-28, then rounding),
@@ -469,7 +602,8 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
-                double alpha = 0.0, beta = 0.0, gamma = 0.0, zeta, t, c, sn;
+                double alpha = 0.0, beta = 0.0, gamma = 0.0, c, sn;
+                double_rot r;
                 for (i = 0; i < m; ++i) {
                     alpha += wp[i] * wp[i];
                     beta += wq[i] * wq[i];
@@ -477,13 +611,8 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
                 }
                 if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
                     continue;
-                zeta = (beta - alpha) / (2.0 * gamma);
-                if (fabs(zeta) > 0x1p400)
-                    t = 0.5 / zeta;
-                else
-                    t = (zeta < 0.0 ? -1.0 : 1.0) / (fabs(zeta) + sqrt(1.0 + zeta * zeta));
-                c = 1.0 / sqrt(1.0 + t * t);
-                sn = c * t;
+                r = double_rotation(alpha, beta, gamma);
+                c = r.c, sn = r.s;
                 for (i = 0; i < m; ++i) {
                     double x = wp[i], y = wq[i];
                     wp[i] = c * x - sn * y;
@@ -551,20 +680,23 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
      * below 2^-400 (the scaled A's elements are below 1) are taken as zero
      * for U and replaced by the completion */
     const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
-    tandra *wk, *vv = NULL, *scratch, *sigma;
-    size_t *perm, i, j, p, q, rotated = 1, scratch_len = 6 * (m > n ? m : n);
+    const int workers = tandra_linalg_threads();
+    tandra *wk, *vv = NULL, *scratch, *vscratch, *sigma;
+    size_t *perm, i, j, p, q, rotated = 1, recorded = 0, scratch_len = 6 * (m > n ? m : n);
+    recorded_rotation *rec;
     unsigned char *done = NULL;
     int sweep, e, status = TANDRA_LINALG_OK;
-    wk = alloc_elements(m * n + scratch_len + n);
+    wk = alloc_elements(m * n + scratch_len + n + (size_t)workers * 6 * n);
     perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
     vv = alloc_elements(n * n);
+    rec = (recorded_rotation *)malloc((RECORD_CHUNK * n + 1) * sizeof(recorded_rotation));
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || !vv || (u && !done)) {
-        free(wk), free(perm), free(vv), free(done);
+    if (!wk || !perm || !vv || !rec || (u && !done)) {
+        free(wk), free(perm), free(vv), free(rec), free(done);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = wk + m * n, sigma = scratch + scratch_len;
+    scratch = wk + m * n, sigma = scratch + scratch_len, vscratch = sigma + n;
     for (j = 0; j < n; ++j)
         for (i = 0; i < m; ++i)
             wk[i + j * m] = get(a, rsa, csa, i, j);
@@ -575,7 +707,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(vv), free(done);
+        free(wk), free(perm), free(vv), free(rec), free(done);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -585,7 +717,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(vv), free(done);
+        free(wk), free(perm), free(vv), free(rec), free(done);
         return status;
     }
     for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
@@ -600,11 +732,16 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
                     continue;
                 r = jacobi_rotation(alpha, beta, gamma);
                 rotate_columns(wp, wq, m, r, scratch);
-                if (v)
-                    rotate_columns(vv + p * n, vv + q * n, n, r, scratch);
+                if (v) {
+                    rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
+                    if (++recorded == RECORD_CHUNK * n)
+                        apply_recorded(n, vv, rec, recorded, vscratch, workers), recorded = 0;
+                }
                 ++rotated;
             }
     }
+    if (v)
+        apply_recorded(n, vv, rec, recorded, vscratch, workers);
     if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
@@ -628,7 +765,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(vv), free(done);
+    free(wk), free(perm), free(vv), free(rec), free(done);
     return status;
 }
 
@@ -647,6 +784,738 @@ int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa, pt
      * which U' (n x k or n x n) is V^T's strides exchanged */
     return svd_tall(n, m, a, csa, rsa, s, vectors ? vt : NULL, csvt, rsvt,
                     job == TANDRA_SVD_FULL ? n : k, vectors ? u : NULL, rsu, csu);
+}
+
+/* ==== complex matrices ================================================================
+ * tandra_complex_heev and tandra_complex_gesvd: the methods above with complex
+ * rotations.  A Hermitian 2 x 2 [[a, g], [conj g, b]] (a, b real, g != 0) is made
+ * real by the phase e = conj(g) / |g| on its second index (diag(1, e)^H H diag(1, e)
+ * has |g| off the diagonal), then diagonalised by the real rotation (c, s, t) of
+ * [[a, |g|], [|g|, b]] (jacobi_rotation).  On columns x, y the product of the two,
+ * J = diag(1, e) R, is
+ *     (x, y) <- (c x - sigma y, s x + gamma y),   sigma = s e, gamma = c e,
+ * with c x, s x as tandra_mul on both parts and sigma y, gamma y tandra_complex_mul.
+ *
+ * The pairs go in round-robin order (above), a round on the pool at once.  The
+ * double-double sweeps start from the matrix carried over by a start in double, as
+ * for the real routines. */
+
+static tandra_complex c_make(tandra re, tandra im)
+{
+    return _tandra_complex_make(re, im);
+}
+
+static tandra_complex c_zero(void)
+{
+    return c_make(tandra_from_double(0.0), tandra_from_double(0.0));
+}
+
+static tandra_complex c_conj(tandra_complex x)
+{
+    return c_make(x.real, tandra_neg(x.imag));
+}
+
+static tandra_complex c_get(const tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
+{
+    const tandra_complex *x = a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+    return c_make(_tandra_load_el(&x->real), _tandra_load_el(&x->imag));
+}
+
+static void c_put(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j, tandra_complex x)
+{
+    tandra_complex *y = a + (ptrdiff_t)i * rs + (ptrdiff_t)j * cs;
+    _tandra_store_el(&y->real, x.real);
+    _tandra_store_el(&y->imag, x.imag);
+}
+
+/* A complex matrix is two real ones with twice its strides: the real parts and,
+ * one element on, the imaginary parts. */
+static void c_fill(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t rows, size_t cols,
+                   tandra_complex x)
+{
+    fill_matrix(&a->real, 2 * rs, 2 * cs, rows, cols, x.real);
+    fill_matrix(&a->imag, 2 * rs, 2 * cs, rows, cols, x.imag);
+}
+
+/* Zeros, then ones on the diagonal: the real parts' view with a column stride of n + 1
+ * complex elements. */
+static void c_identity(tandra_complex *v, size_t n)
+{
+    fill_matrix(&v->real, 2, 2 * (ptrdiff_t)n, n, n, tandra_from_double(0.0));
+    fill_matrix(&v->imag, 2, 2 * (ptrdiff_t)n, n, n, tandra_from_double(0.0));
+    fill_matrix(&v->real, 0, 2 * (ptrdiff_t)n + 2, 1, n, tandra_from_double(1.0));
+}
+
+static tandra_complex *alloc_complex(size_t count)
+{
+    if (count > (size_t)PTRDIFF_MAX / sizeof(tandra_complex))
+        return NULL;
+    return (tandra_complex *)malloc((count ? count : 1) * sizeof(tandra_complex));
+}
+
+/* x^H y over n contiguous elements: the real part sum_i (re x_i re y_i + im x_i im y_i)
+ * as one tandra_array_dot over the 2n words, the imaginary part
+ * sum_i re x_i im y_i - sum_i im x_i re y_i (two strided dots, then tandra_sub). */
+static tandra_complex c_dot(const tandra_complex *x, const tandra_complex *y, size_t n)
+{
+    const ptrdiff_t step = (ptrdiff_t)sizeof(tandra_complex);
+    tandra re = tandra_array_dot((const tandra *)x, (const tandra *)y, 2 * n);
+    tandra im = tandra_sub(tandra_array_dot_strided(&x->real, step, &y->imag, step, n),
+                           tandra_array_dot_strided(&x->imag, step, &y->real, step, n));
+    return c_make(re, im);
+}
+
+/* The complex rotation of a pair: the real one and the phase e. */
+typedef struct {
+    rotation r;
+    tandra_complex sigma, gamma; /* s e, c e */
+    tandra g;                    /* |g| */
+    tandra a, b;                 /* the diagonal the rotation was made from */
+} crotation;
+
+/* The rotation for [[a, g], [conj g, b]] (a, b real, |g| = abs_g != 0). */
+static crotation c_jacobi_rotation(tandra a, tandra b, tandra_complex g, tandra abs_g)
+{
+    tandra_complex e = c_make(tandra_div(g.real, abs_g), tandra_neg(tandra_div(g.imag, abs_g)));
+    crotation cr;
+    cr.r = jacobi_rotation(a, b, abs_g);
+    cr.sigma = c_make(tandra_mul(cr.r.s, e.real), tandra_mul(cr.r.s, e.imag));
+    cr.gamma = c_make(tandra_mul(cr.r.c, e.real), tandra_mul(cr.r.c, e.imag));
+    cr.g = abs_g, cr.a = a, cr.b = b;
+    return cr;
+}
+
+enum { C_ROTATE_SCRATCH = 16 }; /* tandra elements of scratch per element of a column */
+
+/* (x, y) <- (c x - sigma y, s x + gamma y) over n contiguous elements:
+ *   x_i = tandra_sub(c re x_i, re(sigma y_i)), likewise the imaginary parts,
+ *   y_i = tandra_add(s re x_i, re(gamma y_i)), ...
+ * c re x_i being tandra_mul(re x_i, c) and sigma y_i tandra_complex_mul(sigma, y_i).
+ * scratch: 16 n tandra elements (c, s, sigma and gamma spread, four products). */
+static void c_rotate_columns(tandra_complex *x, tandra_complex *y, size_t n, const crotation *cr,
+                             tandra *scratch)
+{
+    tandra *cs = scratch, *ss = scratch + 2 * n, *cx = scratch + 4 * n, *sx = scratch + 6 * n;
+    tandra_complex *sig = (tandra_complex *)(scratch + 8 * n), *gam = sig + n;
+    tandra_complex *sy = gam + n, *gy = sy + n;
+    size_t i;
+    for (i = 0; i < 2 * n; ++i)
+        cs[i] = cr->r.c, ss[i] = cr->r.s;
+    for (i = 0; i < n; ++i)
+        sig[i] = cr->sigma, gam[i] = cr->gamma;
+    tandra_array_mul((const tandra *)x, cs, cx, 2 * n);
+    tandra_array_mul((const tandra *)x, ss, sx, 2 * n);
+    tandra_array_complex_mul(sig, y, sy, n);
+    tandra_array_complex_mul(gam, y, gy, n);
+    tandra_array_sub(cx, (const tandra *)sy, (tandra *)x, 2 * n);
+    tandra_array_add(sx, (const tandra *)gy, (tandra *)y, 2 * n);
+}
+
+/* ---- one-sided Jacobi in rounds ----------------------------------------------------- */
+typedef struct {
+    size_t m, n;
+    const size_t *p, *q;
+    void *w, *v;            /* tandra_complex or cdouble; v NULL: no vectors */
+    double tol, floor_;
+    unsigned char *rotated; /* per pair of the round */
+    tandra *scratch;        /* double-double only, per worker: C_ROTATE_SCRATCH max(m, n) */
+} svd_round;
+
+/* Sweeps of one-sided Jacobi in rounds (the round-robin order) until one rotates no
+ * pair or `max_sweeps` have run; returns the rotations of the last sweep.  pair(ctx)
+ * rotates one pair, setting c->rotated; pq: 2 (n/2 + 1) indices. */
+static size_t one_sided_sweeps(svd_round *c, tandra_pool_task pair, int max_sweeps, size_t *pq,
+                               int nworkers)
+{
+    size_t n = c->n, half = n / 2 + 1, rotated = 1, r, k, idle;
+    int sweep;
+    c->p = pq, c->q = pq + half;
+    for (sweep = 0; sweep < max_sweeps && rotated && n > 1; ++sweep) {
+        rotated = 0;
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t count = round_robin(n, r, pq, pq + half, &idle);
+            _tandra_pool_run(pair, c, count, nworkers);
+            for (k = 0; k < count; ++k)
+                rotated += c->rotated[k];
+        }
+    }
+    return n > 1 ? rotated : 0;
+}
+
+/* ---- the starts in double, complex ------------------------------------------------------
+ * As for the real routines: Jacobi on the high words in double (complex rotations with
+ * binary64 operations: the phase e = conj(g) / |g| with |g| = hypot(re g, im g), the
+ * rotation of double_rotation), giving a unitary Vd to about n 2^-53; Q is Vd made
+ * unitary in double-double by two Newton-Schulz steps Q <- Q (3I - Q^H Q) / 2
+ * (tandra_complex_gemm, Q^H formed explicitly), and the matrix is carried over by
+ * tandra_complex_gemm.  The double-double sweeps then start from off-diagonal elements
+ * of about 2^-53 and take two or three sweeps instead of ten. */
+typedef struct {
+    double re, im;
+} cdouble;
+
+typedef struct {
+    double_rot r;
+    cdouble sigma, gamma; /* s e, c e */
+} double_crot;
+
+/* The rotation for [[a, g], [conj g, b]] in double; abs_g = |g| != 0. */
+static double_crot double_c_rotation(double a, double b, cdouble g, double abs_g)
+{
+    double er = g.re / abs_g, ei = -(g.im / abs_g);
+    double_crot cr;
+    cr.r = double_rotation(a, b, abs_g);
+    cr.sigma.re = cr.r.s * er, cr.sigma.im = cr.r.s * ei;
+    cr.gamma.re = cr.r.c * er, cr.gamma.im = cr.r.c * ei;
+    return cr;
+}
+
+/* (x, y) <- (c x - sigma y, s x + gamma y) over n elements. */
+static void double_c_rotate(cdouble *x, cdouble *y, size_t n, const double_crot *cr)
+{
+    const double c = cr->r.c, s = cr->r.s;
+    const cdouble sg = cr->sigma, gm = cr->gamma;
+    size_t i;
+    for (i = 0; i < n; ++i) {
+        cdouble a = x[i], b = y[i];
+        x[i].re = c * a.re - (sg.re * b.re - sg.im * b.im);
+        x[i].im = c * a.im - (sg.re * b.im + sg.im * b.re);
+        y[i].re = s * a.re + (gm.re * b.re - gm.im * b.im);
+        y[i].im = s * a.im + (gm.re * b.im + gm.im * b.re);
+    }
+}
+
+static void c_high_words(const tandra_complex *x, cdouble *y, size_t count)
+{
+    size_t i;
+    for (i = 0; i < count; ++i)
+        y[i].re = _mm_cvtsd_f64(x[i].real), y[i].im = _mm_cvtsd_f64(x[i].imag);
+}
+
+static void c_from_doubles(const cdouble *x, tandra_complex *y, size_t count)
+{
+    size_t i;
+    for (i = 0; i < count; ++i)
+        y[i] = c_make(tandra_from_double(x[i].re), tandra_from_double(x[i].im));
+}
+
+static void double_c_identity(cdouble *v, size_t n)
+{
+    size_t i;
+    for (i = 0; i < n * n; ++i)
+        v[i].re = i % (n + 1) == 0 ? 1.0 : 0.0, v[i].im = 0.0;
+}
+
+/* q (n x n, column-major, unitary to about n 2^-53) <- q made unitary in
+ * double-double: two steps q <- q g, g = (3I - q^H q) / 2.  scratch: 3 n^2. */
+static int c_orthonormalise(size_t n, tandra_complex *q, tandra_complex *scratch)
+{
+    const tandra_complex one = c_make(tandra_from_double(1.0), tandra_from_double(0.0));
+    const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
+    tandra_complex *g = scratch, *y = scratch + n * n, *qh = y + n * n;
+    size_t i, j;
+    int step, status = TANDRA_LINALG_OK;
+    for (step = 0; step < 2 && status == TANDRA_LINALG_OK; ++step) {
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i)
+                qh[j + i * n] = c_conj(q[i + j * n]);
+        status = tandra_complex_gemm(n, n, n, one, qh, 1, (ptrdiff_t)n, q, 1, (ptrdiff_t)n,
+                                     c_zero(), g, 1, (ptrdiff_t)n);
+        if (status != TANDRA_LINALG_OK)
+            break;
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra_complex *x = g + i + j * n;
+                tandra re = tandra_mul(x->real, minus_half), im = tandra_mul(x->imag, minus_half);
+                *x = c_make(i == j ? tandra_add(re, three_halves) : re, im);
+            }
+        status = tandra_complex_gemm(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n,
+                                     c_zero(), y, 1, (ptrdiff_t)n);
+        memcpy(q, y, n * n * sizeof(tandra_complex));
+    }
+    return status;
+}
+
+/* One pair of one-sided Jacobi in complex double (svd_round over cdouble). */
+static void csvd_pair_double(void *ctx, size_t item, int worker)
+{
+    const svd_round *c = (const svd_round *)ctx;
+    size_t m = c->m, n = c->n, i;
+    cdouble *wp = (cdouble *)c->w + c->p[item] * m, *wq = (cdouble *)c->w + c->q[item] * m;
+    cdouble *vp = (cdouble *)c->v + c->p[item] * n, *vq = (cdouble *)c->v + c->q[item] * n;
+    double alpha = 0.0, beta = 0.0, abs_g;
+    cdouble g = {0.0, 0.0};
+    double_crot cr;
+    (void)worker;
+    c->rotated[item] = 0;
+    for (i = 0; i < m; ++i) {
+        alpha += wp[i].re * wp[i].re + wp[i].im * wp[i].im;
+        beta += wq[i].re * wq[i].re + wq[i].im * wq[i].im;
+        g.re += wp[i].re * wq[i].re + wp[i].im * wq[i].im;
+        g.im += wp[i].re * wq[i].im - wp[i].im * wq[i].re;
+    }
+    abs_g = hypot(g.re, g.im);
+    if (!(abs_g > c->tol * sqrt(alpha) * sqrt(beta)) || !(abs_g > c->floor_))
+        return;
+    cr = double_c_rotation(alpha, beta, g, abs_g);
+    double_c_rotate(wp, wq, m, &cr);
+    double_c_rotate(vp, vq, n, &cr);
+    c->rotated[item] = 1;
+}
+
+/* W (m x n, column-major, scaled) <- W Q and q <- Q (n x n). */
+static int c_svd_start_in_double(size_t m, size_t n, tandra_complex *w, tandra_complex *q)
+{
+    const tandra_complex one = c_make(tandra_from_double(1.0), tandra_from_double(0.0));
+    const size_t half = n / 2 + 1;
+    cdouble *wd = (cdouble *)malloc((m * n + n * n) * sizeof(cdouble));
+    tandra_complex *t = alloc_complex(3 * n * n + m * n);
+    size_t *pq = (size_t *)malloc(2 * half * sizeof(size_t));
+    unsigned char *flags = (unsigned char *)malloc(half);
+    svd_round c;
+    int status;
+    if (!wd || !t || !pq || !flags) {
+        free(wd), free(t), free(pq), free(flags);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    c_high_words(w, wd, m * n);
+    double_c_identity(wd + m * n, n);
+    c.m = m, c.n = n, c.w = wd, c.v = wd + m * n, c.tol = (double)m * 0x1p-53, c.floor_ = 0x1p-900;
+    c.rotated = flags, c.scratch = NULL;
+    one_sided_sweeps(&c, csvd_pair_double, 30, pq, START_WORKERS);
+    c_from_doubles(wd + m * n, q, n * n);
+    status = c_orthonormalise(n, q, t);
+    if (status == TANDRA_LINALG_OK)
+        status = tandra_complex_gemm(m, n, n, one, w, 1, (ptrdiff_t)m, q, 1, (ptrdiff_t)n, c_zero(),
+                                     t + 3 * n * n, 1, (ptrdiff_t)m);
+    if (status == TANDRA_LINALG_OK)
+        memcpy(w, t + 3 * n * n, m * n * sizeof(tandra_complex));
+    free(wd), free(t), free(pq), free(flags);
+    return status;
+}
+
+/* Two-sided Jacobi on the Hermitian b (n x n, column-major) in complex double, the
+ * pairs in row-cyclic order on the calling thread: each pair's columns rotated
+ * (B J), then rows p and q set to the conjugates of columns p and q (J^H (B J)
+ * differs from B J only there), the 2 x 2 block to (a - t |g|, 0; 0, b + t |g|);
+ * v accumulates the column rotations.  Pairs skipped below n 2^-53 relatively or
+ * below 2^-60. */
+static void hermitian_jacobi_in_double(size_t n, cdouble *b, cdouble *v)
+{
+    const double tol = (double)n * 0x1p-53;
+    size_t p, q, i, rotated = 1;
+    int sweep;
+    for (sweep = 0; sweep < 30 && rotated; ++sweep) {
+        rotated = 0;
+        for (p = 0; p + 1 < n; ++p)
+            for (q = p + 1; q < n; ++q) {
+                cdouble *bp = b + p * n, *bq = b + q * n, g = bq[p];
+                double app = bp[p].re, aqq = bq[q].re, abs_g = hypot(g.re, g.im);
+                double_crot cr;
+                if (!(abs_g > tol * sqrt(fabs(app)) * sqrt(fabs(aqq))) || !(abs_g > 0x1p-60))
+                    continue;
+                cr = double_c_rotation(app, aqq, g, abs_g);
+                double_c_rotate(bp, bq, n, &cr);
+                double_c_rotate(v + p * n, v + q * n, n, &cr);
+                for (i = 0; i < n; ++i) {
+                    b[p + i * n].re = bp[i].re, b[p + i * n].im = -bp[i].im;
+                    b[q + i * n].re = bq[i].re, b[q + i * n].im = -bq[i].im;
+                }
+                bp[p].re = app - cr.r.t * abs_g, bp[p].im = 0.0;
+                bq[q].re = aqq + cr.r.t * abs_g, bq[q].im = 0.0;
+                bq[p].re = bq[p].im = bp[q].re = bp[q].im = 0.0;
+                ++rotated;
+            }
+    }
+}
+
+/* B (n x n Hermitian, column-major, scaled) <- Q^H B Q, its lower triangle kept and
+ * mirrored (the diagonal real), and q <- Q. */
+static int hermitian_start_in_double(size_t n, tandra_complex *b, tandra_complex *q)
+{
+    const tandra_complex one = c_make(tandra_from_double(1.0), tandra_from_double(0.0));
+    cdouble *bd = (cdouble *)malloc(2 * n * n * sizeof(cdouble));
+    tandra_complex *t = alloc_complex(4 * n * n), *qh;
+    size_t i, j;
+    int status;
+    if (!bd || !t) {
+        free(bd), free(t);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    c_high_words(b, bd, n * n);
+    double_c_identity(bd + n * n, n);
+    hermitian_jacobi_in_double(n, bd, bd + n * n);
+    c_from_doubles(bd + n * n, q, n * n);
+    status = c_orthonormalise(n, q, t);
+    qh = t + 3 * n * n;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < n; ++i)
+            qh[j + i * n] = c_conj(q[i + j * n]);
+    /* t = B Q, then B = Q^H t */
+    if (status == TANDRA_LINALG_OK)
+        status = tandra_complex_gemm(n, n, n, one, b, 1, (ptrdiff_t)n, q, 1, (ptrdiff_t)n, c_zero(),
+                                     t, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        status = tandra_complex_gemm(n, n, n, one, qh, 1, (ptrdiff_t)n, t, 1, (ptrdiff_t)n, c_zero(),
+                                     b, 1, (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        for (j = 0; j < n; ++j) {
+            b[j + j * n].imag = tandra_from_double(0.0);
+            for (i = j + 1; i < n; ++i)
+                b[j + i * n] = c_conj(b[i + j * n]);
+        }
+    free(bd), free(t);
+    return status;
+}
+
+/* ---- Hermitian eigenvalues -------------------------------------------------------------
+ * A round on the Hermitian B (column-major, full): the rotation of each pair from
+ * b_pp, b_qq (real) and g = b_pq; then C = B J by columns (pass 1, the pairs on the
+ * pool; Z <- Z J likewise); then D = C^H J = J^H B J by columns again (pass 2: rows
+ * p and q of C conjugated are rotated into columns p and q of D, from row p on: only
+ * D's lower triangle is kept), the 2 x 2 block set to (b_pp - t |g|, 0; 0,
+ * b_qq + t |g|); then D's upper triangle made the conjugate of its lower (pass 3, by
+ * columns): D is exactly Hermitian with a real diagonal, and becomes B. */
+typedef struct {
+    size_t n, count, idle;
+    const size_t *p, *q;
+    const unsigned char *active;
+    const crotation *rot;
+    tandra_complex *b, *d, *z;
+    tandra *scratch; /* per worker: C_ROTATE_SCRATCH n + 4 n tandra */
+} heev_round;
+
+static tandra *worker_scratch(const heev_round *h, int worker)
+{
+    return h->scratch + (size_t)worker * (C_ROTATE_SCRATCH + 4) * h->n;
+}
+
+static void heev_columns(void *ctx, size_t item, int worker)
+{
+    const heev_round *h = (const heev_round *)ctx;
+    size_t n = h->n, p = h->p[item], q = h->q[item];
+    if (!h->active[item])
+        return;
+    c_rotate_columns(h->b + p * n, h->b + q * n, n, &h->rot[item], worker_scratch(h, worker));
+    if (h->z)
+        c_rotate_columns(h->z + p * n, h->z + q * n, n, &h->rot[item], worker_scratch(h, worker));
+}
+
+/* Column j of D from row j of C conjugated, rows lo .. n-1 (into x). */
+static void conj_row(const heev_round *h, size_t j, size_t lo, tandra_complex *x)
+{
+    size_t i;
+    for (i = lo; i < h->n; ++i)
+        x[i - lo] = c_conj(h->b[j + i * h->n]);
+}
+
+static void heev_rows(void *ctx, size_t item, int worker)
+{
+    const heev_round *h = (const heev_round *)ctx;
+    size_t n = h->n;
+    tandra *scratch = worker_scratch(h, worker);
+    tandra_complex *x = (tandra_complex *)(scratch + C_ROTATE_SCRATCH * n), *y = x + n;
+    if (item == h->count) { /* the idle index: D's column is C's row */
+        size_t r = h->idle;
+        conj_row(h, r, r, x);
+        memcpy(h->d + r + r * n, x, (n - r) * sizeof(tandra_complex));
+        return;
+    }
+    {
+        size_t p = h->p[item], q = h->q[item], len = n - p;
+        conj_row(h, p, p, x);
+        conj_row(h, q, p, y);
+        if (h->active[item]) {
+            const crotation *cr = &h->rot[item];
+            tandra g = cr->g;
+            c_rotate_columns(x, y, len, cr, scratch);
+            x[0] = c_make(tandra_sub(cr->a, tandra_mul(cr->r.t, g)), tandra_from_double(0.0));
+            y[q - p] = c_make(tandra_add(cr->b, tandra_mul(cr->r.t, g)), tandra_from_double(0.0));
+            x[q - p] = c_zero();
+        }
+        memcpy(h->d + p + p * n, x, len * sizeof(tandra_complex));
+        memcpy(h->d + p + q * n, y, len * sizeof(tandra_complex));
+    }
+}
+
+static void heev_mirror(void *ctx, size_t j, int worker)
+{
+    const heev_round *h = (const heev_round *)ctx;
+    size_t n = h->n, i;
+    (void)worker;
+    h->d[j + j * n].imag = tandra_from_double(0.0);
+    for (i = j + 1; i < n; ++i)
+        h->d[j + i * n] = c_conj(h->d[i + j * n]);
+}
+
+int tandra_complex_heev(int uplo, size_t n, const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                        tandra *w, tandra_complex *z, ptrdiff_t rsz, ptrdiff_t csz)
+{
+    const double tol = (double)n * 0x1p-104, floor_ = 0x1p-200;
+    const int workers = tandra_linalg_threads();
+    tandra_complex *b, *d, *zz;
+    tandra *scratch, *diag;
+    size_t *perm, *pp, *qq, i, j, r, rotated = 1, half = n / 2 + 1;
+    unsigned char *active;
+    crotation *rot;
+    heev_round h;
+    int sweep, e, status = TANDRA_LINALG_OK;
+    if (uplo != TANDRA_LOWER && uplo != TANDRA_UPPER)
+        return TANDRA_LINALG_EINVAL;
+    if (n == 0)
+        return TANDRA_LINALG_OK;
+    b = alloc_complex(3 * n * n);
+    scratch = alloc_elements((size_t)workers * (C_ROTATE_SCRATCH + 4) * n + n);
+    perm = (size_t *)malloc(3 * half * sizeof(size_t) + n * sizeof(size_t));
+    rot = (crotation *)malloc(half * sizeof(crotation));
+    active = (unsigned char *)malloc(half);
+    if (!b || !scratch || !perm || !rot || !active) {
+        free(b), free(scratch), free(perm), free(rot), free(active);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    d = b + n * n, zz = d + n * n, diag = scratch + (size_t)workers * (C_ROTATE_SCRATCH + 4) * n;
+    pp = perm + n, qq = pp + half;
+    /* B from the triangle read; the diagonal's real parts */
+    for (j = 0; j < n; ++j) {
+        tandra_complex x = c_get(a, rsa, csa, j, j);
+        b[j + j * n] = c_make(x.real, tandra_from_double(0.0));
+        for (i = j + 1; i < n; ++i) {
+            x = uplo == TANDRA_LOWER ? c_get(a, rsa, csa, i, j) : c_conj(c_get(a, rsa, csa, j, i));
+            b[i + j * n] = x, b[j + i * n] = c_conj(x);
+        }
+    }
+    if (!finite_words((const tandra *)b, 2 * n * n)) {
+        for (i = 0; i < n; ++i)
+            _tandra_store_el(w + i, nan_pair());
+        if (z)
+            c_fill(z, rsz, csz, n, n, c_make(nan_pair(), nan_pair()));
+        free(b), free(scratch), free(perm), free(rot), free(active);
+        return clamp_status(n);
+    }
+    e = scale_exponent((const tandra *)b, 2 * n * n);
+    scale_by_power((tandra *)b, 2 * n * n, -e);
+    if (n > 1)
+        status = hermitian_start_in_double(n, b, zz);
+    else
+        c_identity(zz, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(b), free(scratch), free(perm), free(rot), free(active);
+        return status;
+    }
+    h.n = n, h.p = pp, h.q = qq, h.active = active, h.rot = rot, h.z = z ? zz : NULL;
+    h.scratch = scratch;
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated && n > 1; ++sweep) {
+        rotated = 0;
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t k, count = round_robin(n, r, pp, qq, &h.idle);
+            int nw = round_workers(2 * n * n, workers); /* words of the complex elements */
+            for (k = 0; k < count; ++k) {
+                size_t p = pp[k], q = qq[k];
+                tandra_complex g = b[p + q * n];
+                tandra abs_g = tandra_complex_abs(g);
+                active[k] = (unsigned char)worth_rotating(b[p + p * n].real, b[q + q * n].real,
+                                                          abs_g, tol, floor_);
+                if (active[k])
+                    rot[k] = c_jacobi_rotation(b[p + p * n].real, b[q + q * n].real, g, abs_g), ++rotated;
+            }
+            h.count = count, h.b = b, h.d = d;
+            _tandra_pool_run(heev_columns, &h, count, nw);
+            _tandra_pool_run(heev_rows, &h, count + (h.idle < n), nw);
+            _tandra_pool_run(heev_mirror, &h, n, nw);
+            d = b, b = h.d;
+        }
+    }
+    if (rotated && n > 1)
+        status = clamp_status(rotated);
+    for (i = 0; i < n; ++i)
+        diag[i] = b[i + i * n].real;
+    scale_by_power(diag, n, e);
+    sort_permutation(diag, n, 1, perm);
+    for (i = 0; i < n; ++i)
+        _tandra_store_el(w + i, diag[perm[i]]);
+    if (z)
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i)
+                c_put(z, rsz, csz, i, j, zz[i + perm[j] * n]);
+    free(b < d ? b : d), free(scratch), free(perm), free(rot), free(active);
+    return status;
+}
+
+/* ---- complex singular value decomposition ---------------------------------------------
+ * One-sided Jacobi on the columns of W = A (m >= n), in rounds (one_sided_sweeps): for a pair, alpha = |w_p|^2,
+ * beta = |w_q|^2 (tandra_array_sumsq over both parts' words), g = w_p^H w_q (c_dot);
+ * a pair with |g| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
+ * W and of V rotated by the complex rotation of [[alpha, g], [conj g, beta]]. */
+static void csvd_pair(void *ctx, size_t item, int worker)
+{
+    const svd_round *c = (const svd_round *)ctx;
+    size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
+    tandra *scratch = c->scratch + (size_t)worker * C_ROTATE_SCRATCH * (m > n ? m : n);
+    tandra_complex *wp = (tandra_complex *)c->w + p * m, *wq = (tandra_complex *)c->w + q * m;
+    tandra alpha = tandra_array_sumsq((const tandra *)wp, 2 * m);
+    tandra beta = tandra_array_sumsq((const tandra *)wq, 2 * m);
+    tandra_complex g = c_dot(wp, wq, m);
+    tandra abs_g = tandra_complex_abs(g);
+    crotation cr;
+    c->rotated[item] = 0;
+    if (!worth_rotating(alpha, beta, abs_g, c->tol, c->floor_))
+        return;
+    cr = c_jacobi_rotation(alpha, beta, g, abs_g);
+    c_rotate_columns(wp, wq, m, &cr, scratch);
+    if (c->v)
+        c_rotate_columns((tandra_complex *)c->v + p * n, (tandra_complex *)c->v + q * n, n, &cr,
+                         scratch);
+    c->rotated[item] = 1;
+}
+
+/* Completes the columns of the m x ncols U whose done[j] is 0 to an orthonormal set,
+ * as complete_basis does: unit vectors e_k, two passes of Gram-Schmidt
+ * (x <- x - (u_c^H x) u_c), kept when the residual's squared norm exceeds 1/(2m).
+ * x holds m elements. */
+static void c_complete_basis(size_t m, size_t ncols, tandra_complex *u, ptrdiff_t rsu,
+                             ptrdiff_t csu, unsigned char *done, tandra_complex *x)
+{
+    size_t j, k = 0, tries, i, col;
+    int pass;
+    for (j = 0; j < ncols; ++j) {
+        if (done[j])
+            continue;
+        for (tries = 0; tries < m; ++tries, k = (k + 1) % m) {
+            tandra norm2;
+            for (i = 0; i < m; ++i)
+                x[i] = c_make(tandra_from_double(i == k ? 1.0 : 0.0), tandra_from_double(0.0));
+            for (pass = 0; pass < 2; ++pass)
+                for (col = 0; col < ncols; ++col) {
+                    tandra_complex dot = c_zero();
+                    if (!done[col])
+                        continue;
+                    for (i = 0; i < m; ++i)
+                        dot = tandra_complex_add(
+                            dot, tandra_complex_mul(c_conj(c_get(u, rsu, csu, i, col)), x[i]));
+                    for (i = 0; i < m; ++i)
+                        x[i] = tandra_complex_sub(x[i],
+                                                  tandra_complex_mul(dot, c_get(u, rsu, csu, i, col)));
+                }
+            norm2 = tandra_array_sumsq((const tandra *)x, 2 * m);
+            if (_mm_cvtsd_f64(norm2) > 0.5 / (double)m) {
+                tandra norm = tandra_sqrt(norm2);
+                for (i = 0; i < m; ++i)
+                    c_put(u, rsu, csu, i, j,
+                          c_make(tandra_div(x[i].real, norm), tandra_div(x[i].imag, norm)));
+                done[j] = 1;
+                k = (k + 1) % m;
+                break;
+            }
+        }
+    }
+}
+
+/* The decomposition of the m x n A' (m >= n): A' = A, or A^H when `wide` (A read
+ * with its strides exchanged, conjugated).  s (n), U' (m x ucols; u NULL for none)
+ * and V' (n x n; v NULL for none), written as U' and V'^H's conjugate transpose
+ * (v's strides are V^H's exchanged) for A, and as conj(U') and V' for A^H: then
+ * A = V' S U'^H, so u here is V^H's storage exchanged and v is U's. */
+static int c_svd_tall(int wide, size_t m, size_t n, const tandra_complex *a, ptrdiff_t rsa,
+                      ptrdiff_t csa, tandra *s, tandra_complex *u, ptrdiff_t rsu, ptrdiff_t csu,
+                      size_t ucols, tandra_complex *v, ptrdiff_t rsv, ptrdiff_t csv)
+{
+    const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
+    const int workers = tandra_linalg_threads();
+    const size_t longer = m > n ? m : n, half = n / 2 + 1;
+    tandra_complex *wk, *vv;
+    tandra *scratch, *sigma;
+    size_t *perm, i, j, rotated;
+    unsigned char *done = NULL, *flags;
+    svd_round c;
+    int e, status = TANDRA_LINALG_OK;
+    wk = alloc_complex(m * n + n * n + longer);
+    scratch = alloc_elements((size_t)workers * C_ROTATE_SCRATCH * longer + n);
+    perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
+    flags = (unsigned char *)malloc(half);
+    if (u)
+        done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
+    if (!wk || !scratch || !perm || !flags || (u && !done)) {
+        free(wk), free(scratch), free(perm), free(flags), free(done);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    vv = wk + m * n, sigma = scratch + (size_t)workers * C_ROTATE_SCRATCH * longer;
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < m; ++i) {
+            tandra_complex x = c_get(a, rsa, csa, i, j);
+            wk[i + j * m] = wide ? c_conj(x) : x;
+        }
+    if (!finite_words((const tandra *)wk, 2 * m * n)) {
+        tandra_complex nan = c_make(nan_pair(), nan_pair());
+        for (i = 0; i < n; ++i)
+            _tandra_store_el(s + i, nan_pair());
+        if (u)
+            c_fill(u, rsu, csu, m, ucols, nan);
+        if (v)
+            c_fill(v, rsv, csv, n, n, nan);
+        free(wk), free(scratch), free(perm), free(flags), free(done);
+        return clamp_status(n);
+    }
+    e = scale_exponent((const tandra *)wk, 2 * m * n);
+    scale_by_power((tandra *)wk, 2 * m * n, -e);
+    if (n > 1)
+        status = c_svd_start_in_double(m, n, wk, vv);
+    else
+        c_identity(vv, n);
+    if (status != TANDRA_LINALG_OK) {
+        free(wk), free(scratch), free(perm), free(flags), free(done);
+        return status;
+    }
+    c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL;
+    c.tol = tol, c.floor_ = floor_, c.rotated = flags, c.scratch = scratch;
+    rotated = one_sided_sweeps(&c, csvd_pair, MAX_SWEEPS, perm + n,
+                               round_workers(2 * m * n, workers));
+    if (rotated)
+        status = clamp_status(rotated);
+    for (j = 0; j < n; ++j)
+        sigma[j] = tandra_sqrt(tandra_array_sumsq((const tandra *)(wk + j * m), 2 * m));
+    sort_permutation(sigma, n, -1, perm);
+    if (u) {
+        for (j = 0; j < n; ++j) {
+            tandra sj = sigma[perm[j]];
+            const tandra_complex *col = wk + perm[j] * m;
+            if (!(_mm_cvtsd_f64(sj) >= negligible))
+                continue;
+            for (i = 0; i < m; ++i) {
+                tandra_complex x = c_make(tandra_div(col[i].real, sj), tandra_div(col[i].imag, sj));
+                c_put(u, rsu, csu, i, j, wide ? c_conj(x) : x);
+            }
+            done[j] = 1;
+        }
+        c_complete_basis(m, ucols, u, rsu, csu, done, wk + m * n + n * n);
+    }
+    scale_by_power(sigma, n, e);
+    for (j = 0; j < n; ++j)
+        _tandra_store_el(s + j, sigma[perm[j]]);
+    if (v)
+        for (j = 0; j < n; ++j)
+            for (i = 0; i < n; ++i) {
+                tandra_complex x = vv[i + perm[j] * n];
+                c_put(v, rsv, csv, i, j, wide ? x : c_conj(x));
+            }
+    free(wk), free(scratch), free(perm), free(flags), free(done);
+    return status;
+}
+
+int tandra_complex_gesvd(int job, size_t m, size_t n, const tandra_complex *a, ptrdiff_t rsa,
+                         ptrdiff_t csa, tandra *s, tandra_complex *u, ptrdiff_t rsu,
+                         ptrdiff_t csu, tandra_complex *vt, ptrdiff_t rsvt, ptrdiff_t csvt)
+{
+    size_t k = m < n ? m : n;
+    int vectors = job != TANDRA_SVD_VALUES;
+    if (job != TANDRA_SVD_VALUES && job != TANDRA_SVD_THIN && job != TANDRA_SVD_FULL)
+        return TANDRA_LINALG_EINVAL;
+    if (m >= n) /* U m x (k or m); V^H n x n holds conj(V) with its strides exchanged */
+        return c_svd_tall(0, m, n, a, rsa, csa, s, vectors ? u : NULL, rsu, csu,
+                          job == TANDRA_SVD_FULL ? m : k, vectors ? vt : NULL, csvt, rsvt);
+    /* A^H = U' S V'^H gives A = V' S U'^H: U = V' (m x m), V^H = U'^H, that is
+     * conj(U') (n x k or n x n) in V^H's storage with its strides exchanged */
+    return c_svd_tall(1, n, m, a, csa, rsa, s, vectors ? vt : NULL, csvt, rsvt,
+                      job == TANDRA_SVD_FULL ? n : k, vectors ? u : NULL, rsu, csu);
 }
 
 #include "tandra_fp_end.h"

@@ -4,15 +4,24 @@
  * then wait for the next call.  One call at a time owns the pool (a mutex
  * taken with trylock): a second user thread, or a task that calls back in,
  * does not wait for it but runs its items alone, which gives the same bits
- * since no result depends on the thread that computes it. */
+ * since no result depends on the thread that computes it.
+ *
+ * Waking a sleeping thread costs tens of microseconds (more on a virtual
+ * machine), which routines that call the pool for many short steps in a row
+ * (the Jacobi rounds) would pay at every step: a worker that finishes spins
+ * for a while (SPIN_ROUNDS pauses, some tens of microseconds) watching for
+ * the next call before it sleeps, and the caller spins likewise before it
+ * sleeps waiting for the workers. */
 #define _GNU_SOURCE
 #include <pthread.h>
+#include <emmintrin.h>
 #include <sched.h>
 #include <stdatomic.h>
 
 #include "linalg_internal.h"
 
 enum { MAX_THREADS = 256 }; /* the caller and up to MAX_THREADS - 1 workers */
+enum { SPIN_ROUNDS = 4000 };  /* pauses before a waiting thread sleeps */
 
 /* ---- thread count ------------------------------------------------------------ */
 
@@ -52,9 +61,9 @@ static pthread_cond_t start_cv = PTHREAD_COND_INITIALIZER;
 static pthread_cond_t done_cv = PTHREAD_COND_INITIALIZER;
 static int nstarted;               /* workers started (ids 1 .. nstarted) */
 static unsigned long born[MAX_THREADS]; /* the generation each worker started in */
-static unsigned long generation;   /* one per call */
+static atomic_ulong generation;    /* one per call (changed under lock) */
 static int helpers;                /* workers taking part in this call */
-static int unfinished;             /* of those, still running items */
+static atomic_int unfinished;      /* of those, still running items (changed under lock) */
 
 static struct {
     tandra_pool_task task;
@@ -78,14 +87,19 @@ static void *worker_main(void *arg)
     /* a worker started for a call must still take part in it */
     seen = born[id];
     for (;;) {
-        while (generation == seen)
+        int spin;
+        pthread_mutex_unlock(&lock);
+        for (spin = 0; spin < SPIN_ROUNDS && atomic_load(&generation) == seen; ++spin)
+            _mm_pause();
+        pthread_mutex_lock(&lock);
+        while (atomic_load(&generation) == seen)
             pthread_cond_wait(&start_cv, &lock);
-        seen = generation;
+        seen = atomic_load(&generation);
         if (id <= helpers) {
             pthread_mutex_unlock(&lock);
             run_items(id);
             pthread_mutex_lock(&lock);
-            if (--unfinished == 0)
+            if (atomic_fetch_sub(&unfinished, 1) == 1)
                 pthread_cond_signal(&done_cv);
         }
     }
@@ -101,7 +115,7 @@ static int start_workers(int want)
         int ok;
         pthread_attr_init(&attr);
         pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-        born[nstarted + 1] = generation;
+        born[nstarted + 1] = atomic_load(&generation);
         ok = pthread_create(&t, &attr, worker_main, (void *)(size_t)(nstarted + 1)) == 0;
         pthread_attr_destroy(&attr);
         if (!ok)
@@ -129,15 +143,17 @@ void _tandra_pool_run(tandra_pool_task task, void *ctx, size_t nitems, int nwork
     pthread_mutex_lock(&lock);
     h = start_workers(nworkers - 1);
     helpers = h < nworkers - 1 ? h : nworkers - 1;
-    unfinished = helpers;
-    ++generation;
+    atomic_store(&unfinished, helpers);
+    atomic_fetch_add(&generation, 1);
     pthread_cond_broadcast(&start_cv);
     pthread_mutex_unlock(&lock);
 
     run_items(0);
 
+    for (h = 0; h < SPIN_ROUNDS && atomic_load(&unfinished) > 0; ++h)
+        _mm_pause();
     pthread_mutex_lock(&lock);
-    while (unfinished > 0)
+    while (atomic_load(&unfinished) > 0)
         pthread_cond_wait(&done_cv, &lock);
     pthread_mutex_unlock(&lock);
     pthread_mutex_unlock(&owner);

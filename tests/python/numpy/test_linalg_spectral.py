@@ -9,7 +9,7 @@ import mpmath
 import numpy as np
 import pytest
 
-from npyutil import F128, tn
+from npyutil import C128, F128, tn
 
 la = tn.linalg
 U2 = 2.0**-104
@@ -234,3 +234,98 @@ def test_pinv():
     # Moore-Penrose: A P A = A
     assert float(np.max(np.abs(la.matmul(la.matmul(rank2, p), rank2) - rank2))) < 1e-28
     assert la.pinv(np.zeros((2, 0, 3), dtype=F128)).shape == (2, 3, 0)
+
+
+# ---- Complex128 -----------------------------------------------------------------------------
+
+# small Gaussian-integer matrices (exact in Complex128): square, tall, wide, rank one
+COMPLEX_CASES = {
+    "square 4": np.array([[2 + 1j, -1, 3j, 1 - 2j], [1j, 4, -2 + 1j, 0], [3, 1 + 1j, -1, 2j],
+                          [-1 - 1j, 2, 1, 5 - 1j]]),
+    "tall 5x3": np.array([[1 + 2j, -3, 1j], [2, 1 - 1j, 4], [-1j, 2 + 2j, -1], [3, 0, 1 + 1j],
+                          [1, -2j, 2]]),
+    "wide 3x5": np.array([[1j, 2, -1 + 1j, 3, 0], [4 - 1j, 1, 2j, -2, 1], [1, 1 + 3j, 0, 1j, -1]]),
+    "rank 1": np.outer([1 + 1j, 2, -1j, 3], [2, 1 - 1j, 1j]),
+}
+
+
+def mp_complex(a):
+    return mpmath.matrix([[mpmath.mpc(complex(x)) for x in row] for row in a.tolist()])
+
+
+def complex_frobenius(a):
+    return float(np.sqrt(np.sum(np.abs(np.asarray(a, dtype=np.complex128)) ** 2)))
+
+
+def unitarity_error(q):
+    """max |Q^H Q - I| (Float128 arithmetic, as a float)."""
+    g = la.matmul(np.conj(q).T, q)
+    return float(np.max(np.abs(g - np.eye(q.shape[1]).astype(C128))))
+
+
+@pytest.mark.parametrize("name", COMPLEX_CASES)
+def test_complex_svd_values_and_factors(name):
+    a = COMPLEX_CASES[name]
+    m, n = a.shape
+    k = min(m, n)
+    want = sorted(mpmath.svd_c(mp_complex(a), compute_uv=False), reverse=True)
+    bound = 8 * k * U2 * complex_frobenius(a)  # tandra_complex_gesvd's normwise bound
+    s = la.svd(a.astype(C128), compute_uv=False)
+    assert s.dtype == F128 and s.shape == (k,)
+    assert all(abs(mp_of(s[i]) - want[i]) <= bound for i in range(k))
+    for full in (True, False):
+        result = la.svd(a, full_matrices=full)  # NumPy's complex converted
+        assert isinstance(result, np.linalg._linalg.SVDResult)
+        u, s2, vh = result
+        assert u.dtype == C128 and s2.dtype == F128 and vh.dtype == C128
+        assert u.shape == (m, m if full else k) and vh.shape == (n if full else k, n)
+        assert np.all(s2 == s)  # the same bits with and without vectors
+        recon = la.matmul(u[:, :k] * s2, vh[:k])
+        assert float(np.max(np.abs(recon - a.astype(C128)))) <= bound
+        assert unitarity_error(u) <= 8 * max(m, n) * U2
+        assert unitarity_error(np.conj(vh).T) <= 8 * max(m, n) * U2
+
+
+def test_complex_eigh_and_eigvalsh_against_mpmath():
+    b = np.array([[4, 1 - 2j, 3j, -1], [0, -2, 2 + 1j, 1j], [0, 0, 5, 1 - 1j], [0, 0, 0, 1]])
+    a = np.triu(b, 1) + np.conj(np.triu(b, 1)).T + np.diag(np.diag(b))  # Hermitian
+    want = sorted(mpmath.eighe(mp_complex(a), eigvals_only=True))
+    bound = 8 * 4 * U2 * complex_frobenius(a)
+    for uplo in ("L", "U"):
+        # the triangle not read holds garbage, the diagonal an imaginary part (ignored)
+        garbage = np.tril(np.full((4, 4), 1e9 + 1e9j), -1) + np.diag([7j] * 4)
+        c = (a + (garbage.T if uplo == "L" else garbage)).astype(C128)
+        result = la.eigh(c, UPLO=uplo)
+        assert isinstance(result, np.linalg._linalg.EighResult)
+        w, z = result
+        assert w.dtype == F128 and z.dtype == C128
+        assert all(abs(mp_of(w[i]) - want[i]) <= bound for i in range(4))
+        assert np.all(la.eigvalsh(c, UPLO=uplo) == w)
+        residual = la.matmul(a.astype(C128), z) - z * w
+        assert float(np.max(np.abs(residual))) <= bound
+        assert unitarity_error(z) <= 8 * 4 * U2
+    assert la.eigvalsh(np.stack([a, 2 * a]).astype(C128)).shape == (2, 4)
+    bad = a.astype(C128)
+    bad[2, 0] = complex(1, np.nan)
+    with pytest.raises(la.LinAlgError, match="Eigenvalues did not converge"):
+        la.eigh(bad)
+    with pytest.raises(la.LinAlgError, match="SVD did not converge"):
+        la.svd(bad)
+
+
+def test_complex_cond_matrix_rank_and_pinv():
+    a = COMPLEX_CASES["square 4"]
+    s = sorted(mpmath.svd_c(mp_complex(a), compute_uv=False), reverse=True)
+    assert abs(mp_of(la.cond(a.astype(C128))) / (s[0] / s[-1]) - 1) < 1e-28
+    assert la.cond(a.astype(C128), 1).dtype == F128
+    rank1 = COMPLEX_CASES["rank 1"].astype(C128)
+    assert la.matrix_rank(rank1) == 1 and la.matrix_rank(a.astype(C128)) == 4
+    for m in (rank1, COMPLEX_CASES["wide 3x5"].astype(C128)):
+        p = la.pinv(m)
+        assert p.dtype == C128 and p.shape == m.shape[::-1]
+        # Moore-Penrose: A P A = A, P A P = P, A P and P A Hermitian
+        assert float(np.max(np.abs(la.matmul(la.matmul(m, p), m) - m))) < 1e-28
+        assert float(np.max(np.abs(la.matmul(la.matmul(p, m), p) - p))) < 1e-28
+        ap = la.matmul(m, p)
+        assert float(np.max(np.abs(ap - np.conj(ap).T))) < 1e-28
+    assert la.pinv(np.zeros((0, 3), dtype=C128)).dtype == C128
