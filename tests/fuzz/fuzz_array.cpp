@@ -51,19 +51,19 @@ struct Binary {
 };
 
 #define U(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra x) { return tandra_##op(x); }}
-// The vectorised operations.  expm1, exp2, log1p, log2, log10, cbrt,
-// asinh, acosh, atanh and hypot are loops over their scalar functions; those
-// have faults of their own on pairs out of normal form (a crash on a NaN or
-// infinite low word in log1p/log2/log10, a NaN converted to int in the
-// exponential step under asinh), reported, which would stop this target.
+// The vectorised operations.  log1p, log2, log10, asinh, acosh and atanh
+// are loops over their scalar functions; those have faults of their own on
+// pairs out of normal form (a crash on a NaN or infinite low word in
+// log1p/log2/log10), reported, which would stop this target.
 const Unary unary[] = {
     U(neg), U(abs), U(sqrt), U(exp), U(log), U(sin), U(cos), U(tan), U(atan), U(asin), U(acos),
     U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round), U(rint),
+    U(expm1), U(exp2), U(cbrt),
 };
 #undef U
 #define B(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra a, tandra b) { return tandra_##op(a, b); }}
 const Binary binary[] = {
-    B(add), B(sub), B(mul), B(div), B(pow), B(atan2), B(fmod),
+    B(add), B(sub), B(mul), B(div), B(pow), B(atan2), B(fmod), B(hypot),
 };
 #undef B
 
