@@ -21,6 +21,8 @@ IMPLS = ["qd", "scalar", "double"] + LEVELS
 IMPL_TITLES = {"qd": "QD loop", "scalar": "tandra scalar loop", "double": "double loop"}
 IMPL_TITLES.update(LEVEL_TITLES)
 OPS = ["add", "sub", "mul", "div", "sqrt", "exp", "log", "pow", "sin", "cos", "atan", "sum", "dot"]
+# expm1, exp2, cbrt, hypot, fmod (QD's loops: the nearest formulas)
+OPS += ["expm1", "exp2", "cbrt", "hypot", "fmod"]
 SIZES = [1000, 1000000]
 
 # The speed targets: (operation, level, size, reference, factor) -- the
@@ -34,6 +36,7 @@ TARGETS = (
     + [(op, "avx2", 1000, "scalar", 3.0) for op in ("exp", "log", "sin", "cos", "atan", "pow")]
     + [(op, "avx512", 1000, "scalar", 5.0) for op in ("exp", "log", "sin", "cos", "atan", "pow")]
     + [(op, lvl, 1000000, "qd", 3.0) for op in ("dot", "sum") for lvl in ("avx2", "avx512")]
+    + [(op, "avx2", 1000, "scalar", 4.0) for op in ("expm1", "exp2", "cbrt", "hypot", "fmod")]
 )
 
 

@@ -368,6 +368,8 @@ TEST(ArrayElementwise, ExpRootRemainderEdgesEqualScalar)
         {d(0x1p995), d(3.0)}, {d(10.0), d(0x1p-900)}, {d(10.0), d(0x1p-901)}, {d(10.0), d(1.0, 0x1p-901)},
         {d(0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53), d(0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56)},
         {d(1e15, 0.25), d(0.1, 5e-18)}, {d(1.0, qnan), d(3.0)}, {d(3.0), d(1.0, inf)},
+        // remainders wider than a pair (the scalar function rounds them)
+        {d(1.5, 0x1p-160), d(1.0, 0x1p-60)}, {d(3.0, 0x1p-200), d(1.0, -0x1p-70)},
     };
     auto placed = [](const std::vector<tandra> &cases, size_t shift, tandra filler) {
         std::vector<tandra> v(shift, filler);
