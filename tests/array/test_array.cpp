@@ -339,13 +339,15 @@ TEST(ArrayElementwise, ExpRootRemainderEdgesEqualScalar)
         d(1023.0), d(1023.9), d(1024.0), d(0x1.0000000000001p+10), d(-1022.0), d(-1022.5),
         d(-1023.5), d(-1025.3), d(-1060.0), d(-1074.0), d(-1080.0), d(-0x1.0e00000000001p+10), d(1.0 / 128), d(-1.0 / 128),
         d(10.0, 1e-20), d(-10.0, -1e-20), d(inf), d(-inf), d(qnan), d(1.0, qnan), d(1.0, inf),
+        // low words far outside normal form (the scalar products overflow)
+        d(-2.7e-11, -1e270), d(3.0, 1e30), d(0.5, -1e200),
     };
     const std::vector<tandra> cbrt_cases = {
         d(0.0), d(-0.0), d(inf), d(-inf), d(qnan), d(27.0), d(-27.0), d(8.0), d(1.0), d(0.125),
         d(0x1.8p-3), d(1e-300), d(-1e300), d(1.0, 1e-17), d(3.0, 1e-30), d(5e-324), d(-0x1p-1022),
         d(0x1p-1022), d(0x1.fffffffffffffp+1022), d(0x1p1023), d(0x1.fffffffffffffp+1023),
         d(0x1.000006000000cp+0, 0x1p-69), // (1 + 2^-23)^3, an exact cube of a double
-        d(1.0, qnan), d(2.0, inf),
+        d(1.0, qnan), d(2.0, inf), d(0x1p-1000, 1e270), d(1.0, -1e300),
     };
     // (a, b) pairs
     const std::vector<std::pair<tandra, tandra>> hypot_cases = {
@@ -355,6 +357,7 @@ TEST(ArrayElementwise, ExpRootRemainderEdgesEqualScalar)
         {d(0x1p-1022), d(0x1p-1022)}, {d(5e-324), d(5e-324)}, {d(1e-310), d(3e-310)},
         {d(1.0), d(0x1p-57)}, {d(1.0), d(0x1.fffffffffffffp-58)}, {d(1.0), d(0x1.0000000000001p-57)},
         {d(1.0, 1e-17), d(1.0, -1e-17)}, {d(1.0, 1e-17), d(1.0, 1e-17)}, {d(2.0, qnan), d(1.0)},
+        {d(1.0, 1e300), d(1.0)}, {d(0x1p-1000, 1e-300), d(0x1p-1001, -1e300)},
     };
     const std::vector<std::pair<tandra, tandra>> fmod_cases = {
         {d(5.0), d(3.0)}, {d(-5.0), d(3.0)}, {d(5.0), d(-3.0)}, {d(-5.0), d(-3.0)}, {d(3.0), d(5.0)},
@@ -369,7 +372,7 @@ TEST(ArrayElementwise, ExpRootRemainderEdgesEqualScalar)
         {d(0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53), d(0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56)},
         {d(1e15, 0.25), d(0.1, 5e-18)}, {d(1.0, qnan), d(3.0)}, {d(3.0), d(1.0, inf)},
         // remainders wider than a pair (the scalar function rounds them)
-        {d(1.5, 0x1p-160), d(1.0, 0x1p-60)}, {d(3.0, 0x1p-200), d(1.0, -0x1p-70)},
+        {d(1.5, 0x1p-160), d(1.0, 0x1p-60)}, {d(3.0, 0x1p-200), d(1.0, 0x1p-70)},
     };
     auto placed = [](const std::vector<tandra> &cases, size_t shift, tandra filler) {
         std::vector<tandra> v(shift, filler);
