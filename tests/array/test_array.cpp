@@ -442,7 +442,7 @@ TEST(ArrayElementwise, FmodNearMultiplesEqualScalar)
         b[i] = tt::random_dd(rng, -3, 4);
         if (i % 3 == 0)
             b[i] = tandra_from_double(tt::hi_of(b[i]));
-        tandra k = tandra_from_double((double)(rng() % (1u << (rng() % 40))) + 1.0);
+        tandra k = tandra_from_double((double)(rng() % (1ull << (rng() % 40))) + 1.0);
         tandra m = tandra_mul(k, b[i]);
         double unit = std::ldexp(1.0, std::ilogb(tt::hi_of(m)) - 104);
         a[i] = tandra_add(m, tandra_from_double((double)((int)(rng() % 3) - 1) * unit));
