@@ -391,6 +391,21 @@ void register_all()
               [](double x) { return std::acosh(x); }, tandra_array_acosh);
     reg_unary("atanh", -1.0, 1.0, [](const dd_real &x) { return atanh(x); }, [](tandra x) { return tandra_atanh(x); },
               [](double x) { return std::atanh(x); }, tandra_array_atanh);
+    // expm1, exp2, cbrt, hypot, fmod (QD has no expm1, exp2 or hypot: its
+    // loops run the nearest formulas, exp(x) - 1, pow(2, x), nroot(x, 3) and
+    // sqrt(x^2 + y^2))
+    reg_unary("expm1", -5.0, 5.0, [](const dd_real &x) { return exp(x) - 1.0; },
+              [](tandra x) { return tandra_expm1(x); }, [](double x) { return std::expm1(x); }, tandra_array_expm1);
+    reg_unary("exp2", -20.0, 20.0, [](const dd_real &x) { return pow(dd_real(2.0), x); },
+              [](tandra x) { return tandra_exp2(x); }, [](double x) { return std::exp2(x); }, tandra_array_exp2);
+    reg_unary("cbrt", 0.0, 1e6, [](const dd_real &x) { return nroot(x, 3); }, [](tandra x) { return tandra_cbrt(x); },
+              [](double x) { return std::cbrt(x); }, tandra_array_cbrt);
+    reg_binary("hypot", -10.0, 10.0, [](const dd_real &x, const dd_real &y) { return sqrt(sqr(x) + sqr(y)); },
+               [](tandra x, tandra y) { return tandra_hypot(x, y); }, [](double x, double y) { return std::hypot(x, y); },
+               tandra_array_hypot);
+    reg_binary("fmod", -100.0, 100.0, [](const dd_real &x, const dd_real &y) { return fmod(x, y); },
+               [](tandra x, tandra y) { return tandra_fmod(x, y); }, [](double x, double y) { return std::fmod(x, y); },
+               tandra_array_fmod);
     reg_reductions();
     reg_complex_all();
 }

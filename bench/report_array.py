@@ -24,6 +24,8 @@ OPS = ["add", "sub", "mul", "div", "sqrt", "exp", "log", "pow", "sin", "cos", "a
 # the logarithm family's kernels
 LOG_FAMILY = ["log1p", "log2", "log10", "asinh", "acosh", "atanh"]
 OPS += LOG_FAMILY
+# expm1, exp2, cbrt, hypot, fmod (QD's loops: the nearest formulas)
+OPS += ["expm1", "exp2", "cbrt", "hypot", "fmod"]
 SIZES = [1000, 1000000]
 
 # The speed targets: (operation, level, size, reference, factor) -- the
@@ -37,6 +39,7 @@ TARGETS = (
     + [(op, "avx2", 1000, "scalar", 3.0) for op in ("exp", "log", "sin", "cos", "atan", "pow")]
     + [(op, "avx512", 1000, "scalar", 5.0) for op in ("exp", "log", "sin", "cos", "atan", "pow")]
     + [(op, lvl, 1000000, "qd", 3.0) for op in ("dot", "sum") for lvl in ("avx2", "avx512")]
+    + [(op, "avx2", 1000, "scalar", 4.0) for op in ("expm1", "exp2", "cbrt", "hypot", "fmod")]
 )
 TARGETS += [(op, "avx2", 1000, "scalar", 4.0) for op in LOG_FAMILY]
 

@@ -146,6 +146,22 @@ TANDRA_ARRAY_DECLARE_UNARY(erfc)
 TANDRA_ARRAY_DECLARE_UNARY(tgamma)
 TANDRA_ARRAY_DECLARE_UNARY(lgamma)
 
+/* expm1, exp2, cbrt, hypot and fmod are vector kernels at every level:
+ * expm1 and exp2 run the accurate exponential step of tandra_math_more.h
+ * lane by lane, cbrt and hypot its Halley roots (cbrt from libm's double
+ * cube root of each lane, whose bits start the step).  Finished by the
+ * scalar function: NaN, infinities and non-finite low words, low words far
+ * outside normal form (above 1, after cbrt's and hypot's scalings), expm1
+ * below -80 and above 710, exp2 where its scaling 2^m leaves
+ * [2^-1022, 2^1023], cbrt of zeros, subnormal high words and
+ * |hi| >= 2^1023, hypot where the larger high word is subnormal or at
+ * least 2^1023.  fmod's vector path computes |a| - n |b| exactly for
+ * n = trunc(|a|.hi / |b|.hi) below 2^52 (both pairs first put in normal
+ * form) and keeps it where it proves to be the remainder and a pair can
+ * hold it (then it is the scalar long division's result); other lanes
+ * (quotients from 2^52 up, remainders no pair holds, divisors below
+ * 2^-900 or words from 2^995 up, special values) take the long division. */
+
 /* sin_out[i], cos_out[i] = tandra_sincos(x[i]) */
 TANDRA_EXT_API void tandra_array_sincos(const tandra *x, tandra *sin_out, tandra *cos_out,
                                         size_t n);

@@ -205,6 +205,10 @@ const UnaryOp unary_ops[] = {
     UNARY(log1p, (Domain{-1074, 1, false})), UNARY(log1p, (Domain{-4, 1024, true})),
     UNARY(asinh, (Domain{-1074, 1024, false})), UNARY(acosh, (Domain{0, 1024, true})),
     UNARY(acosh, (Domain{0, 1, true})), UNARY(atanh, (Domain{-1074, 0, false})),
+    // expm1 and exp2 where their vector paths run (|hi| up to 16 and 1024),
+    // cbrt and its scaling by 8^k
+    UNARY(expm1, (Domain{-8, 4, false})), UNARY(exp2, (Domain{-8, 4, false})),
+    UNARY(cbrt, (Domain{-40, 40, false})),
 };
 #undef UNARY
 
@@ -218,6 +222,12 @@ const BinaryOp binary_ops[] = {
     BINARY(atan2, moderate, moderate), BINARY(fmod, moderate, moderate),
     BINARY(atan2, (Domain{-1074, -900, false}), (Domain{-1074, 60, false})),
     BINARY(hypot, wide, wide),
+    // hypot with comparable operands (the scaled square root); fmod with
+    // quotients below 2^8 and 2^40 (its vector path) and dividends below
+    // the divisors
+    BINARY(hypot, moderate, moderate), BINARY(fmod, (Domain{0, 8, false}), (Domain{0, 3, false})),
+    BINARY(fmod, (Domain{-20, 20, false}), (Domain{-20, 0, false})),
+    BINARY(fmod, (Domain{-30, 0, false}), (Domain{0, 30, false})),
 };
 #undef BINARY
 
@@ -392,6 +402,140 @@ TEST(ArrayElementwise, LogFamilyHardPointsEqualScalar)
                     << op.name << " level " << level << " x " << bits(x[i]) << ": " << bits(out[i])
                     << " != " << bits(op.scalar(x[i]));
         }
+    }
+}
+
+// The branch edges of expm1, exp2, cbrt, hypot and fmod, each in every lane
+// position (after 0 .. 7 fillers), contiguous and in place: the bands of the
+// scalar functions and the edges of the vector paths' rare lanes.
+TEST(ArrayElementwise, ExpRootRemainderEdgesEqualScalar)
+{
+    const double ln2 = 0x1.62e42fefa39efp-1;
+    const std::vector<tandra> exp_cases = {
+        d(0.0), d(-0.0), d(0x1p-54), d(0x1.fffffffffffffp-55), d(-0x1p-54), d(-0x1.fffffffffffffp-55),
+        d(1e-300), d(5e-324), d(-5e-324), d(-80.0), d(-0x1.4000000000001p+6), d(-79.99), d(0x1.63p+9),
+        d(0x1.6300000000001p+9), d(0x1.62e42fefa39efp+9), d(0x1.62e42fefa39efp+9, 0x1p-45),
+        d(0x1.62e42fefa39eep+9), d(ln2), d(-ln2), d(120 * ln2 - 0.01), d(120 * ln2 + 0.01),
+        d(121 * ln2), d(0.005), d(-0.005), d(0x1.62e42fefa39efp-8), d(0.35), d(-0.35), d(16.0),
+        d(1023.0), d(1023.9), d(1024.0), d(0x1.0000000000001p+10), d(-1022.0), d(-1022.5),
+        d(-1023.5), d(-1025.3), d(-1060.0), d(-1074.0), d(-1080.0), d(-0x1.0e00000000001p+10), d(1.0 / 128), d(-1.0 / 128),
+        d(10.0, 1e-20), d(-10.0, -1e-20), d(inf), d(-inf), d(qnan), d(1.0, qnan), d(1.0, inf),
+        // low words far outside normal form (the scalar products overflow)
+        d(-2.7e-11, -1e270), d(3.0, 1e30), d(0.5, -1e200),
+    };
+    const std::vector<tandra> cbrt_cases = {
+        d(0.0), d(-0.0), d(inf), d(-inf), d(qnan), d(27.0), d(-27.0), d(8.0), d(1.0), d(0.125),
+        d(0x1.8p-3), d(1e-300), d(-1e300), d(1.0, 1e-17), d(3.0, 1e-30), d(5e-324), d(-0x1p-1022),
+        d(0x1p-1022), d(0x1.fffffffffffffp+1022), d(0x1p1023), d(0x1.fffffffffffffp+1023),
+        d(0x1.000006000000cp+0, 0x1p-69), // (1 + 2^-23)^3, an exact cube of a double
+        d(1.0, qnan), d(2.0, inf), d(0x1p-1000, 1e270), d(1.0, -1e300),
+    };
+    // (a, b) pairs
+    const std::vector<std::pair<tandra, tandra>> hypot_cases = {
+        {d(3.0), d(4.0)}, {d(-3.0), d(-4.0)}, {d(0.0), d(0.0)}, {d(-0.0), d(-0.0)}, {d(0.0), d(5.0)},
+        {d(inf), d(qnan)}, {d(qnan), d(-inf)}, {d(qnan), d(1.0)}, {d(1e300), d(1e300)},
+        {d(DBL_MAX), d(DBL_MAX)}, {d(0x1p1022), d(1.0)}, {d(0x1.fffffffffffffp+1021), d(1.0)},
+        {d(0x1p-1022), d(0x1p-1022)}, {d(5e-324), d(5e-324)}, {d(1e-310), d(3e-310)},
+        {d(1.0), d(0x1p-57)}, {d(1.0), d(0x1.fffffffffffffp-58)}, {d(1.0), d(0x1.0000000000001p-57)},
+        {d(1.0, 1e-17), d(1.0, -1e-17)}, {d(1.0, 1e-17), d(1.0, 1e-17)}, {d(2.0, qnan), d(1.0)},
+        {d(1.0, 1e300), d(1.0)}, {d(0x1p-1000, 1e-300), d(0x1p-1001, -1e300)},
+    };
+    const std::vector<std::pair<tandra, tandra>> fmod_cases = {
+        {d(5.0), d(3.0)}, {d(-5.0), d(3.0)}, {d(5.0), d(-3.0)}, {d(-5.0), d(-3.0)}, {d(3.0), d(5.0)},
+        {d(-3.0), d(5.0)}, {d(6.0), d(3.0)}, {d(-6.0), d(3.0)}, {d(0.0), d(3.0)}, {d(-0.0), d(3.0)},
+        {d(3.0), d(0.0)}, {d(inf), d(3.0)}, {d(3.0), d(inf)}, {d(3.0), d(-inf)}, {d(qnan), d(1.0)},
+        {d(1.0), d(qnan)}, {d(1e300), d(1e-300)}, {d(1e22), d(3.0)}, {d(0x1p52), d(1.0)},
+        {d(0x1.fffffffffffffp+51), d(1.0)}, {d(0x1p52, -1.0), d(1.0)}, {d(7.5), d(2.5)}, {d(1.0), d(1.0)},
+        {d(1.0), d(1.0, 1e-20)}, {d(1.0, 1e-20), d(1.0)}, {d(1e-290), d(3e-300)}, {d(35e-324), d(1e-323)},
+        {d(1.0), d(5e-324)}, {d(1.0, 1.0), d(3.0)}, {d(5.0), d(1.0, 1.0)}, {d(1.0, -0.75), d(0.1)},
+        {d(3.0, -0x1p-60), d(1.0)}, {d(3.0), d(1.0, 0x1p-60)}, {d(3.0, 0x1.8p-59), d(1.0, 0x1p-60)},
+        {d(0x1p995), d(3.0)}, {d(10.0), d(0x1p-900)}, {d(10.0), d(0x1p-901)}, {d(10.0), d(1.0, 0x1p-901)},
+        {d(0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53), d(0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56)},
+        {d(1e15, 0.25), d(0.1, 5e-18)}, {d(1.0, qnan), d(3.0)}, {d(3.0), d(1.0, inf)},
+        // remainders wider than a pair (the scalar function rounds them)
+        {d(1.5, 0x1p-160), d(1.0, 0x1p-60)}, {d(3.0, 0x1p-200), d(1.0, 0x1p-70)},
+    };
+    auto placed = [](const std::vector<tandra> &cases, size_t shift, tandra filler) {
+        std::vector<tandra> v(shift, filler);
+        v.insert(v.end(), cases.begin(), cases.end());
+        return v;
+    };
+    struct Unary {
+        const char *name;
+        void (*array)(const tandra *, tandra *, size_t);
+        tandra (*scalar)(tandra);
+        const std::vector<tandra> *cases;
+    } unary[] = {{"expm1", tandra_array_expm1, tandra_expm1, &exp_cases},
+                 {"exp2", tandra_array_exp2, tandra_exp2, &exp_cases},
+                 {"cbrt", tandra_array_cbrt, tandra_cbrt, &cbrt_cases}};
+    struct Binary {
+        const char *name;
+        void (*array)(const tandra *, const tandra *, tandra *, size_t);
+        tandra (*scalar)(tandra, tandra);
+        const std::vector<std::pair<tandra, tandra>> *cases;
+    } binary[] = {{"hypot", tandra_array_hypot, tandra_hypot, &hypot_cases},
+                  {"fmod", tandra_array_fmod, tandra_fmod, &fmod_cases}};
+    for (int level : levels()) {
+        LevelScope scope(level);
+        for (size_t shift = 0; shift < 8; ++shift) {
+            for (const auto &op : unary) {
+                auto x = placed(*op.cases, shift, d(0.75));
+                std::vector<tandra> out(x.size()), in_place = x;
+                op.array(x.data(), out.data(), x.size());
+                op.array(in_place.data(), in_place.data(), x.size());
+                for (size_t i = 0; i < x.size(); ++i) {
+                    tandra want = op.scalar(x[i]);
+                    ASSERT_TRUE(same_bits(out[i], want) && same_bits(in_place[i], want))
+                        << op.name << " level " << level << " x " << bits(x[i]) << ": " << bits(out[i])
+                        << " != " << bits(want);
+                }
+            }
+            for (const auto &op : binary) {
+                std::vector<tandra> a0, b0;
+                for (const auto &c : *op.cases) {
+                    a0.push_back(c.first);
+                    b0.push_back(c.second);
+                }
+                auto a = placed(a0, shift, d(2.5)), b = placed(b0, shift, d(0.75));
+                std::vector<tandra> out(a.size()), in_place = a;
+                op.array(a.data(), b.data(), out.data(), a.size());
+                op.array(in_place.data(), b.data(), in_place.data(), a.size());
+                for (size_t i = 0; i < a.size(); ++i) {
+                    tandra want = op.scalar(a[i], b[i]);
+                    ASSERT_TRUE(same_bits(out[i], want) && same_bits(in_place[i], want))
+                        << op.name << " level " << level << " a " << bits(a[i]) << " b " << bits(b[i])
+                        << ": " << bits(out[i]) << " != " << bits(want);
+                }
+            }
+        }
+    }
+}
+
+// fmod's vector path against exact multiples and near multiples of the
+// divisor (remainders 0 and +-1 unit, where the double quotient can land on
+// the wrong integer), with divisors whose low words are full or zero.
+TEST(ArrayElementwise, FmodNearMultiplesEqualScalar)
+{
+    std::mt19937_64 rng(31);
+    const size_t n = 2000;
+    std::vector<tandra> a(n), b(n), out(n);
+    for (size_t i = 0; i < n; ++i) {
+        b[i] = tt::random_dd(rng, -3, 4);
+        if (i % 3 == 0)
+            b[i] = tandra_from_double(tt::hi_of(b[i]));
+        tandra k = tandra_from_double((double)(rng() % (1ull << (rng() % 40))) + 1.0);
+        tandra m = tandra_mul(k, b[i]);
+        double unit = std::ldexp(1.0, std::ilogb(tt::hi_of(m)) - 104);
+        a[i] = tandra_add(m, tandra_from_double((double)((int)(rng() % 3) - 1) * unit));
+        if (rng() & 1)
+            a[i] = tandra_neg(a[i]);
+    }
+    for (int level : levels()) {
+        LevelScope scope(level);
+        tandra_array_fmod(a.data(), b.data(), out.data(), n);
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same_bits(out[i], tandra_fmod(a[i], b[i])))
+                << "level " << level << " a " << bits(a[i]) << " b " << bits(b[i]);
     }
 }
 

@@ -47,18 +47,18 @@ struct Binary {
 };
 
 #define U(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra x) { return tandra_##op(x); }}
-// The vectorised operations.  expm1, exp2, cbrt and hypot (loops over
-// their scalar functions) are not checked here.
+// The vectorised operations.
 const Unary unary[] = {
     U(neg), U(abs), U(sqrt), U(exp), U(log), U(sin), U(cos), U(tan), U(atan), U(asin), U(acos),
     U(sinh), U(cosh), U(tanh), U(floor), U(ceil), U(trunc), U(round), U(rint),
     // the logarithm family
     U(log1p), U(log2), U(log10), U(asinh), U(acosh), U(atanh),
+    U(expm1), U(exp2), U(cbrt),
 };
 #undef U
 #define B(op) {#op, tandra_array_##op, tandra_array_##op##_strided, [](tandra a, tandra b) { return tandra_##op(a, b); }}
 const Binary binary[] = {
-    B(add), B(sub), B(mul), B(div), B(pow), B(atan2), B(fmod),
+    B(add), B(sub), B(mul), B(div), B(pow), B(atan2), B(fmod), B(hypot),
 };
 #undef B
 
