@@ -343,6 +343,9 @@ void reg_complex_all()
     TANDRA_BENCH_COMPLEX_UNARY(log)
     TANDRA_BENCH_COMPLEX_UNARY(sqrt)
 #undef TANDRA_BENCH_COMPLEX_UNARY
+    // z^w with both operands' parts in [-2, 2): exp(w log z) for every element
+    reg_complex<tandra_complex>("pow", [](Z x, Z y) { return tnd::pow(x, y).data; },
+                                [](P x, P y, tandra_complex *o, size_t n) { tandra_array_complex_pow(x, y, o, n); });
 }
 
 void register_all()

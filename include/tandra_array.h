@@ -182,9 +182,9 @@ TANDRA_EXT_API void tandra_array_sincos_strided(const void *x, ptrdiff_t sx, voi
  * parts with the level's real kernels, which give the scalar functions'
  * bits; an element the formula would branch away from (special values,
  * Smith's division out of its band, |z| out of its unscaled band, a factor
- * that overflows, tan and tanh beyond |Im z| or |Re z| = 1) is finished by
- * the class-layer function itself.  log, sqrt and pow are loops over the
- * class-layer functions.
+ * that overflows, the limits of tan and tanh far from the real (imaginary)
+ * axis, a real integral exponent of pow up to 64) is finished by the
+ * class-layer function itself.
  *
  * Contiguous forms take 16-byte aligned arrays; the strided forms take byte
  * strides (any alignment, 0 broadcasts, negative walks backwards).  The

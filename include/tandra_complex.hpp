@@ -352,18 +352,30 @@ __attribute__((noinline, cold)) inline complex128 overflow_limit(const complex12
 // 2^-106 |r| plus 2^-130.  Then e^(-2|v|) = 2^k e^r, e^r from the
 // exponential near 0 (about 2^-106); the scaling by 2^k is exact until the
 // result leaves the normal range (near |v| = 354 for its low word).
-inline tandra exp_minus_twice(tandra v_abs)
+// (The reduction and the scaling are apart so that the array layer can run
+// the exponential between them on a whole run.)
+inline tandra exp_minus_twice_reduce(tandra v_abs, double *k)
 {
     const double L1 = 0x1.62e42fefa4000p-1, L2 = -0x1.8432a1b0e2000p-43, L3 = -0x1.8cff81a12a17ep-85;
     tandra a = tandra_neg(_mm_add_pd(v_abs, v_abs)); // -2|v|, exact
-    double k = std::round(_mm_cvtsd_f64(a) * 0x1.71547652b82fep+0); // 1/ln2
-    tandra r = tandra_sub(a, tandra_from_double(k * L1));
-    r = tandra_sub(r, tandra_from_double(k * L2));
-    r = tandra_sub(r, tandra_from_double(k * L3));
-    tandra er = tandra_exp(r);
+    *k = std::round(_mm_cvtsd_f64(a) * 0x1.71547652b82fep+0); // 1/ln2
+    tandra r = tandra_sub(a, tandra_from_double(*k * L1));
+    r = tandra_sub(r, tandra_from_double(*k * L2));
+    return tandra_sub(r, tandra_from_double(*k * L3));
+}
+
+inline tandra exp_minus_twice_scale(tandra er, double k)
+{
     double hi, lo;
     tandra_extract(er, &hi, &lo);
     return tandra_from_hi_lo(std::ldexp(hi, (int)k), std::ldexp(lo, (int)k));
+}
+
+inline tandra exp_minus_twice(tandra v_abs)
+{
+    double k;
+    tandra r = exp_minus_twice_reduce(v_abs, &k);
+    return exp_minus_twice_scale(tandra_exp(r), k);
 }
 
 // The parts of tan(u + iv) for |v| > 1, u finite and nonzero: the small

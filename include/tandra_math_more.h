@@ -132,30 +132,6 @@ TANDRA_INLINE tandra _tandra_add_acc(tandra a, tandra b)
     return tandra_from_hi_lo(s, s_err);
 }
 
-/* The product of two pairs to about 1u: ahi bhi, ahi blo and alo bhi are
- * formed exactly (Dekker) and summed by two-sums; only their errors'
- * roundings and alo blo (below 2^-104 of the result together) are rounded
- * in doubles.  tandra_mul rounds the two middle products and drops alo blo,
- * up to 3u.  For finite operands whose products stay in the normal range
- * and below 2^1023. */
-TANDRA_INLINE tandra _tandra_mul_acc(tandra a, tandra b)
-{
-    double ahi, alo, bhi, blo, p, p_err, q1, q2, s, s_err, t, t_err, tail;
-    tandra_extract(a, &ahi, &alo);
-    tandra_extract(b, &bhi, &blo);
-    p = _tandra_rn(ahi * bhi);
-    p_err = tandra_exact_mul_err(ahi, bhi, p);
-    q1 = _tandra_rn(ahi * blo);
-    q2 = _tandra_rn(alo * bhi);
-    s = _tandra_two_sum(q1, q2, &s_err);
-    t = _tandra_two_sum(p_err, s, &t_err);
-    tail = ((s_err + t_err) + (tandra_exact_mul_err(ahi, blo, q1) + tandra_exact_mul_err(alo, bhi, q2)))
-           + _tandra_rn(alo * blo);
-    p = _tandra_two_sum(p, t, &t);
-    p = _tandra_two_sum(p, t + tail, &t);
-    return tandra_from_hi_lo(p, t);
-}
-
 /* 2^n for n in [-1022, 1023], built from its bit pattern (no libm call). */
 TANDRA_INLINE double _tandra_pow2(int n)
 {
@@ -209,30 +185,67 @@ TANDRA_INLINE void _tandra_accumulate(double *hi, double *lo, double d)
     *lo += err;
 }
 
-/* a / b to about 1u: the quotient q of tandra_div (up to 3u off) corrected
- * once by r / bhi, with the residual r = a - q b formed from the exact
- * products qhi bhi, qhi blo and qlo bhi: ahi minus the first is exact
- * (Sterbenz: q b is within 2^-50 of a), and the words that cancel down to
- * r, about 2^-104 |a|, are summed by two-sums.  For finite operands, b
- * nonzero, with a, q b and the products in the normal range. */
-TANDRA_INLINE tandra _tandra_div_acc(tandra a, tandra b)
+/* ---- accurate products and quotients of pairs ------------------------------ */
+
+/* The product of two pairs to within about 1u: the four partial products
+ * ahi bhi, ahi blo, alo bhi (each split exactly into a rounded product and
+ * its Dekker error) and alo blo (rounded, 2^-106 below the first), the
+ * words of size 2^-53 summed by two-sums, the rest in one double, and the
+ * sum renormalised.  tandra_mul rounds ahi blo + alo bhi and drops alo blo,
+ * up to 3.4u measured; this costs about twice as much.  For finite factors
+ * below the split guard (2^996) whose product stays in the normal range. */
+TANDRA_INLINE tandra _tandra_mul_acc(tandra a, tandra b)
 {
-    double ahi, alo, bhi, blo, qhi, qlo, p, p2, p3, rh, rl;
-    tandra q = tandra_div(a, b);
+    double ahi, alo, bhi, blo, p, e, q1, q1e, q2, q2e, s, s1e, s2e, low, h, l;
     tandra_extract(a, &ahi, &alo);
     tandra_extract(b, &bhi, &blo);
-    tandra_extract(q, &qhi, &qlo);
-    p = _tandra_rn(qhi * bhi);
-    p2 = _tandra_rn(qhi * blo);
-    p3 = _tandra_rn(qlo * bhi);
-    rh = ahi - p;
+    p = _tandra_rn(ahi * bhi);
+    e = _tandra_dekker_err(ahi, bhi, p);
+    q1 = _tandra_rn(ahi * blo);
+    q1e = _tandra_dekker_err(ahi, blo, q1);
+    q2 = _tandra_rn(alo * bhi);
+    q2e = _tandra_dekker_err(alo, bhi, q2);
+    s = _tandra_two_sum(e, q1, &s1e);
+    s = _tandra_two_sum(s, q2, &s2e);
+    low = ((s1e + s2e) + (q1e + q2e)) + _tandra_rn(alo * blo);
+    h = _tandra_two_sum(p, s, &l);
+    l += low;
+    h = _tandra_two_sum(h, l, &l);
+    return tandra_from_hi_lo(h, l);
+}
+
+/* a / b to within about 1u: q1 = ahi / bhi, the residual
+ * a - q1 b = (ahi - P1) + alo - E1 - P2 - E2 from the Dekker products
+ * q1 bhi = P1 + E1 and q1 blo = P2 + E2 (ahi - P1 exact by Sterbenz, the
+ * words summed by two-sums as in the square root's residual), so the
+ * residual is good to about 2^-106 of itself, 2^-159 of a; then
+ * q1 + residual / b, the second quotient by tandra_div (its few units of
+ * 2^-106 weigh 2^-53 of the result), renormalised.  tandra_div forms its
+ * remainder with q1 blo rounded and divides it by bhi alone: up to 5.3u
+ * measured for divisors with a full low word.  For finite operands below
+ * the split guard, the quotient and the residual in the normal range. */
+TANDRA_INLINE tandra _tandra_div_acc(tandra a, tandra b)
+{
+    double ahi, alo, bhi, blo, q1, P1, E1, P2, E2, rh, rl, h, l;
+    tandra q2;
+    tandra_extract(a, &ahi, &alo);
+    tandra_extract(b, &bhi, &blo);
+    q1 = ahi / bhi;
+    P1 = _tandra_rn(q1 * bhi);
+    E1 = _tandra_dekker_err(q1, bhi, P1);
+    P2 = _tandra_rn(q1 * blo);
+    E2 = _tandra_dekker_err(q1, blo, P2);
+    rh = ahi - P1;
     rl = 0.0;
     _tandra_accumulate(&rh, &rl, alo);
-    _tandra_accumulate(&rh, &rl, -tandra_exact_mul_err(qhi, bhi, p));
-    _tandra_accumulate(&rh, &rl, -p2);
-    _tandra_accumulate(&rh, &rl, -p3);
-    rl -= (tandra_exact_mul_err(qhi, blo, p2) + tandra_exact_mul_err(qlo, bhi, p3)) + _tandra_rn(qlo * blo);
-    return _tandra_add_acc(q, tandra_from_double((rh + rl) / bhi));
+    _tandra_accumulate(&rh, &rl, -E1);
+    _tandra_accumulate(&rh, &rl, -P2);
+    rl -= E2;
+    q2 = tandra_div(tandra_from_hi_lo(rh + rl, rl - ((rh + rl) - rh)), b);
+    h = _tandra_two_sum(q1, _mm_cvtsd_f64(q2), &l);
+    l += _mm_cvtsd_f64(_mm_unpackhi_pd(q2, q2));
+    h = _tandra_two_sum(h, l, &l);
+    return tandra_from_hi_lo(h, l);
 }
 
 /* ---- exponential step ----------------------------------------------------- */

@@ -1184,17 +1184,17 @@ TANDRA_INLINE tandra _tandra_exp_neg_square(tandra x, int *m)
 /* ---- erf, erfc -------------------------------------------------------------------- */
 
 /* erfc(x) for 0.5 <= x (pair, hi finite): e^-(x^2) F(x) with F from the
- * pieces (x < 12) or from x F(x) = G(1/x^2) beyond.  The division by x and
- * the product are the accurate forms (about 1u each, where tandra_div and
- * tandra_mul cost up to 3u and took erfc to 6.8u in the tail); the product
- * is scaled by 2^m last, so that a result below the normal range rounds
- * only once.
- * Zero from x = 27.3 on (erfc(27.3) < 2^-1075). */
+ * pieces (x < 12), and (e^-(x^2) G(1/x^2)) / x beyond, where x F(x) = G.
+ * The product with the exponential's 1 + E and the quotient by x are the
+ * accurate ones (tandra_mul alone added up to 3.4u, tandra_div by an x with
+ * a full low word up to 5.3u), and the result is scaled by 2^m last, so
+ * that a result below the normal range rounds only once.  Zero from
+ * x = 27.3 on (erfc(27.3) < 2^-1075). */
 TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
 {
     double hi = _mm_cvtsd_f64(x);
     int i, m;
-    tandra F, y;
+    tandra F, G, t, y;
     if (hi >= 27.3)
         return tandra_from_hi_lo(0.0, 0.0);
     if (hi < 12.0) {
@@ -1206,12 +1206,13 @@ TANDRA_NOINLINE tandra _tandra_erfc_right(tandra x)
             i = 8 + (int)((hi - 6.0) * 0.5);
         F = _tandra_poly_piece_eval(_tandra_erfc_mid_coefs, &_tandra_erfc_mid_pieces[i],
                                     _tandra_sub_exact(x, _tandra_erfc_mid_pieces[i].centre));
-    } else {
-        tandra t = tandra_div(tandra_from_double(1.0), tandra_mul(x, x));
-        F = _tandra_div_acc(_tandra_poly_piece_eval(_tandra_erfc_tail_coefs, &_tandra_erfc_tail_pieces[0], t), x);
+        y = _tandra_exp_neg_square(x, &m);
+        return _tandra_ldexp(_tandra_mul_acc(y, F), m);
     }
+    t = tandra_div(tandra_from_double(1.0), tandra_mul(x, x));
+    G = _tandra_poly_piece_eval(_tandra_erfc_tail_coefs, &_tandra_erfc_tail_pieces[0], t);
     y = _tandra_exp_neg_square(x, &m);
-    return _tandra_ldexp(_tandra_mul_acc(y, F), m);
+    return _tandra_ldexp(_tandra_div_acc(_tandra_mul_acc(y, G), x), m);
 }
 
 /* erf(x) for |x| < 0.5: x P(t), t = x^2, P = c0 + t Q(t) the fit of
@@ -1252,9 +1253,10 @@ TANDRA_NOINLINE tandra tandra_erf(tandra x)
 }
 
 /* The complementary error function, relative all the way into the tail.
- *  -0.5 < x < 0.5: 1 - erf(x), at least 0.47 (max 2.7u);
- *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 2.6u while the result is above 2^-969;
- *  below 2^-969 the low word is subnormal and the pair holds fewer digits);
+ *  -0.5 < x < 0.5: 1 - erf(x), at least 0.47 (max 3.0u);
+ *  0.5 <= x < 27.3: e^-(x^2) F(x) (max 2.6u while the result is above 2^-969,
+ *  100,000 arguments per range; below 2^-969 the low word is subnormal and
+ *  the pair holds fewer digits);
  *  x <= -0.5: 2 - erfc(-x) (max 1u).
  * erfc(+inf) = +0, erfc(-inf) = 2, NaN gives NaN. */
 TANDRA_NOINLINE tandra tandra_erfc(tandra x)

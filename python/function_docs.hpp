@@ -314,8 +314,8 @@ inline constexpr function_doc function_docs[] = {
      nullptr},
     {"erfc",
      "The complementary error function, 1 - erf(x), relative into the tail.\n\n"
-     "Accuracy: at most 3.9 units of 2^-106 while the result is above 2^-969 (x < 25.85; beyond, the\n"
-     "low word is subnormal and holds fewer digits), 2.7 for x < 0.5 (measured).\n"
+     "Accuracy: at most 2.6 units of 2^-106 for x >= 0.5 while the result is above 2^-969 (x < 25.85;\n"
+     "beyond, the low word is subnormal and holds fewer digits), 3.0 for |x| < 0.5 (measured).\n"
      "Special values: erfc(+inf) = 0, erfc(-inf) = 2, nan gives nan; 0 from x = 27.3 on.",
      nullptr},
     {"tgamma",

@@ -107,8 +107,12 @@ TEST(Special, HardPoints)
         {"erfc(12)", tandra_erfc, mpfr_erfc, d(12.0), 4.0, false},
         {"erfc(25.8)", tandra_erfc, mpfr_erfc, d(25.8), 4.0, false},
         {"erfc(-3)", tandra_erfc, mpfr_erfc, d(-3.0), 4.0, false},
-        // 4.53 units while the final product was tandra_mul
+        // arguments with a full low word, where the rounded product with
+        // e^-(x^2) and the quotient by x cost up to 4.2, 4.7 and 6.0 units
+        {"erfc(1.81...)", tandra_erfc, mpfr_erfc, d(0x1.cf8bcf15c87fap+0, -0x1.a6a3e846efccp-58), 4.0, false},
         {"erfc(1.96...)", tandra_erfc, mpfr_erfc, d(0x1.f6c5329410038p+0), 4.0, false},
+        {"erfc(4.15...)", tandra_erfc, mpfr_erfc, d(0x1.09aa6ded622f2p+2, 0x1.fea2f2eb7a27p-54), 4.0, false},
+        {"erfc(15.65...)", tandra_erfc, mpfr_erfc, d(0x1.f4a7e35d66e47p+3, -0x1.523872b46792p-51), 4.0, false},
         {"tgamma(2^-900)", tandra_tgamma, mpfr_gamma, d(0x1p-900), 8.0, false},
         {"tgamma(-3 + 2^-40)", tandra_tgamma, mpfr_gamma, d(-3.0 + 0x1p-40), 8.0, false},
         {"tgamma(-3 - 2^-80)", tandra_tgamma, mpfr_gamma, d(-3.0, -0x1p-80), 8.0, false},

@@ -623,8 +623,8 @@ def erf(x: Float128, /) -> Float128:
 def erfc(x: Float128, /) -> Float128:
     """The complementary error function, 1 - erf(x), relative into the tail.
 
-    Accuracy: at most 3.9 units of 2^-106 while the result is above 2^-969 (x < 25.85; beyond, the
-    low word is subnormal and holds fewer digits), 2.7 for x < 0.5 (measured).
+    Accuracy: at most 2.6 units of 2^-106 for x >= 0.5 while the result is above 2^-969 (x < 25.85;
+    beyond, the low word is subnormal and holds fewer digits), 3.0 for |x| < 0.5 (measured).
     Special values: erfc(+inf) = 0, erfc(-inf) = 2, nan gives nan; 0 from x = 27.3 on.
     """
 

@@ -793,30 +793,87 @@ bool same_complex(const tandra_complex &a, const complex128 &b)
     return same_bits(a.real, b.data.real) && same_bits(a.imag, b.data.imag);
 }
 
-// Complex operands whose parts come from a domain (specials mixed in, so
-// that every pairing of a special part with an ordinary one occurs), and the
-// points where the class layer leaves its main formula: zero and infinite
-// parts, |Im z| around 1 (tan) and around 710 (overflowing cosh), Re z
-// around 700 (exp's split factor), divisors and magnitudes out of the
-// unscaled bands.
+// The points where the class layer leaves its main formula, or where a
+// vector path's own branches meet: zero and infinite parts, |Im z| around 1
+// (tan), 373 (tan's far parts underflow) and 400 (their limit), around 710
+// (overflowing cosh), Re z around 700 (exp's split factor), divisors and
+// magnitudes out of the unscaled bands (log's 2^-960 and 2^1020, sqrt's
+// 2^-1000 and 2^1000), the cut of log and sqrt with a zero imaginary part of
+// either sign, |z| next to 1 (ln|z| by a series) and to sqrt(2) (the
+// logarithm's split), a part negligible beside the other in the hypot, and
+// exponents for pow: zero, integers up to 64 and beyond, halves.
+const double complex_edges[][2] = {
+    {0.0, 0.0}, {-0.0, -0.0}, {1.0, 0.0}, {-2.0, -0.0}, {0.0, 1.0}, {inf, qnan}, {-inf, 1.0},
+    {1.0, inf}, {qnan, 0.0}, {0.5, 1.0}, {0.5, 1.0000000000000002}, {1.0, -0.9999999999999999},
+    {700.5, 1.0}, {699.9, -2.0}, {1.0, 710.6}, {-1e-300, 711.0}, {711.0, 0.25}, {2.0, 400.5},
+    {1e308, 1e308}, {1e-305, 3e-306}, {3e-170, 4e-170}, {2e150, 1.0}, {-3.0, 4.0},
+    // log and sqrt: the cut, the bands, |z| near 1 and sqrt(2), negligible parts
+    {-2.0, 0.0}, {-0.5, -0.0}, {-0.0, 2.0}, {-0.0, -3.0}, {0.6, 0.8}, {1.0, 1e-9}, {-1.0, -1e-17},
+    {0x1.fffffffffffffp-1, 1e-8}, {1.0, 1.0}, {0x1.6a09e667f3bccp+0, 1e-10}, {1.0, 1e-18},
+    {1e-18, -1.0}, {0x1p1020, 1.0}, {0x1.0000000000001p1020, -1.0}, {0x1p-960, 0x1p-961},
+    {0x1.fffffffffffffp-961, 0x1p-961}, {0x1p1000, 1.5}, {0x1.0000000000001p1000, 1.5},
+    {3.0, 0x1p-1000}, {3.0, 0x1.fffffffffffffp-1001}, {1e300, 1e-300}, {-1e-300, 1e300},
+    {5e-324, 1.0}, {1.0, 5e-324}, {-4.0, 1e-200},
+    // tan and tanh far from the real axis
+    {1.0, 373.2}, {-1.0, -373.4}, {0.25, 399.9}, {-0.0, 5.0}, {1e-300, -5.0}, {3.0, 1.0000000000000002},
+    {2.0, qnan},
+    // exponents of pow (also ordinary operands of the others)
+    {2.0, -0.0}, {-3.0, 0.0}, {64.0, 0.0}, {-64.0, 0.0}, {65.0, 0.0}, {0.5, 0.0}, {-0.5, 0.0}, {1e-300, 0.0},
+};
+
+// Complex operands whose parts come from a domain, with the edge points
+// mixed in (so that every pairing of a special part with an ordinary one
+// occurs).
 std::vector<tandra_complex> complex_array(std::mt19937_64 &rng, size_t n, const Domain &dom)
 {
-    static const double edges[][2] = {
-        {0.0, 0.0}, {-0.0, -0.0}, {1.0, 0.0}, {-2.0, -0.0}, {0.0, 1.0}, {inf, qnan}, {-inf, 1.0},
-        {1.0, inf}, {qnan, 0.0}, {0.5, 1.0}, {0.5, 1.0000000000000002}, {1.0, -0.9999999999999999},
-        {700.5, 1.0}, {699.9, -2.0}, {1.0, 710.6}, {-1e-300, 711.0}, {711.0, 0.25}, {2.0, 400.5},
-        {1e308, 1e308}, {1e-305, 3e-306}, {3e-170, 4e-170}, {2e150, 1.0}, {-3.0, 4.0},
-    };
     std::vector<tandra_complex> v(n);
     for (auto &z : v) {
         if (rng() % 6 == 0) {
-            const double *e = edges[rng() % std::size(edges)];
+            const double *e = complex_edges[rng() % std::size(complex_edges)];
             z = {d(e[0]), d(e[1])};
         } else {
             z = {random_value(rng, dom), random_value(rng, dom)};
         }
     }
     return v;
+}
+
+// Every edge point with the four sign patterns of its parts, side by side
+// (so that the vector lanes see them next to one another and next to
+// ordinary values), through the unary functions; every pairing of them
+// through pow; contiguous and in place.
+TEST(ArrayComplex, EdgePointsOnEveryLevel)
+{
+    std::vector<tandra_complex> z;
+    for (const auto &e : complex_edges)
+        for (double sr : {1.0, -1.0})
+            for (double si : {1.0, -1.0})
+                z.push_back({d(sr * e[0]), d(si * e[1])});
+    const size_t n = z.size();
+    std::vector<tandra_complex> a, b;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; j += 3) { // a third of the exponents: every row, and fast
+            a.push_back(z[i]);
+            b.push_back(z[(j + i) % n]);
+        }
+    for (int level : levels()) {
+        LevelScope scope(level);
+        for (const auto &op : complex_unary_ops) {
+            auto x = z;
+            op.array(x.data(), x.data(), n);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(same_complex(x[i], op.klass(complex128(z[i]))))
+                    << op.name << " level " << level << " z " << bits(z[i].real) << "," << bits(z[i].imag);
+        }
+        std::vector<tandra_complex> out(a.size());
+        for (const auto &op : complex_binary_ops) {
+            op.array(a.data(), b.data(), out.data(), a.size());
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_TRUE(same_complex(out[i], op.klass(complex128(a[i]), complex128(b[i]))))
+                    << op.name << " level " << level << " a " << bits(a[i].real) << "," << bits(a[i].imag)
+                    << " b " << bits(b[i].real) << "," << bits(b[i].imag);
+        }
+    }
 }
 
 TEST(ArrayComplex, BitsEqualTheClassLayerOnEveryLevel)

@@ -53,6 +53,12 @@ typedef void (*tandra_k_classify)(const tandra *x, unsigned char *out, size_t n)
 typedef void (*tandra_k_complex_binary)(const tandra *ar, const tandra *ai, const tandra *br,
                                         const tandra *bi, tandra *rr, tandra *ri, size_t n);
 typedef void (*tandra_k_complex_abs_sqr)(const tandra *re, const tandra *im, tandra *out, size_t n);
+/* Steps of the class layer's complex log and sqrt (complex_kernels.inc):
+ * ln|z| = _tandra_log_acc(tandra_hypot(re, im)) (see _tandra_el_log_hypot),
+ * and tnd::sqrt's main formula with rare[i] = 1 where element i is left to
+ * the caller. */
+typedef void (*tandra_k_complex_sqrt_main)(const tandra *re, const tandra *im, tandra *rr, tandra *ri,
+                                           unsigned char *rare, size_t n);
 /* Folds nblocks blocks of eight elements into the accumulators. */
 typedef void (*tandra_k_reduce1)(tandra_red_state *st, const tandra *x, size_t nblocks);
 typedef void (*tandra_k_reduce2)(tandra_red_state *st, const tandra *a, const tandra *b,
@@ -88,6 +94,8 @@ typedef struct {
     tandra_k_complex_binary f_complex_mul;
     tandra_k_complex_binary f_complex_div;
     tandra_k_complex_abs_sqr f_complex_abs_sqr;
+    tandra_k_complex_abs_sqr f_log_hypot;
+    tandra_k_complex_sqrt_main f_complex_sqrt_main;
     TANDRA_ARRAY_COMPARE_OPS(TANDRA_FIELD_COMPARE)
     TANDRA_ARRAY_CLASSIFY_OPS(TANDRA_FIELD_CLASSIFY)
     TANDRA_ARRAY_REDUCE1_OPS(TANDRA_FIELD_REDUCE1)
@@ -123,6 +131,17 @@ TANDRA_INLINE int _tandra_el_ne(tandra a, tandra b)
 TANDRA_INLINE int _tandra_el_isfinite(tandra x)
 {
     return !tandra_isnan(x) && !tandra_isinf(x);
+}
+
+/* ln hypot(x, y) by the accurate logarithm, the real part of the class
+ * layer's complex log on its unscaled range.  A hypot that is zero,
+ * infinite or NaN is returned as it is (the caller takes another path for
+ * such elements; _tandra_log_acc is defined for positive finite values). */
+TANDRA_INLINE tandra _tandra_el_log_hypot(tandra x, tandra y)
+{
+    tandra h = tandra_hypot(x, y);
+    double hh = _mm_cvtsd_f64(h);
+    return hh > 0.0 && hh <= DBL_MAX ? _tandra_log_acc(h) : h;
 }
 
 /* The accurate addition of the accurate reductions: two-sums of both the

@@ -73,6 +73,24 @@ static void scalar_complex_abs_sqr(const tandra *re, const tandra *im, tandra *o
     }
 }
 
+static void scalar_log_hypot(const tandra *re, const tandra *im, tandra *out, size_t n)
+{
+    size_t i;
+    for (i = 0; i < n; ++i)
+        out[i] = _tandra_el_log_hypot(re[i], im[i]);
+}
+
+/* every element is left to the caller (the class layer's sqrt) */
+static void scalar_complex_sqrt_main(const tandra *re, const tandra *im, tandra *rr, tandra *ri,
+                                     unsigned char *rare, size_t n)
+{
+    (void)re;
+    (void)im;
+    (void)rr;
+    (void)ri;
+    memset(rare, 1, n);
+}
+
 #define SCALAR_COMPARE(op)                                                                  \
     static void scalar_##op(const tandra *a, const tandra *b, unsigned char *out, size_t n) \
     {                                                                                       \
@@ -178,6 +196,8 @@ void tandra_kernels_init_scalar(tandra_kernels *k)
     k->f_complex_mul = scalar_complex_mul;
     k->f_complex_div = scalar_complex_div;
     k->f_complex_abs_sqr = scalar_complex_abs_sqr;
+    k->f_log_hypot = scalar_log_hypot;
+    k->f_complex_sqrt_main = scalar_complex_sqrt_main;
     TANDRA_ARRAY_COMPARE_OPS(SET)
     TANDRA_ARRAY_CLASSIFY_OPS(SET)
     TANDRA_ARRAY_REDUCE1_OPS(SET)

@@ -198,26 +198,104 @@ void block_cosh(const tandra_kernels *k, const Parts &z, Parts &r, size_t m)
     products_or_fallback<class_cosh>(k, z, ch.v, c.v, sh.v, s.v, r, m);
 }
 
-// tan z = sin z / cos z and tanh z = sinh z / cosh z, on the elements where
-// the class layer divides (not detail::tan_far) and the quotient is finite;
-// the class-layer function elsewhere.
+// The far parts of tan(u + iv) and tanh(v + iu) (detail::tan_parts_far) on
+// a run of n elements: with t = e^(-2|v|) and D = 4 t cos^2 u + (1 - t)^2,
+//   small = 4 t sin u cos u / D,   unit = sign(v) (1 - t^2) / D,
+// the reduction of -2|v| and the scaling by 2^k element by element around
+// the level's exponential on the run, sincos and the products and quotients
+// on runs, each operation with the class layer's operands in its order.
+// limit[i] is set where the class layer takes the limit instead (|v| > 400,
+// or t underflowing to zero); those parts are left unspecified.
+template <bool Tanh>
+void tan_far_run(const tandra_kernels *k, const tandra *u, const tandra *v, tandra *re, tandra *im, bool *limit,
+                 size_t n)
+{
+    Run r, er, t, s, c, ones, fours, four_t, one_minus_t, cc, four_t_cc, omt2, den, sc, num_small, one_plus_t,
+        num_unit, unit;
+    double kk[BLOCK];
+    for (size_t i = 0; i < n; ++i) {
+        ones.v[i] = tandra_from_double(1.0);
+        fours.v[i] = tandra_from_double(4.0);
+        limit[i] = !(std::fabs(hi(v[i])) <= 400.0);
+        r.v[i] = limit[i] ? tandra_from_double(0.0) : tnd::detail::exp_minus_twice_reduce(tandra_abs(v[i]), &kk[i]);
+    }
+    k->f_exp(r.v, er.v, n);
+    for (size_t i = 0; i < n; ++i) {
+        t.v[i] = limit[i] ? tandra_from_double(0.0) : tnd::detail::exp_minus_twice_scale(er.v[i], kk[i]);
+        limit[i] = limit[i] || hi(t.v[i]) == 0.0;
+    }
+    k->f_sincos(u, s.v, c.v, n);
+    k->f_mul(fours.v, t.v, four_t.v, n);
+    k->f_sub(ones.v, t.v, one_minus_t.v, n);
+    k->f_mul(c.v, c.v, cc.v, n);
+    k->f_mul(four_t.v, cc.v, four_t_cc.v, n);
+    k->f_mul(one_minus_t.v, one_minus_t.v, omt2.v, n);
+    k->f_add(four_t_cc.v, omt2.v, den.v, n);
+    k->f_mul(s.v, c.v, sc.v, n);
+    k->f_mul(four_t.v, sc.v, num_small.v, n);
+    k->f_div(num_small.v, den.v, Tanh ? im : re, n);
+    k->f_add(ones.v, t.v, one_plus_t.v, n);
+    k->f_mul(one_minus_t.v, one_plus_t.v, num_unit.v, n);
+    k->f_div(num_unit.v, den.v, unit.v, n);
+    for (size_t i = 0; i < n; ++i)
+        (Tanh ? re : im)[i] = std::signbit(hi(v[i])) ? tandra_neg(unit.v[i]) : unit.v[i];
+}
+
+// tan z = sin z / cos z and tanh z = sinh z / cosh z where the class layer
+// divides, the far parts where it takes detail::tan_parts_far (the
+// elements of each kind gathered into runs of their own), and the
+// class-layer function for the limits and for a quotient that is not finite
+// (detail::overflow_limit).
 template <bool Tanh>
 void block_tan_or_tanh(const tandra_kernels *k, const Parts &z, Parts &r, size_t m)
 {
-    Parts num, den;
-    if (Tanh) {
-        block_sinh(k, z, num, m);
-        block_cosh(k, z, den, m);
-    } else {
-        block_sin(k, z, num, m);
-        block_cos(k, z, den, m);
-    }
-    block_div(k, num, den, r, m);
+    size_t near_at[BLOCK], far_at[BLOCK], n_near = 0, n_far = 0;
     for (size_t j = 0; j < m; ++j) {
         const float128 x(z.re[j]), y(z.im[j]);
         bool far = Tanh ? tnd::detail::tan_far(y, x) : tnd::detail::tan_far(x, y);
-        if (far || !(finite_hi(r.re[j]) && finite_hi(r.im[j])))
-            set_element(r, j, Tanh ? class_tanh(element(z, j)) : class_tan(element(z, j)));
+        (far ? far_at[n_far++] : near_at[n_near++]) = j;
+    }
+    if (n_near > 0) {
+        Parts zn, num, den, q;
+        for (size_t i = 0; i < n_near; ++i) {
+            zn.re[i] = z.re[near_at[i]];
+            zn.im[i] = z.im[near_at[i]];
+        }
+        if (Tanh) {
+            block_sinh(k, zn, num, n_near);
+            block_cosh(k, zn, den, n_near);
+        } else {
+            block_sin(k, zn, num, n_near);
+            block_cos(k, zn, den, n_near);
+        }
+        block_div(k, num, den, q, n_near);
+        for (size_t i = 0; i < n_near; ++i) {
+            size_t j = near_at[i];
+            if (finite_hi(q.re[i]) && finite_hi(q.im[i])) {
+                r.re[j] = q.re[i];
+                r.im[j] = q.im[i];
+            } else {
+                set_element(r, j, Tanh ? class_tanh(element(z, j)) : class_tan(element(z, j)));
+            }
+        }
+    }
+    if (n_far > 0) {
+        Run u, v, re, im;
+        bool limit[BLOCK];
+        for (size_t i = 0; i < n_far; ++i) {
+            u.v[i] = Tanh ? z.im[far_at[i]] : z.re[far_at[i]];
+            v.v[i] = Tanh ? z.re[far_at[i]] : z.im[far_at[i]];
+        }
+        tan_far_run<Tanh>(k, u.v, v.v, re.v, im.v, limit, n_far);
+        for (size_t i = 0; i < n_far; ++i) {
+            size_t j = far_at[i];
+            if (limit[i]) {
+                set_element(r, j, Tanh ? class_tanh(element(z, j)) : class_tan(element(z, j)));
+            } else {
+                r.re[j] = re.v[i];
+                r.im[j] = im.v[i];
+            }
+        }
     }
 }
 
@@ -242,18 +320,63 @@ void block_exp(const tandra_kernels *k, const Parts &z, Parts &r, size_t m)
     }
 }
 
-// log, sqrt and pow: the class-layer functions element by element.
-template <complex128 (*F)(const complex128 &)>
-void block_each(const tandra_kernels *, const Parts &z, Parts &r, size_t m)
+// log z = ln|z| + i atan2(y, x) where tnd::log takes its unscaled formula:
+// both parts finite, the larger high word in [2^-960, 2^1020], y not zero
+// (a zero y picks the angle's side by its sign); ln|z| by the level's
+// _tandra_log_acc(tandra_hypot) kernel and the angle by its atan2.  The
+// class-layer log elsewhere (special values, the scaled ranges).
+void block_log(const tandra_kernels *k, const Parts &z, Parts &r, size_t m)
 {
-    for (size_t j = 0; j < m; ++j)
-        set_element(r, j, F(element(z, j)));
+    k->f_log_hypot(z.re, z.im, r.re, m);
+    k->f_atan2(z.im, z.re, r.im, m);
+    for (size_t j = 0; j < m; ++j) {
+        double x = std::fabs(hi(z.re[j])), y = std::fabs(hi(z.im[j]));
+        double larger = x > y ? x : y; // NaN parts fail the test below
+        bool formula = larger >= 0x1p-960 && larger <= 0x1p1020 && x <= DBL_MAX && y <= DBL_MAX && !is_zero(z.im[j]);
+        if (!formula)
+            set_element(r, j, class_log(element(z, j)));
+    }
 }
 
-void block_pow(const tandra_kernels *, const Parts &a, const Parts &b, Parts &r, size_t m)
+// sqrt z by the level's kernel of tnd::sqrt's main formula; the elements it
+// leaves (a zero y, special values, parts outside [2^-1000, 2^1000]) by the
+// class-layer sqrt.
+void block_sqrt(const tandra_kernels *k, const Parts &z, Parts &r, size_t m)
 {
+    unsigned char rare[BLOCK];
+    k->f_complex_sqrt_main(z.re, z.im, r.re, r.im, rare, m);
     for (size_t j = 0; j < m; ++j)
-        set_element(r, j, class_pow(element(a, j), element(b, j)));
+        if (rare[j])
+            set_element(r, j, class_sqrt(element(z, j)));
+}
+
+// Whether tnd::pow(z, w) takes exp(w log z): w nonzero, not a real
+// integer of magnitude up to 64 (repeated squaring), z nonzero.
+bool pow_by_exp_log(tandra zr, tandra zi, tandra wr, tandra wi)
+{
+    if (is_zero(zr) && is_zero(zi))
+        return false;
+    if (!is_zero(wi))
+        return true;
+    double h, l;
+    tandra_extract(wr, &h, &l);
+    if (h == 0.0 && l == 0.0)
+        return false;
+    return !(l == 0.0 && h == std::round(h) && std::fabs(h) <= 64.0);
+}
+
+// z^w = exp(w log z) from the blocks of log, the product (w first, as the
+// class layer's w * log(z)) and exp, each finishing its own rare elements
+// as the class layer does; the other cases by the class-layer pow.
+void block_pow(const tandra_kernels *k, const Parts &a, const Parts &b, Parts &r, size_t m)
+{
+    Parts lg, p;
+    block_log(k, a, lg, m);
+    block_mul(k, b, lg, p, m);
+    block_exp(k, p, r, m);
+    for (size_t j = 0; j < m; ++j)
+        if (!pow_by_exp_log(a.re[j], a.im[j], b.re[j], b.im[j]))
+            set_element(r, j, class_pow(element(a, j), element(b, j)));
 }
 
 // ---- the block loops ------------------------------------------------------------------
@@ -338,8 +461,8 @@ TANDRA_COMPLEX_BINARY_ENTRY(pow, block_pow)
         unary_strided<block>(x, CSIZE, out, CSIZE, n);                                                    \
     }
 TANDRA_COMPLEX_UNARY_ENTRY(exp, block_exp)
-TANDRA_COMPLEX_UNARY_ENTRY(log, block_each<class_log>)
-TANDRA_COMPLEX_UNARY_ENTRY(sqrt, block_each<class_sqrt>)
+TANDRA_COMPLEX_UNARY_ENTRY(log, block_log)
+TANDRA_COMPLEX_UNARY_ENTRY(sqrt, block_sqrt)
 TANDRA_COMPLEX_UNARY_ENTRY(sin, block_sin)
 TANDRA_COMPLEX_UNARY_ENTRY(cos, block_cos)
 TANDRA_COMPLEX_UNARY_ENTRY(tan, block_tan)
