@@ -30,7 +30,9 @@ enum {
     CNB = 32, /* columns of a block of C, a multiple of every level's cnr */
     CKC = 128, /* values of p per packed slice */
     /* below this many terms (m n k) one thread does the whole product */
-    C_SERIAL_TERMS = 24 * 24 * 24
+    C_SERIAL_TERMS = 24 * 24 * 24,
+    C_TRSM_BASE = 4, /* the LU driver's bases (linalg_internal.h) */
+    C_LU_BASE = 4
 };
 
 /* beta's special value one: the real part exactly (1, 0) with a zero
@@ -338,8 +340,8 @@ static int cupdate(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rsa, p
                                        rsc, csc);
 }
 
-static const tandra_lu_ops complex_ops = {sizeof(tandra_complex), clu_columns, csubstitute,
-                                          cupdate};
+static const tandra_lu_ops complex_ops = {sizeof(tandra_complex), C_TRSM_BASE, C_LU_BASE,
+                                          clu_columns, csubstitute, cupdate};
 
 int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
                          size_t *ipiv)

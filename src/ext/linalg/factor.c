@@ -108,7 +108,8 @@ static int real_update(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rs
                                (tandra *)c, rsc, csc);
 }
 
-static const tandra_lu_ops real_ops = {sizeof(tandra), real_columns, real_substitute, real_update};
+static const tandra_lu_ops real_ops = {sizeof(tandra), TRSM_BASE, LU_BASE, real_columns,
+                                       real_substitute, real_update};
 
 static int trsm_left(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
                      ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
@@ -146,7 +147,7 @@ void _tandra_swap_rows(size_t elsize, void *a, ptrdiff_t rs, ptrdiff_t cs, size_
 }
 
 /* A X = B from the left, A m x m, B m x n, alpha already applied:
- * recursive halves down to TRSM_BASE.  Lower: X1, then B2 <- B2 - A21 X1,
+ * recursive halves down to ops->trsm_base.  Lower: X1, then B2 <- B2 - A21 X1,
  * then X2.  Upper: X2 first, then B1 <- B1 - A12 X2 with A12's columns and
  * X2's rows taken backwards (negative strides), so that each element's
  * terms still come in the backward substitution's order, then X1. */
@@ -158,7 +159,7 @@ int _tandra_trsm_left(const tandra_lu_ops *ops, int upper, int unit, size_t m, s
     const void *a22 = el_cat(ops, a, rsa, csa, m1, m1);
     void *b2 = el_at(ops, b, rsb, csb, m1, 0);
     int status;
-    if (m <= TRSM_BASE || n == 0) {
+    if (m <= ops->trsm_base || n == 0) {
         ops->substitute(upper, unit, m, n, a, rsa, csa, b, rsb, csb);
         return TANDRA_LINALG_OK;
     }
@@ -201,11 +202,11 @@ static int lu_recursive(const tandra_lu_ops *ops, size_t m, size_t n, void *a, p
 {
     size_t kmax = m < n ? m : n, n1, n2, i;
     int status;
-    if (n <= LU_BASE || kmax == 0) {
+    if (n <= ops->lu_base || kmax == 0) {
         ops->columns(m, n, a, rsa, csa, ipiv, offset, info);
         return TANDRA_LINALG_OK;
     }
-    n1 = kmax <= LU_BASE ? kmax : kmax / 2;
+    n1 = kmax <= ops->lu_base ? kmax : kmax / 2;
     n2 = n - n1;
     status = lu_recursive(ops, m, n1, a, rsa, csa, ipiv, offset, info);
     if (status != TANDRA_LINALG_OK)

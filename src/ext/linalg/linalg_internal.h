@@ -260,6 +260,10 @@ int _tandra_complex_gemm_update(size_t m, size_t n, size_t k, const tandra_compl
  * driver's bits are those of columns and substitute at any depth. */
 typedef struct {
     size_t elsize;
+    /* the recursion's bases (any sizes give the same bits): triangles of
+     * at most trsm_base rows by substitute, panels of at most lu_base
+     * columns by columns */
+    size_t trsm_base, lu_base;
     void (*columns)(size_t m, size_t n, void *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
                     size_t offset, int *info);
     void (*substitute)(int upper, int unit, size_t m, size_t n, const void *a, ptrdiff_t rsa,
