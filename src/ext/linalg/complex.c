@@ -233,29 +233,25 @@ int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_complex alpha,
 }
 
 /* ---- LU ------------------------------------------------------------------------------
- * The complex element's algorithms for the LU driver (linalg_internal.h):
- * the real ones' with the complex operations, the pivot's measure
- * |re| + |im|, and the update's term a + (-l) u. */
+ * The complex element's operations for the unblocked LU and substitution
+ * (lu_leaves.inc) and the LU driver (linalg_internal.h): the complex
+ * scalar operations, the pivot's magnitude |re| + |im|, the update's term
+ * a + (-l) u. */
 
-static tandra_complex cget(const tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
+typedef tandra_complex lu_el;
+
+static tandra_complex get(const tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j)
 {
     return _tandra_cload_el(_tandra_ccat_el(a, rs, cs, i, j));
 }
 
-static void cput(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j,
-                 tandra_complex x)
+static void put(tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j,
+                tandra_complex x)
 {
     _tandra_cstore_el(_tandra_cat_el(a, rs, cs, i, j), x);
 }
 
-/* x - l u as tandra_complex_add(x, tandra_complex_mul(-l, u)): the term of
- * _tandra_complex_gemm_update. */
-static tandra_complex cminus_product(tandra_complex x, tandra_complex l, tandra_complex u)
-{
-    return tandra_complex_add(x, tandra_complex_mul(cneg(l), u));
-}
-
-/* |re| + |im|, the pivot's measure (NaN when a part is NaN). */
+/* |re| + |im|, the pivot's magnitude (NaN when a part is NaN). */
 static tandra modulus1(tandra_complex x)
 {
     return tandra_add(tandra_abs(x.real), tandra_abs(x.imag));
@@ -271,65 +267,29 @@ static int better_pivot(tandra_complex x, tandra_complex best)
     return !tandra_isnan(mb) && tandra_gt(mx, mb);
 }
 
-/* The unblocked complex LU of the m x n A, column by column (the
- * definition of tandra_complex_getrf's bits), as the driver's `columns`
- * says: the first element of largest |re| + |im| on or below the diagonal
- * as the pivot, whole rows exchanged, l_ij = a_ij / u_jj, then
- * a_ik <- a_ik + (-l_ij) u_jk for the columns to the right.  A pivot that
- * is zero or has a NaN part sets *info. */
-static void clu_columns(size_t m, size_t n, void *av, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
-                        size_t offset, int *info)
+static int el_is_zero(tandra_complex x)
 {
-    tandra_complex *a = (tandra_complex *)av;
-    size_t kmax = m < n ? m : n, j, i, k;
-    for (j = 0; j < kmax; ++j) {
-        size_t p = j;
-        tandra_complex u;
-        for (i = j + 1; i < m; ++i)
-            if (better_pivot(cget(a, rsa, csa, i, j), cget(a, rsa, csa, p, j)))
-                p = i;
-        ipiv[j] = p;
-        if (p != j)
-            _tandra_swap_rows(sizeof(tandra_complex), a, rsa, csa, j, p, n);
-        u = cget(a, rsa, csa, j, j);
-        if ((_tandra_cis_zero(u) || tandra_isnan(modulus1(u))) && *info == 0)
-            *info = (int)(offset + j + 1);
-        if (!_tandra_cis_zero(u))
-            for (i = j + 1; i < m; ++i)
-                cput(a, rsa, csa, i, j, tandra_complex_div(cget(a, rsa, csa, i, j), u));
-        for (k = j + 1; k < n; ++k) {
-            tandra_complex ujk = cget(a, rsa, csa, j, k);
-            for (i = j + 1; i < m; ++i)
-                cput(a, rsa, csa, i, k,
-                     cminus_product(cget(a, rsa, csa, i, k), cget(a, rsa, csa, i, j), ujk));
-        }
-    }
+    return _tandra_cis_zero(x);
 }
 
-/* Substitution for A X = B (A m x m lower or upper, B m x n): row i of X
- * is b_i / a_ii by tandra_complex_div (b_i when unit), then
- * b_r <- b_r + (-a_ri) x_i for the rows still to solve. */
-static void csubstitute(int upper, int unit, size_t m, size_t n, const void *av, ptrdiff_t rsa,
-                        ptrdiff_t csa, void *bv, ptrdiff_t rsb, ptrdiff_t csb)
+static int el_is_nan(tandra_complex x)
 {
-    const tandra_complex *a = (const tandra_complex *)av;
-    tandra_complex *b = (tandra_complex *)bv;
-    size_t t, r, c;
-    for (t = 0; t < m; ++t) {
-        size_t i = upper ? m - 1 - t : t, r0 = upper ? 0 : i + 1, r1 = upper ? i : m;
-        if (!unit) {
-            tandra_complex aii = cget(a, rsa, csa, i, i);
-            for (c = 0; c < n; ++c)
-                cput(b, rsb, csb, i, c, tandra_complex_div(cget(b, rsb, csb, i, c), aii));
-        }
-        for (r = r0; r < r1; ++r) {
-            tandra_complex ari = cget(a, rsa, csa, r, i);
-            for (c = 0; c < n; ++c)
-                cput(b, rsb, csb, r, c,
-                     cminus_product(cget(b, rsb, csb, r, c), ari, cget(b, rsb, csb, i, c)));
-        }
-    }
+    return tandra_isnan(modulus1(x));
 }
+
+static tandra_complex el_div(tandra_complex x, tandra_complex y)
+{
+    return tandra_complex_div(x, y);
+}
+
+/* x - l u as tandra_complex_add(x, tandra_complex_mul(-l, u)): the term of
+ * _tandra_complex_gemm_update. */
+static tandra_complex minus_product(tandra_complex x, tandra_complex l, tandra_complex u)
+{
+    return tandra_complex_add(x, tandra_complex_mul(cneg(l), u));
+}
+
+#include "lu_leaves.inc"
 
 static int cupdate(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rsa, ptrdiff_t csa,
                    const void *b, ptrdiff_t rsb, ptrdiff_t csb, void *c, ptrdiff_t rsc,
@@ -341,7 +301,7 @@ static int cupdate(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rsa, p
 }
 
 static const tandra_lu_ops complex_ops = {sizeof(tandra_complex), C_TRSM_BASE, C_LU_BASE,
-                                          clu_columns, csubstitute, cupdate};
+                                          lu_columns, substitute, cupdate};
 
 int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
                          size_t *ipiv)

@@ -47,11 +47,6 @@ static void put(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j, tandr
     _tandra_store_el(at(a, rs, cs, i, j), x);
 }
 
-static void swap_rows(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t p, size_t ncols)
-{
-    _tandra_swap_rows(sizeof(tandra), a, rs, cs, i, p, ncols);
-}
-
 /* x - l u as tandra_add(x, tandra_mul(-l, u)): the term of
  * _tandra_gemm_update, so that the scalar parts and the products agree. */
 static tandra minus_product(tandra x, tandra l, tandra u)
@@ -59,46 +54,35 @@ static tandra minus_product(tandra x, tandra l, tandra u)
     return tandra_add(x, tandra_mul(tandra_neg(l), u));
 }
 
-/* ---- triangular solve ---------------------------------------------------------- */
+/* ---- the real element's unblocked LU and substitution ------------------------------ */
 
-/* Substitution for A X = B, A m x m lower (forward) or upper (backward),
- * B m x n: row i of X is b_i / a_ii (b_i when unit), then subtracted from
- * the rows still to solve, b_r <- b_r - a_ri x_i. */
-static void substitute(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
-                       ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
+/* Whether |x| beats the best so far |best| as a pivot: larger, or NaN
+ * where the best is not. */
+static int better_pivot(tandra x, tandra best)
 {
-    size_t t, r, c;
-    for (t = 0; t < m; ++t) {
-        size_t i = upper ? m - 1 - t : t, r0 = upper ? 0 : i + 1, r1 = upper ? i : m;
-        if (!unit) {
-            tandra aii = get(a, rsa, csa, i, i);
-            for (c = 0; c < n; ++c)
-                put(b, rsb, csb, i, c, tandra_div(get(b, rsb, csb, i, c), aii));
-        }
-        for (r = r0; r < r1; ++r) {
-            tandra ari = get(a, rsa, csa, r, i);
-            for (c = 0; c < n; ++c)
-                put(b, rsb, csb, r, c,
-                    minus_product(get(b, rsb, csb, r, c), ari, get(b, rsb, csb, i, c)));
-        }
-    }
+    if (tandra_isnan(x))
+        return !tandra_isnan(best);
+    return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
 }
 
-/* The real element's algorithms for the LU driver (linalg_internal.h). */
-static void lu_columns(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
-                       size_t offset, int *info);
+typedef tandra lu_el;
 
-static void real_columns(size_t m, size_t n, void *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
-                         size_t offset, int *info)
+static int el_is_zero(tandra x)
 {
-    lu_columns(m, n, (tandra *)a, rsa, csa, ipiv, offset, info);
+    return _tandra_is_zero(x);
 }
 
-static void real_substitute(int upper, int unit, size_t m, size_t n, const void *a, ptrdiff_t rsa,
-                            ptrdiff_t csa, void *b, ptrdiff_t rsb, ptrdiff_t csb)
+static int el_is_nan(tandra x)
 {
-    substitute(upper, unit, m, n, (const tandra *)a, rsa, csa, (tandra *)b, rsb, csb);
+    return tandra_isnan(x);
 }
+
+static tandra el_div(tandra x, tandra y)
+{
+    return tandra_div(x, y);
+}
+
+#include "lu_leaves.inc"
 
 static int real_update(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rsa, ptrdiff_t csa,
                        const void *b, ptrdiff_t rsb, ptrdiff_t csb, void *c, ptrdiff_t rsc,
@@ -108,8 +92,9 @@ static int real_update(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rs
                                (tandra *)c, rsc, csc);
 }
 
-static const tandra_lu_ops real_ops = {sizeof(tandra), TRSM_BASE, LU_BASE, real_columns,
-                                       real_substitute, real_update};
+/* The real element's LU driver. */
+static const tandra_lu_ops real_ops = {sizeof(tandra), TRSM_BASE, LU_BASE, lu_columns,
+                                       substitute, real_update};
 
 static int trsm_left(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
                      ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
@@ -275,47 +260,6 @@ int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha, 
 }
 
 /* ---- LU -------------------------------------------------------------------------- */
-
-/* Whether |x| beats the best so far |best| as a pivot: larger, or NaN
- * where the best is not. */
-static int better_pivot(tandra x, tandra best)
-{
-    if (tandra_isnan(x))
-        return !tandra_isnan(best);
-    return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
-}
-
-/* The unblocked LU of the m x n A, column by column (the definition of
- * tandra_getrf's bits): pivot, exchange, divide, and the rank-one update of
- * the columns to the right.  A zero or NaN pivot at column j sets *info to
- * offset + j + 1 unless an earlier one did. */
-static void lu_columns(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
-                       size_t offset, int *info)
-{
-    size_t kmax = m < n ? m : n, j, i, k;
-    for (j = 0; j < kmax; ++j) {
-        size_t p = j;
-        tandra u;
-        for (i = j + 1; i < m; ++i)
-            if (better_pivot(get(a, rsa, csa, i, j), get(a, rsa, csa, p, j)))
-                p = i;
-        ipiv[j] = p;
-        if (p != j)
-            swap_rows(a, rsa, csa, j, p, n);
-        u = get(a, rsa, csa, j, j);
-        if ((_tandra_is_zero(u) || tandra_isnan(u)) && *info == 0)
-            *info = (int)(offset + j + 1);
-        if (!_tandra_is_zero(u))
-            for (i = j + 1; i < m; ++i)
-                put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), u));
-        for (k = j + 1; k < n; ++k) {
-            tandra ujk = get(a, rsa, csa, j, k);
-            for (i = j + 1; i < m; ++i)
-                put(a, rsa, csa, i, k,
-                    minus_product(get(a, rsa, csa, i, k), get(a, rsa, csa, i, j), ujk));
-        }
-    }
-}
 
 int tandra_getrf(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv)
 {
