@@ -13,9 +13,8 @@
  * elements the kernel cannot give the scalar bits of are recomputed by the
  * written-out loop; alpha, beta and the store into C follow.  The update
  * form starts the sums from C and packs A negated, as the real one does.
- * A complex
- * element packs into four doubles: a slice's A and B packs take 128 KiB
- * each (in L2), a B micro-panel at most 32 KiB. */
+ * A complex element packs into four doubles: a slice's A and B packs take
+ * 128 KiB each (in L2), a B micro-panel at most 32 KiB. */
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,8 +34,8 @@ enum {
     C_LU_BASE = 4
 };
 
-/* beta's special value one: the real part exactly (1, 0) with a zero
- * imaginary part (zero is _tandra_cis_zero). */
+/* alpha and beta's special value one: the real part exactly (1, 0) with a
+ * zero imaginary part (zero is _tandra_cis_zero). */
 static int c_is_one(tandra_complex x)
 {
     return _tandra_is_one(x.real) && _tandra_is_zero(x.imag);
@@ -67,8 +66,8 @@ static tandra_complex cdot_in_order(const cgemm_job *g, tandra_complex s, size_t
     size_t p;
     for (p = 0; p < g->k; ++p) {
         tandra_complex aip = _tandra_cload_el(_tandra_ccat_el(g->a, g->rsa, g->csa, i, p));
-        s = tandra_complex_add(s, tandra_complex_mul(g->update ? cneg(aip) : aip,
-                                                     _tandra_cload_el(_tandra_ccat_el(g->b, g->rsb, g->csb, p, j))));
+        tandra_complex bpj = _tandra_cload_el(_tandra_ccat_el(g->b, g->rsb, g->csb, p, j));
+        s = tandra_complex_add(s, tandra_complex_mul(g->update ? cneg(aip) : aip, bpj));
     }
     return s;
 }
@@ -103,7 +102,8 @@ static void cinit_sums(const cgemm_job *g, size_t i0, size_t mm, size_t j0, size
         return;
     for (i = 0; i < mm; ++i)
         for (j = 0; j < nn; ++j) {
-            tandra_complex c = _tandra_cload_el(_tandra_ccat_el(g->c, g->rsc, g->csc, i0 + i, j0 + j));
+            tandra_complex c =
+                _tandra_cload_el(_tandra_ccat_el(g->c, g->rsc, g->csc, i0 + i, j0 + j));
             double *w = s + i * lds + j;
             tandra_extract(c.real, &w[0], &w[CPLANE]);
             tandra_extract(c.imag, &w[2 * CPLANE], &w[3 * CPLANE]);
@@ -152,9 +152,11 @@ static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, d
                 continue;
             }
             r = c_is_one(g->alpha) ? sum : tandra_complex_mul(g->alpha, sum);
-            if (!_tandra_cis_zero(g->beta))
-                r = tandra_complex_add(r, c_is_one(g->beta) ? _tandra_cload_el(c)
-                                                            : tandra_complex_mul(g->beta, _tandra_cload_el(c)));
+            if (!_tandra_cis_zero(g->beta)) {
+                tandra_complex cij = _tandra_cload_el(c);
+                r = tandra_complex_add(r, c_is_one(g->beta) ? cij
+                                                            : tandra_complex_mul(g->beta, cij));
+            }
             _tandra_cstore_el(c, r);
         }
 }
@@ -170,7 +172,8 @@ static tandra_complex *ccopy_of(const tandra_complex *x, size_t rows, size_t col
         return NULL;
     for (i = 0; i < rows; ++i)
         for (j = 0; j < cols; ++j)
-            _tandra_cstore_el(y + i * cols + j, _tandra_cload_el(_tandra_ccat_el(x, rs, cs, i, j)));
+            _tandra_cstore_el(y + i * cols + j,
+                              _tandra_cload_el(_tandra_ccat_el(x, rs, cs, i, j)));
     return y;
 }
 
@@ -198,7 +201,8 @@ int _tandra_complex_gemm_update(size_t m, size_t n, size_t k, const tandra_compl
                                 ptrdiff_t rsb, ptrdiff_t csb, tandra_complex *c, ptrdiff_t rsc,
                                 ptrdiff_t csc)
 {
-    const tandra_complex one = _tandra_complex_make(tandra_from_hi_lo(1.0, 0.0), tandra_from_hi_lo(0.0, 0.0));
+    const tandra_complex one =
+        _tandra_complex_make(tandra_from_hi_lo(1.0, 0.0), tandra_from_hi_lo(0.0, 0.0));
     return run_cgemm(1, m, n, k, one, a, rsa, csa, b, rsb, csb, one, c, rsc, csc);
 }
 

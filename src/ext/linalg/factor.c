@@ -121,10 +121,11 @@ void _tandra_swap_rows(size_t elsize, void *a, ptrdiff_t rs, ptrdiff_t cs, size_
                        size_t ncols)
 {
     unsigned char t[sizeof(tandra_complex)]; /* the largest element */
+    const ptrdiff_t es = (ptrdiff_t)elsize;
     size_t j;
     for (j = 0; j < ncols; ++j) {
-        unsigned char *x = (unsigned char *)a + ((ptrdiff_t)i * rs + (ptrdiff_t)j * cs) * (ptrdiff_t)elsize;
-        unsigned char *y = (unsigned char *)a + ((ptrdiff_t)p * rs + (ptrdiff_t)j * cs) * (ptrdiff_t)elsize;
+        unsigned char *x = (unsigned char *)a + ((ptrdiff_t)i * rs + (ptrdiff_t)j * cs) * es;
+        unsigned char *y = (unsigned char *)a + ((ptrdiff_t)p * rs + (ptrdiff_t)j * cs) * es;
         memcpy(t, x, elsize);
         memcpy(x, y, elsize);
         memcpy(y, t, elsize);

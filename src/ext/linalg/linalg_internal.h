@@ -257,7 +257,9 @@ int _tandra_complex_gemm_update(size_t m, size_t n, size_t k, const tandra_compl
  *     operation of the two algorithms above.
  * Every element then takes its terms in the unblocked order whichever
  * block they fall in, and the pivot searches see the same values: the
- * driver's bits are those of columns and substitute at any depth. */
+ * driver's bits are those of columns and substitute at any depth.  The
+ * driver is in factor.c; columns and substitute are written once, in
+ * lu_leaves.inc, over each element type's scalar operations. */
 typedef struct {
     size_t elsize;
     /* the recursion's bases (any sizes give the same bits): triangles of
