@@ -383,21 +383,40 @@ TANDRA_EXT_API int tandra_complex_gemm(size_t m, size_t n, size_t k, tandra_comp
                                        ptrdiff_t csc);
 
 /* P A = L U for complex A m x n, as tandra_getrf (ipiv 0-based, the same
- * status): right-looking, panels of 64 columns.  In a panel, column j's
- * pivot is the first element of largest |re| + |im| on or below the
- * diagonal (NaN counting as largest), l_ij = tandra_complex_div(a_ij, u_jj),
- * and the panel's later columns get a_ik <- a_ik - l_ij u_jk.  After a
- * panel, U12 = L11^-1 A12 by substitution and A22 <- A22 - L21 U12 by
- * tandra_complex_gemm (alpha = -1, beta = 1).  Error: |P A - L U| <=
- * 2 (n + 3) u2 |L| |U| elementwise (|.| taken as |re| + |im|). */
+ * layout).
+ *
+ * Bits: those of the unblocked complex algorithm, column by column: column
+ * j's pivot is the first element of largest |re| + |im| (tandra_abs,
+ * tandra_add, tandra_gt) on or below the diagonal, a NaN part counting as
+ * larger than any number; rows j and the pivot's are exchanged; l_ij =
+ * tandra_complex_div(a_ij, u_jj); every later column gets a_ik <-
+ * tandra_complex_add(a_ik, tandra_complex_mul(-l_ij, u_jk)), -l being both
+ * parts negated.  So each element is a_ij plus its terms (-l_ik) u_kj in
+ * increasing k.  The computation is tandra_getrf's recursion with the
+ * complex product's update form (down to panels of 4 columns and
+ * triangles of 4 rows), which changes the speed, not the bits: the same
+ * at every level and thread count.
+ *
+ * Returns 0, TANDRA_LINALG_ENOMEM, or i > 0 when u_ii (1-based i) is the
+ * first pivot that is zero (every word of both parts) or has a NaN part;
+ * the factorization is still completed (a zero pivot's column is not
+ * divided).
+ *
+ * Error: |P A - L U| <= 2 (n + 3) u2 |L| |U| elementwise (|.| taken as
+ * |re| + |im|); with rho = max|u_ij| / max|a_ij| the normwise backward
+ * error ||P A - L U||_max / ||A||_max is below 2 (n + 3) n rho u2. */
 TANDRA_EXT_API int tandra_complex_getrf(size_t m, size_t n, tandra_complex *a, ptrdiff_t rsa,
                                         ptrdiff_t csa, size_t *ipiv);
 
 /* A X = B from tandra_complex_getrf's factors of the n x n A (B n x nrhs,
- * overwritten): B's rows exchanged as ipiv says, then L Y = B and U X = Y by
- * substitution column by column (x_i = y_i / u_ii by tandra_complex_div,
- * then the rows still to solve updated).  Error: (A + dA) x = b with
- * |dA| <= 2 (3n + 5) u2 |L| |U| per column.  Returns 0. */
+ * overwritten): B's rows exchanged as ipiv says, then L Y = B (unit lower)
+ * and U X = Y.  Bits: those of the substitutions column by column, y_i
+ * known, then b_r <- tandra_complex_add(b_r, tandra_complex_mul(-l_ri,
+ * y_i)) below it; x_i = tandra_complex_div(y_i, u_ii), then the rows above
+ * likewise, in the backward order (recursive halves on the product's update
+ * form, the same bits at every level and thread count).  Error:
+ * (A + dA) x = b with |dA| <= 2 (3n + 5) u2 |L| |U| per column.  Returns 0
+ * or TANDRA_LINALG_ENOMEM. */
 TANDRA_EXT_API int tandra_complex_getrs(size_t n, size_t nrhs, const tandra_complex *a,
                                         ptrdiff_t rsa, ptrdiff_t csa, const size_t *ipiv,
                                         tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb);

@@ -191,29 +191,48 @@ TEST(Getrf, SameBitsAtEveryLevelAndThreadCount)
         }
 }
 
-// The unblocked algorithm the header gives tandra_getrf's bits by: column
-// by column, the first element of largest magnitude as the pivot (NaN
-// largest), whole rows exchanged, a_ij / u_jj, and the rank-one update
-// a_ik + (-l_ij) u_jk.  Row-major, no strides: a model to check against.
+// The unblocked algorithm the header gives tandra_getrf's and
+// tandra_complex_getrf's bits by: column by column, the first element of
+// largest magnitude as the pivot (NaN largest), whole rows exchanged,
+// a_ij / u_jj, and the rank-one update a_ik + (-l_ij) u_jk.  Row-major, no
+// strides: a model to check against.  The element's operations:
+// magnitude |x| (real) or |re| + |im| (complex), and the scalar layer's.
+tandra lu_magnitude(tandra x) { return tandra_abs(x); }
+tandra lu_magnitude(tandra_complex x) { return tandra_add(tandra_abs(x.real), tandra_abs(x.imag)); }
+bool lu_is_zero(tandra x) { return is_zero(x); }
+bool lu_is_zero(tandra_complex x) { return is_zero(x.real) && is_zero(x.imag); }
+tandra lu_div(tandra x, tandra y) { return tandra_div(x, y); }
+tandra_complex lu_div(tandra_complex x, tandra_complex y) { return tandra_complex_div(x, y); }
+tandra lu_term(tandra s, tandra l, tandra u) { return tandra_add(s, tandra_mul(tandra_neg(l), u)); }
+tandra_complex lu_term(tandra_complex s, tandra_complex l, tandra_complex u)
+{
+    tandra_complex minus_l;
+    minus_l.real = tandra_neg(l.real), minus_l.imag = tandra_neg(l.imag);
+    return tandra_complex_add(s, tandra_complex_mul(minus_l, u));
+}
+
+template <class T>
 struct UnblockedLu {
-    std::vector<tandra> a;
+    std::vector<T> a;
     std::vector<size_t> ipiv;
     int info = 0;
 };
 
-UnblockedLu unblocked_lu(View &a0)
+template <class T>
+UnblockedLu<T> unblocked_lu(BasicView<T> &a0)
 {
     const size_t m = a0.rows, n = a0.cols, kmax = std::min(m, n);
-    UnblockedLu r;
+    UnblockedLu<T> r;
     r.a.resize(m * n);
     for (size_t i = 0; i < m; ++i)
         for (size_t j = 0; j < n; ++j)
             r.a[i * n + j] = a0.at(i, j);
-    auto at = [&](size_t i, size_t j) -> tandra & { return r.a[i * n + j]; };
-    auto larger = [](tandra x, tandra best) {
-        if (tandra_isnan(x))
-            return !tandra_isnan(best);
-        return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
+    auto at = [&](size_t i, size_t j) -> T & { return r.a[i * n + j]; };
+    auto larger = [](T x, T best) {
+        tandra mx = lu_magnitude(x), mb = lu_magnitude(best);
+        if (tandra_isnan(mx))
+            return !tandra_isnan(mb);
+        return !tandra_isnan(mb) && tandra_gt(mx, mb);
     };
     for (size_t j = 0; j < kmax; ++j) {
         size_t p = j;
@@ -223,17 +242,64 @@ UnblockedLu unblocked_lu(View &a0)
         r.ipiv.push_back(p);
         for (size_t k = 0; k < n; ++k)
             std::swap(at(j, k), at(p, k));
-        tandra u = at(j, j);
-        if ((is_zero(u) || tandra_isnan(u)) && r.info == 0)
+        T u = at(j, j);
+        if ((lu_is_zero(u) || tandra_isnan(lu_magnitude(u))) && r.info == 0)
             r.info = (int)j + 1;
-        if (!is_zero(u))
+        if (!lu_is_zero(u))
             for (size_t i = j + 1; i < m; ++i)
-                at(i, j) = tandra_div(at(i, j), u);
+                at(i, j) = lu_div(at(i, j), u);
         for (size_t k = j + 1; k < n; ++k)
             for (size_t i = j + 1; i < m; ++i)
-                at(i, k) = tandra_add(at(i, k), tandra_mul(tandra_neg(at(i, j)), at(j, k)));
+                at(i, k) = lu_term(at(i, k), at(i, j), at(j, k));
     }
     return r;
+}
+
+int getrf_of(size_t m, size_t n, tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t *ipiv)
+{
+    return tandra_getrf(m, n, a, rs, cs, ipiv);
+}
+int getrf_of(size_t m, size_t n, tandra_complex *a, ptrdiff_t rs, ptrdiff_t cs, size_t *ipiv)
+{
+    return tandra_complex_getrf(m, n, a, rs, cs, ipiv);
+}
+
+template <class T>
+struct LuBitsCase {
+    const char *name;
+    size_t m, n;
+    std::function<T(size_t, size_t)> gen;
+};
+
+// Each case's recursive, blocked factorization (column-major view) against
+// the model, at the given levels and 1 and 3 threads: the status, the
+// pivots, every element's bits, nothing written past ipiv or the matrix.
+template <class T>
+void expect_unblocked_bits(const std::vector<LuBitsCase<T>> &cases, const std::vector<int> &lvls)
+{
+    for (const LuBitsCase<T> &c : cases) {
+        BasicView<T> a0 = make_view(c.m, c.n, COL, c.gen);
+        // the generator is stateful: read the matrix once, then copy it
+        BasicView<T> ref_in = make_view(c.m, c.n, ROW, [&](size_t i, size_t j) { return a0.at(i, j); });
+        UnblockedLu<T> want = unblocked_lu(ref_in);
+        for (int level : lvls)
+            for (int threads : {1, 3}) {
+                Setting s(level, threads);
+                BasicView<T> lu = a0;
+                std::vector<size_t> ipiv(std::min(c.m, c.n) + 1, 12345);
+                int info = getrf_of(c.m, c.n, lu.p(), lu.rs, lu.cs, ipiv.data());
+                EXPECT_EQ(info, want.info) << c.name;
+                EXPECT_EQ(ipiv.back(), 12345u) << c.name;
+                ipiv.pop_back();
+                EXPECT_EQ(ipiv, want.ipiv) << c.name;
+                EXPECT_TRUE(padding_intact(lu)) << c.name;
+                size_t wrong = 0;
+                for (size_t i = 0; i < c.m; ++i)
+                    for (size_t j = 0; j < c.n; ++j)
+                        wrong += !same_bits(lu.at(i, j), want.a[i * c.n + j]);
+                EXPECT_EQ(wrong, 0u) << c.name << " level " << level << " threads " << threads;
+            }
+    }
 }
 
 // The recursive, blocked factorization gives the unblocked algorithm's bits
@@ -242,13 +308,8 @@ UnblockedLu unblocked_lu(View &a0)
 // sits inside the recursion.
 TEST(Getrf, BitsOfTheUnblockedAlgorithm)
 {
-    struct Case {
-        const char *name;
-        size_t m, n;
-        Gen gen;
-    };
     Gen r = random_gen(41);
-    const Case cases[] = {
+    const std::vector<LuBitsCase<tandra>> cases = {
         {"9x9", 9, 9, random_gen(42)},
         {"67x67", 67, 67, random_gen(43)},
         {"tall 131x70", 131, 70, random_gen(44)},
@@ -261,28 +322,7 @@ TEST(Getrf, BitsOfTheUnblockedAlgorithm)
         {"NaN 30", 30, 30, [r](size_t i, size_t j) { return i == 25 && j == 3 ? d(qnan) : r(i, j); }},
         {"huge 30", 30, 30, [r](size_t i, size_t j) { return tandra_mul(r(i, j), d(0x1p997)); }},
     };
-    for (const Case &c : cases) {
-        View a0 = make_view(c.m, c.n, COL, c.gen);
-        // the generator is stateful: read the matrix once, then copy it
-        View ref_in = make_view(c.m, c.n, ROW, [&](size_t i, size_t j) { return a0.at(i, j); });
-        UnblockedLu want = unblocked_lu(ref_in);
-        for (int threads : {1, 3}) {
-            Setting s(levels().back(), threads);
-            View lu = a0;
-            std::vector<size_t> ipiv(std::min(c.m, c.n) + 1, 12345);
-            int info = tandra_getrf(c.m, c.n, lu.p(), lu.rs, lu.cs, ipiv.data());
-            EXPECT_EQ(info, want.info) << c.name;
-            EXPECT_EQ(ipiv.back(), 12345u) << c.name;
-            ipiv.pop_back();
-            EXPECT_EQ(ipiv, want.ipiv) << c.name;
-            EXPECT_TRUE(padding_intact(lu)) << c.name;
-            size_t wrong = 0;
-            for (size_t i = 0; i < c.m; ++i)
-                for (size_t j = 0; j < c.n; ++j)
-                    wrong += !same_bits(lu.at(i, j), want.a[i * c.n + j]);
-            EXPECT_EQ(wrong, 0u) << c.name << " threads " << threads;
-        }
-    }
+    expect_unblocked_bits(cases, {levels().back()});
 }
 
 // The status: the 1-based index of the first zero or NaN pivot, with the
@@ -956,6 +996,72 @@ TEST(ComplexGetrf, BackwardErrorSolveAndStatus)
     EXPECT_EQ(tandra_complex_getrf(2, 2, s2.p(), s2.rs, s2.cs, ipiv.data()), 2);
     CView nan = make_view(2, 2, ROW, [](size_t i, size_t j) { return cplx(d(i == j ? 1.0 : 0.0), d(i + j == 0 ? qnan : 0.0)); });
     EXPECT_EQ(tandra_complex_getrf(2, 2, nan.p(), nan.rs, nan.cs, ipiv.data()), 1);
+}
+
+// The recursive complex LU gives the unblocked algorithm's bits (the real
+// one's model with complex operations and |re| + |im|), on odd, tall, wide,
+// singular, NaN and huge matrices, and on small integers whose many equal
+// magnitudes test the first-on-ties rule, at every level and 1 and 3
+// threads; getrs then gives the written-out substitutions' bits.
+TEST(ComplexGetrf, BitsOfTheUnblockedAlgorithm)
+{
+    Gen r = random_gen(241);
+    auto rand_c = [r](size_t i, size_t j) { return cplx(r(i, j), r(i, j)); };
+    std::mt19937_64 rng(242);
+    const std::vector<LuBitsCase<tandra_complex>> cases = {
+        {"9x9", 9, 9, rand_c},
+        {"67x67", 67, 67, rand_c},
+        {"tall 131x70", 131, 70, rand_c},
+        {"wide 37x101", 37, 101, rand_c},
+        // column 21 zero: status 22
+        {"singular 40", 40, 40, [rand_c](size_t i, size_t j) { return j == 21 ? cplx(d(0.0), d(0.0)) : rand_c(i, j); }},
+        {"NaN 30", 30, 30, [rand_c](size_t i, size_t j) { return i == 25 && j == 3 ? cplx(d(0.5), d(qnan)) : rand_c(i, j); }},
+        {"huge 30", 30, 30, [rand_c](size_t i, size_t j) { return tandra_complex_mul(rand_c(i, j), cplx(d(0x1p997), d(0.0))); }},
+        {"ties 33", 33, 33, [&rng](size_t, size_t) {
+             std::uniform_int_distribution<int> u(-2, 2);
+             return cplx(d((double)u(rng)), d((double)u(rng)));
+         }},
+    };
+    expect_unblocked_bits(cases, levels());
+
+    // getrs on the 67x67 factors: forward substitution with the unit L,
+    // then backward with U, each b_r + (-a_ri) x_i in the substitution's order
+    CView a0 = make_view(67, 67, ROW, rand_c);
+    UnblockedLu<tandra_complex> f = unblocked_lu(a0);
+    ASSERT_EQ(f.info, 0);
+    const size_t n = 67, nrhs = 3;
+    CView b0 = make_view(n, nrhs, ROW, rand_c);
+    std::vector<tandra_complex> want(n * nrhs);
+    for (size_t c = 0; c < nrhs; ++c) {
+        std::vector<tandra_complex> y(n);
+        for (size_t i = 0; i < n; ++i)
+            y[i] = b0.at(i, c);
+        for (size_t i = 0; i < n; ++i)
+            std::swap(y[i], y[f.ipiv[i]]);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t q = i + 1; q < n; ++q)
+                y[q] = lu_term(y[q], f.a[q * n + i], y[i]);
+        for (size_t t = 0; t < n; ++t) {
+            size_t i = n - 1 - t;
+            y[i] = lu_div(y[i], f.a[i * n + i]);
+            for (size_t q = 0; q < i; ++q)
+                y[q] = lu_term(y[q], f.a[q * n + i], y[i]);
+        }
+        for (size_t i = 0; i < n; ++i)
+            want[i * nrhs + c] = y[i];
+    }
+    CView lu = make_view(n, n, COL, [&](size_t i, size_t j) { return f.a[i * n + j]; });
+    for (int threads : {1, 3}) {
+        Setting s(levels().back(), threads);
+        CView x = make_view(n, nrhs, REVERSED, [&](size_t i, size_t j) { return b0.at(i, j); });
+        ASSERT_EQ(tandra_complex_getrs(n, nrhs, lu.p(), lu.rs, lu.cs, f.ipiv.data(), x.p(), x.rs, x.cs), 0);
+        EXPECT_TRUE(padding_intact(x));
+        size_t wrong = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t c = 0; c < nrhs; ++c)
+                wrong += !same_bits(x.at(i, c), want[i * nrhs + c]);
+        EXPECT_EQ(wrong, 0u) << "threads " << threads;
+    }
 }
 
 // ---- complex Householder QR ------------------------------------------------------------

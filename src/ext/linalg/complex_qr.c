@@ -24,11 +24,6 @@
 
 enum { NB = TANDRA_QR_NB };
 
-static tandra_complex czero(void)
-{
-    return _tandra_complex_make(tandra_from_hi_lo(0.0, 0.0), tandra_from_hi_lo(0.0, 0.0));
-}
-
 static tandra_complex creal_of(tandra x)
 {
     return _tandra_complex_make(x, tandra_from_hi_lo(0.0, 0.0));
@@ -65,7 +60,7 @@ static tandra_complex make_reflector(size_t n, tandra_complex *x, ptrdiff_t incx
     for (i = 1; i < n && tail_zero; ++i)
         tail_zero = _tandra_cis_zero(_tandra_cload_el(x + (ptrdiff_t)i * incx));
     if (tail_zero)
-        return czero();
+        return _tandra_czero();
     norm = _tandra_scaled_norm(n, 2, (const tandra *)x, 2 * incx);
     tandra_extract(alpha.real, &alpha_hi, &alpha_lo);
     beta = signbit(alpha_hi) ? norm : tandra_neg(norm);
@@ -123,22 +118,22 @@ static void block_form(block *blk, size_t rows, size_t b, const tandra_complex *
     blk->rows = rows, blk->b = b;
     for (c = 0; c < b; ++c)
         for (i = 0; i < rows; ++i) {
-            tandra_complex e = i < c    ? czero()
+            tandra_complex e = i < c    ? _tandra_czero()
                                : i == c ? one
                                         : _tandra_cload_el(_tandra_ccat_el(a, rsa, csa, i, c));
             _tandra_cstore_el(blk->v + c * rows + i, e);
             _tandra_cstore_el(blk->vc + c * rows + i, cconj(e));
         }
     *status = tandra_complex_gemm(b, b, rows, one, blk->vc, (ptrdiff_t)rows, 1, blk->v, 1,
-                                  (ptrdiff_t)rows, czero(), blk->g, 1, (ptrdiff_t)b);
+                                  (ptrdiff_t)rows, _tandra_czero(), blk->g, 1, (ptrdiff_t)b);
     if (*status != TANDRA_LINALG_OK)
         return;
     for (c = 0; c < b; ++c) {
         tandra_complex tau_c = _tandra_cload_el(tau + c);
         for (r = 0; r < b; ++r)
-            _tandra_cstore_el(blk->t + c * b + r, czero());
+            _tandra_cstore_el(blk->t + c * b + r, _tandra_czero());
         for (r = 0; r < c; ++r) {
-            tandra_complex w = czero();
+            tandra_complex w = _tandra_czero();
             for (q = r; q < c; ++q)
                 w = tandra_complex_add(w, tandra_complex_mul(_tandra_cload_el(blk->t + q * b + r),
                                                              _tandra_cload_el(blk->g + c * b + q)));
@@ -172,10 +167,10 @@ static int block_apply_left(const block *blk, int conjtrans, size_t ncols, tandr
     if (ncols == 0 || b == 0)
         return TANDRA_LINALG_OK;
     status = tandra_complex_gemm(b, ncols, rows, one, blk->vc, (ptrdiff_t)rows, 1, c, rsc, csc,
-                                 czero(), w, (ptrdiff_t)ncols, 1);
+                                 _tandra_czero(), w, (ptrdiff_t)ncols, 1);
     if (status == TANDRA_LINALG_OK)
         status = tandra_complex_gemm(b, ncols, b, one, block_op_t(blk, conjtrans), 1, (ptrdiff_t)b,
-                                     w, (ptrdiff_t)ncols, 1, czero(), w2, (ptrdiff_t)ncols, 1);
+                                     w, (ptrdiff_t)ncols, 1, _tandra_czero(), w2, (ptrdiff_t)ncols, 1);
     if (status == TANDRA_LINALG_OK)
         status = tandra_complex_gemm(rows, ncols, b, minus_one, blk->v, 1, (ptrdiff_t)rows, w2,
                                      (ptrdiff_t)ncols, 1, one, c, rsc, csc);
@@ -194,10 +189,10 @@ static int block_apply_right(const block *blk, int conjtrans, size_t nrows, tand
     if (nrows == 0 || b == 0)
         return TANDRA_LINALG_OK;
     status = tandra_complex_gemm(nrows, b, rows, one, c, rsc, csc, blk->v, 1, (ptrdiff_t)rows,
-                                 czero(), w, (ptrdiff_t)b, 1);
+                                 _tandra_czero(), w, (ptrdiff_t)b, 1);
     if (status == TANDRA_LINALG_OK)
         status = tandra_complex_gemm(nrows, b, b, one, w, (ptrdiff_t)b, 1,
-                                     block_op_t(blk, conjtrans), 1, (ptrdiff_t)b, czero(), w2,
+                                     block_op_t(blk, conjtrans), 1, (ptrdiff_t)b, _tandra_czero(), w2,
                                      (ptrdiff_t)b, 1);
     if (status == TANDRA_LINALG_OK)
         status = tandra_complex_gemm(nrows, rows, b, minus_one, w2, (ptrdiff_t)b, 1, blk->vc,
@@ -343,7 +338,7 @@ int tandra_complex_ungqr(size_t m, size_t n, size_t k, tandra_complex *a, ptrdif
     /* columns [k, n): those of the identity, which the blocks then turn */
     for (j = k; j < n; ++j)
         for (i = 0; i < m; ++i)
-            _tandra_cstore_el(_tandra_cat_el(a, rsa, csa, i, j), i == j ? one : czero());
+            _tandra_cstore_el(_tandra_cat_el(a, rsa, csa, i, j), i == j ? one : _tandra_czero());
     /* Last block to first, as tandra_orgqr: rows [0, j0) of columns [j0, n)
      * are still the identity's zeros when the block at j0 comes. */
     for (step = 0; step < nblocks && status == TANDRA_LINALG_OK; ++step) {
@@ -355,7 +350,7 @@ int tandra_complex_ungqr(size_t m, size_t n, size_t k, tandra_complex *a, ptrdif
             break;
         for (j = j0; j < j0 + jb; ++j)
             for (i = 0; i < m; ++i)
-                _tandra_cstore_el(_tandra_cat_el(a, rsa, csa, i, j), i == j ? one : czero());
+                _tandra_cstore_el(_tandra_cat_el(a, rsa, csa, i, j), i == j ? one : _tandra_czero());
         status = block_apply_left(&s.blk, 0, n - j0, _tandra_cat_el(a, rsa, csa, j0, j0), rsa, csa,
                                   s.w, s.w2);
     }
@@ -416,7 +411,7 @@ int tandra_complex_gels(size_t m, size_t n, size_t nrhs, tandra_complex *a, ptrd
     if (kmax == 0) { /* x = 0 */
         for (i = 0; i < rows_b; ++i)
             for (j = 0; j < nrhs; ++j)
-                _tandra_cstore_el(_tandra_cat_el(b, rsb, csb, i, j), czero());
+                _tandra_cstore_el(_tandra_cat_el(b, rsb, csb, i, j), _tandra_czero());
         return TANDRA_LINALG_OK;
     }
     tau = (tandra_complex *)malloc(sizeof(tandra_complex) * kmax);
@@ -448,7 +443,7 @@ int tandra_complex_gels(size_t m, size_t n, size_t nrhs, tandra_complex *a, ptrd
             solve_triangular(1, m, nrhs, a, rsa, csa, b, rsb, csb);
             for (i = m; i < n; ++i)
                 for (j = 0; j < nrhs; ++j)
-                    _tandra_cstore_el(_tandra_cat_el(b, rsb, csb, i, j), czero());
+                    _tandra_cstore_el(_tandra_cat_el(b, rsb, csb, i, j), _tandra_czero());
             status = tandra_complex_unmqr(TANDRA_LEFT, TANDRA_NOTRANS, n, nrhs, m, a, csa, rsa, tau,
                                           b, rsb, csb);
         }

@@ -9,8 +9,12 @@
  * the LU and the Cholesky factorization go further: every element takes its
  * terms through _tandra_gemm_update's operation, in the order the unblocked
  * algorithm gives them, whichever block they fall in, so their bits are
- * those of the unblocked algorithm, whatever the blocking. */
+ * those of the unblocked algorithm, whatever the blocking.  The recursive
+ * LU and triangular solve are written once over an element size and a
+ * table of the element's algorithms (linalg_internal.h): the complex LU
+ * (complex.c) runs the same driver. */
 #include <stdlib.h>
+#include <string.h>
 
 #include "linalg_internal.h"
 #include "tandra_utils.h"
@@ -43,16 +47,6 @@ static void put(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t j, tandr
     _tandra_store_el(at(a, rs, cs, i, j), x);
 }
 
-static void swap_rows(tandra *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t p, size_t ncols)
-{
-    size_t j;
-    for (j = 0; j < ncols; ++j) {
-        tandra t = get(a, rs, cs, i, j);
-        put(a, rs, cs, i, j, get(a, rs, cs, p, j));
-        put(a, rs, cs, p, j, t);
-    }
-}
-
 /* x - l u as tandra_add(x, tandra_mul(-l, u)): the term of
  * _tandra_gemm_update, so that the scalar parts and the products agree. */
 static tandra minus_product(tandra x, tandra l, tandra u)
@@ -60,64 +54,189 @@ static tandra minus_product(tandra x, tandra l, tandra u)
     return tandra_add(x, tandra_mul(tandra_neg(l), u));
 }
 
-/* ---- triangular solve ---------------------------------------------------------- */
+/* ---- the real element's unblocked LU and substitution ------------------------------ */
 
-/* Substitution for A X = B, A m x m lower (forward) or upper (backward),
- * B m x n: row i of X is b_i / a_ii (b_i when unit), then subtracted from
- * the rows still to solve, b_r <- b_r - a_ri x_i. */
-static void substitute(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
-                       ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
+/* Whether |x| beats the best so far |best| as a pivot: larger, or NaN
+ * where the best is not. */
+static int better_pivot(tandra x, tandra best)
 {
-    size_t t, r, c;
-    for (t = 0; t < m; ++t) {
-        size_t i = upper ? m - 1 - t : t, r0 = upper ? 0 : i + 1, r1 = upper ? i : m;
-        if (!unit) {
-            tandra aii = get(a, rsa, csa, i, i);
-            for (c = 0; c < n; ++c)
-                put(b, rsb, csb, i, c, tandra_div(get(b, rsb, csb, i, c), aii));
-        }
-        for (r = r0; r < r1; ++r) {
-            tandra ari = get(a, rsa, csa, r, i);
-            for (c = 0; c < n; ++c)
-                put(b, rsb, csb, r, c,
-                    minus_product(get(b, rsb, csb, r, c), ari, get(b, rsb, csb, i, c)));
-        }
+    if (tandra_isnan(x))
+        return !tandra_isnan(best);
+    return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
+}
+
+typedef tandra lu_el;
+
+static int el_is_zero(tandra x)
+{
+    return _tandra_is_zero(x);
+}
+
+static int el_is_nan(tandra x)
+{
+    return tandra_isnan(x);
+}
+
+static tandra el_div(tandra x, tandra y)
+{
+    return tandra_div(x, y);
+}
+
+#include "lu_leaves.inc"
+
+static int real_update(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rsa, ptrdiff_t csa,
+                       const void *b, ptrdiff_t rsb, ptrdiff_t csb, void *c, ptrdiff_t rsc,
+                       ptrdiff_t csc)
+{
+    return _tandra_gemm_update(m, n, k, (const tandra *)a, rsa, csa, (const tandra *)b, rsb, csb,
+                               (tandra *)c, rsc, csc);
+}
+
+/* The real element's LU driver. */
+static const tandra_lu_ops real_ops = {sizeof(tandra), TRSM_BASE, LU_BASE, lu_columns,
+                                       substitute, real_update};
+
+static int trsm_left(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
+                     ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
+{
+    return _tandra_trsm_left(&real_ops, upper, unit, m, n, a, rsa, csa, b, rsb, csb);
+}
+
+/* ---- the LU driver, for every element type ---------------------------------------- */
+
+/* Element (i, j) of a strided matrix of the driver's elements. */
+static void *el_at(const tandra_lu_ops *ops, void *a, ptrdiff_t rs, ptrdiff_t cs, size_t i,
+                   size_t j)
+{
+    return (char *)a + ((ptrdiff_t)i * rs + (ptrdiff_t)j * cs) * (ptrdiff_t)ops->elsize;
+}
+
+static const void *el_cat(const tandra_lu_ops *ops, const void *a, ptrdiff_t rs, ptrdiff_t cs,
+                          size_t i, size_t j)
+{
+    return (const char *)a + ((ptrdiff_t)i * rs + (ptrdiff_t)j * cs) * (ptrdiff_t)ops->elsize;
+}
+
+void _tandra_swap_rows(size_t elsize, void *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t p,
+                       size_t ncols)
+{
+    unsigned char t[sizeof(tandra_complex)]; /* the largest element */
+    const ptrdiff_t es = (ptrdiff_t)elsize;
+    size_t j;
+    for (j = 0; j < ncols; ++j) {
+        unsigned char *x = (unsigned char *)a + ((ptrdiff_t)i * rs + (ptrdiff_t)j * cs) * es;
+        unsigned char *y = (unsigned char *)a + ((ptrdiff_t)p * rs + (ptrdiff_t)j * cs) * es;
+        memcpy(t, x, elsize);
+        memcpy(x, y, elsize);
+        memcpy(y, t, elsize);
     }
 }
 
 /* A X = B from the left, A m x m, B m x n, alpha already applied:
- * recursive halves down to TRSM_BASE.  Lower: X1, then B2 <- B2 - A21 X1,
+ * recursive halves down to ops->trsm_base.  Lower: X1, then B2 <- B2 - A21 X1,
  * then X2.  Upper: X2 first, then B1 <- B1 - A12 X2 with A12's columns and
  * X2's rows taken backwards (negative strides), so that each element's
  * terms still come in the backward substitution's order, then X1. */
-static int trsm_left(int upper, int unit, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
-                     ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
+int _tandra_trsm_left(const tandra_lu_ops *ops, int upper, int unit, size_t m, size_t n,
+                      const void *a, ptrdiff_t rsa, ptrdiff_t csa, void *b, ptrdiff_t rsb,
+                      ptrdiff_t csb)
 {
     size_t m1 = m / 2, m2 = m - m1;
-    const tandra *a22 = cat(a, rsa, csa, m1, m1);
-    tandra *b2 = at(b, rsb, csb, m1, 0);
+    const void *a22 = el_cat(ops, a, rsa, csa, m1, m1);
+    void *b2 = el_at(ops, b, rsb, csb, m1, 0);
     int status;
-    if (m <= TRSM_BASE || n == 0) {
-        substitute(upper, unit, m, n, a, rsa, csa, b, rsb, csb);
+    if (m <= ops->trsm_base || n == 0) {
+        ops->substitute(upper, unit, m, n, a, rsa, csa, b, rsb, csb);
         return TANDRA_LINALG_OK;
     }
     if (!upper) {
-        status = trsm_left(0, unit, m1, n, a, rsa, csa, b, rsb, csb);
+        status = _tandra_trsm_left(ops, 0, unit, m1, n, a, rsa, csa, b, rsb, csb);
         if (status == TANDRA_LINALG_OK)
-            status = _tandra_gemm_update(m2, n, m1, cat(a, rsa, csa, m1, 0), rsa, csa, b, rsb,
-                                         csb, b2, rsb, csb);
+            status = ops->update(m2, n, m1, el_cat(ops, a, rsa, csa, m1, 0), rsa, csa, b, rsb,
+                                 csb, b2, rsb, csb);
         if (status == TANDRA_LINALG_OK)
-            status = trsm_left(0, unit, m2, n, a22, rsa, csa, b2, rsb, csb);
+            status = _tandra_trsm_left(ops, 0, unit, m2, n, a22, rsa, csa, b2, rsb, csb);
         return status;
     }
-    status = trsm_left(1, unit, m2, n, a22, rsa, csa, b2, rsb, csb);
+    status = _tandra_trsm_left(ops, 1, unit, m2, n, a22, rsa, csa, b2, rsb, csb);
     if (status == TANDRA_LINALG_OK)
-        status = _tandra_gemm_update(m1, n, m2, cat(a, rsa, csa, 0, m - 1), rsa, -csa,
-                                     at(b, rsb, csb, m - 1, 0), -rsb, csb, b, rsb, csb);
+        status = ops->update(m1, n, m2, el_cat(ops, a, rsa, csa, 0, m - 1), rsa, -csa,
+                             el_at(ops, b, rsb, csb, m - 1, 0), -rsb, csb, b, rsb, csb);
     if (status == TANDRA_LINALG_OK)
-        status = trsm_left(1, unit, m1, n, a, rsa, csa, b, rsb, csb);
+        status = _tandra_trsm_left(ops, 1, unit, m1, n, a, rsa, csa, b, rsb, csb);
     return status;
 }
+
+/* Exchanges rows k and ipiv[k], k in [k0, k1) in turn, in columns [c0, c1). */
+static void apply_pivots(const tandra_lu_ops *ops, void *a, ptrdiff_t rs, ptrdiff_t cs,
+                         const size_t *ipiv, size_t k0, size_t k1, size_t c0, size_t c1)
+{
+    size_t k;
+    for (k = k0; k < k1; ++k)
+        if (ipiv[k] != k)
+            _tandra_swap_rows(ops->elsize, el_at(ops, a, rs, cs, 0, c0), rs, cs, k, ipiv[k],
+                              c1 - c0);
+}
+
+/* The recursive LU (the left half of the columns, then the right half's
+ * rows exchanged, U12 = L11^-1 A12, A22 <- A22 - L21 U12 and the LU of
+ * A22, whose exchanges then reach L21).  Each element receives the terms
+ * l_ik u_kj in increasing k, as in ops->columns, and the pivots see the
+ * same values: the bits are ops->columns' at any depth. */
+static int lu_recursive(const tandra_lu_ops *ops, size_t m, size_t n, void *a, ptrdiff_t rsa,
+                        ptrdiff_t csa, size_t *ipiv, size_t offset, int *info)
+{
+    size_t kmax = m < n ? m : n, n1, n2, i;
+    int status;
+    if (n <= ops->lu_base || kmax == 0) {
+        ops->columns(m, n, a, rsa, csa, ipiv, offset, info);
+        return TANDRA_LINALG_OK;
+    }
+    n1 = kmax <= ops->lu_base ? kmax : kmax / 2;
+    n2 = n - n1;
+    status = lu_recursive(ops, m, n1, a, rsa, csa, ipiv, offset, info);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    apply_pivots(ops, a, rsa, csa, ipiv, 0, n1, n1, n);
+    status = _tandra_trsm_left(ops, 0, 1, n1, n2, a, rsa, csa, el_at(ops, a, rsa, csa, 0, n1), rsa,
+                               csa);
+    if (status != TANDRA_LINALG_OK || m == n1)
+        return status;
+    status = ops->update(m - n1, n2, n1, el_cat(ops, a, rsa, csa, n1, 0), rsa, csa,
+                         el_cat(ops, a, rsa, csa, 0, n1), rsa, csa, el_at(ops, a, rsa, csa, n1, n1),
+                         rsa, csa);
+    if (status == TANDRA_LINALG_OK)
+        status = lu_recursive(ops, m - n1, n2, el_at(ops, a, rsa, csa, n1, n1), rsa, csa,
+                              ipiv + n1, offset + n1, info);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    for (i = n1; i < kmax; ++i)
+        ipiv[i] += n1;
+    apply_pivots(ops, a, rsa, csa, ipiv, n1, kmax, 0, n1);
+    return TANDRA_LINALG_OK;
+}
+
+int _tandra_lu_factor(const tandra_lu_ops *ops, size_t m, size_t n, void *a, ptrdiff_t rsa,
+                      ptrdiff_t csa, size_t *ipiv)
+{
+    int info = 0;
+    int status = lu_recursive(ops, m, n, a, rsa, csa, ipiv, 0, &info);
+    return status != TANDRA_LINALG_OK ? status : info;
+}
+
+int _tandra_lu_solve(const tandra_lu_ops *ops, size_t n, size_t nrhs, const void *a,
+                     ptrdiff_t rsa, ptrdiff_t csa, const size_t *ipiv, void *b, ptrdiff_t rsb,
+                     ptrdiff_t csb)
+{
+    int status;
+    apply_pivots(ops, b, rsb, csb, ipiv, 0, n, 0, nrhs);
+    status = _tandra_trsm_left(ops, 0, 1, n, nrhs, a, rsa, csa, b, rsb, csb);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    return _tandra_trsm_left(ops, 1, 0, n, nrhs, a, rsa, csa, b, rsb, csb);
+}
+
+/* ---- triangular solve, real ---------------------------------------------------------- */
 
 int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha, const tandra *a,
                 ptrdiff_t rsa, ptrdiff_t csa, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
@@ -143,113 +262,15 @@ int tandra_trsm(int side, int uplo, int diag, size_t m, size_t n, tandra alpha, 
 
 /* ---- LU -------------------------------------------------------------------------- */
 
-/* Whether |x| beats the best so far |best| as a pivot: larger, or NaN
- * where the best is not. */
-static int better_pivot(tandra x, tandra best)
-{
-    if (tandra_isnan(x))
-        return !tandra_isnan(best);
-    return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
-}
-
-/* Exchanges rows k and ipiv[k], k in [k0, k1) in turn, in columns [c0, c1). */
-static void apply_pivots(tandra *a, ptrdiff_t rs, ptrdiff_t cs, const size_t *ipiv, size_t k0,
-                         size_t k1, size_t c0, size_t c1)
-{
-    size_t k;
-    for (k = k0; k < k1; ++k)
-        if (ipiv[k] != k)
-            swap_rows(at(a, rs, cs, 0, c0), rs, cs, k, ipiv[k], c1 - c0);
-}
-
-/* The unblocked LU of the m x n A, column by column (the definition of
- * tandra_getrf's bits): pivot, exchange, divide, and the rank-one update of
- * the columns to the right.  A zero or NaN pivot at column j sets *info to
- * offset + j + 1 unless an earlier one did. */
-static void lu_columns(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
-                       size_t offset, int *info)
-{
-    size_t kmax = m < n ? m : n, j, i, k;
-    for (j = 0; j < kmax; ++j) {
-        size_t p = j;
-        tandra u;
-        for (i = j + 1; i < m; ++i)
-            if (better_pivot(get(a, rsa, csa, i, j), get(a, rsa, csa, p, j)))
-                p = i;
-        ipiv[j] = p;
-        if (p != j)
-            swap_rows(a, rsa, csa, j, p, n);
-        u = get(a, rsa, csa, j, j);
-        if ((_tandra_is_zero(u) || tandra_isnan(u)) && *info == 0)
-            *info = (int)(offset + j + 1);
-        if (!_tandra_is_zero(u))
-            for (i = j + 1; i < m; ++i)
-                put(a, rsa, csa, i, j, tandra_div(get(a, rsa, csa, i, j), u));
-        for (k = j + 1; k < n; ++k) {
-            tandra ujk = get(a, rsa, csa, j, k);
-            for (i = j + 1; i < m; ++i)
-                put(a, rsa, csa, i, k,
-                    minus_product(get(a, rsa, csa, i, k), get(a, rsa, csa, i, j), ujk));
-        }
-    }
-}
-
-/* The recursive LU (the left half of the columns, then the right half's
- * rows exchanged, U12 = L11^-1 A12, A22 <- A22 - L21 U12 and the LU of
- * A22, whose exchanges then reach L21).  Each element receives the terms
- * l_ik u_kj in increasing k, as in lu_columns, and the pivots see the same
- * values: the bits are lu_columns' at any depth. */
-static int lu_recursive(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
-                        size_t *ipiv, size_t offset, int *info)
-{
-    size_t kmax = m < n ? m : n, n1, n2, i;
-    int status;
-    if (n <= LU_BASE || kmax == 0) {
-        lu_columns(m, n, a, rsa, csa, ipiv, offset, info);
-        return TANDRA_LINALG_OK;
-    }
-    n1 = kmax <= LU_BASE ? kmax : kmax / 2;
-    n2 = n - n1;
-    status = lu_recursive(m, n1, a, rsa, csa, ipiv, offset, info);
-    if (status != TANDRA_LINALG_OK)
-        return status;
-    apply_pivots(a, rsa, csa, ipiv, 0, n1, n1, n);
-    status = trsm_left(0, 1, n1, n2, a, rsa, csa, at(a, rsa, csa, 0, n1), rsa, csa);
-    if (status != TANDRA_LINALG_OK || m == n1)
-        return status;
-    status = _tandra_gemm_update(m - n1, n2, n1, cat(a, rsa, csa, n1, 0), rsa, csa,
-                                 cat(a, rsa, csa, 0, n1), rsa, csa, at(a, rsa, csa, n1, n1), rsa,
-                                 csa);
-    if (status == TANDRA_LINALG_OK)
-        status = lu_recursive(m - n1, n2, at(a, rsa, csa, n1, n1), rsa, csa, ipiv + n1,
-                              offset + n1, info);
-    if (status != TANDRA_LINALG_OK)
-        return status;
-    for (i = n1; i < kmax; ++i)
-        ipiv[i] += n1;
-    apply_pivots(a, rsa, csa, ipiv, n1, kmax, 0, n1);
-    return TANDRA_LINALG_OK;
-}
-
 int tandra_getrf(size_t m, size_t n, tandra *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv)
 {
-    int info = 0;
-    int status = lu_recursive(m, n, a, rsa, csa, ipiv, 0, &info);
-    return status != TANDRA_LINALG_OK ? status : info;
+    return _tandra_lu_factor(&real_ops, m, n, a, rsa, csa, ipiv);
 }
 
 int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
                  const size_t *ipiv, tandra *b, ptrdiff_t rsb, ptrdiff_t csb)
 {
-    size_t i;
-    int status;
-    for (i = 0; i < n; ++i)
-        if (ipiv[i] != i)
-            swap_rows(b, rsb, csb, i, ipiv[i], nrhs);
-    status = trsm_left(0, 1, n, nrhs, a, rsa, csa, b, rsb, csb);
-    if (status != TANDRA_LINALG_OK)
-        return status;
-    return trsm_left(1, 0, n, nrhs, a, rsa, csa, b, rsb, csb);
+    return _tandra_lu_solve(&real_ops, n, nrhs, a, rsa, csa, ipiv, b, rsb, csb);
 }
 
 /* ---- Cholesky ---------------------------------------------------------------------- */

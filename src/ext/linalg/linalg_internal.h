@@ -219,6 +219,87 @@ static inline int _tandra_cis_zero(tandra_complex x)
     return _tandra_is_zero(x.real) && _tandra_is_zero(x.imag);
 }
 
+/* (0, 0) + i (0, 0), every word +0. */
+static inline tandra_complex _tandra_czero(void)
+{
+    return _tandra_complex_make(tandra_from_hi_lo(0.0, 0.0), tandra_from_hi_lo(0.0, 0.0));
+}
+
+/* C <- C - A B for complex matrices, as _tandra_gemm_update: element
+ * (i, j) is
+ *     s = c_ij;
+ *     for (p = 0; p < k; ++p)
+ *         s = tandra_complex_add(s, tandra_complex_mul(-a_ip, b_pj));
+ *     c_ij = s;
+ * -a_ip being both parts negated (tandra_neg: the sign bits), at every
+ * level, block size and thread count.  Returns 0 or TANDRA_LINALG_ENOMEM
+ * (C not written).  Defined in complex.c. */
+int _tandra_complex_gemm_update(size_t m, size_t n, size_t k, const tandra_complex *a,
+                                ptrdiff_t rsa, ptrdiff_t csa, const tandra_complex *b,
+                                ptrdiff_t rsb, ptrdiff_t csb, tandra_complex *c, ptrdiff_t rsc,
+                                ptrdiff_t csc);
+
+/* ---- the LU driver, real and complex ------------------------------------------
+ * The recursive LU with partial pivoting and the recursive triangular
+ * solve, written once over elements of `elsize` bytes (strides in
+ * elements).  An element type brings its unblocked algorithms, whose bits
+ * the driver reproduces, and its update form of the product:
+ *   columns(m, n, a, .., ipiv, offset, info): the unblocked LU of the
+ *     m x n A, column by column (pivot, whole-row exchange, division by
+ *     the pivot, rank-one update a_ik + (-l_ij) u_jk); a zero or NaN pivot
+ *     at column j sets *info to offset + j + 1 unless already set;
+ *   substitute(upper, unit, m, n, a, .., b, ..): A X = B by substitution,
+ *     A m x m lower (forward) or upper (backward): row i of X is
+ *     b_i / a_ii (b_i when unit), then b_r <- b_r + (-a_ri) x_i for the
+ *     rows still to solve;
+ *   update(m, n, k, a, .., b, .., c, ..): C <- C - A B with the terms
+ *     (-a_ip) b_pj added one by one in increasing p from c_ij, the
+ *     operation of the two algorithms above.
+ * Every element then takes its terms in the unblocked order whichever
+ * block they fall in, and the pivot searches see the same values: the
+ * driver's bits are those of columns and substitute at any depth.  The
+ * driver is in factor.c; columns and substitute are written once, in
+ * lu_leaves.inc, over each element type's scalar operations. */
+typedef struct {
+    size_t elsize;
+    /* the recursion's bases (any sizes give the same bits): triangles of
+     * at most trsm_base rows by substitute, panels of at most lu_base
+     * columns by columns */
+    size_t trsm_base, lu_base;
+    void (*columns)(size_t m, size_t n, void *a, ptrdiff_t rsa, ptrdiff_t csa, size_t *ipiv,
+                    size_t offset, int *info);
+    void (*substitute)(int upper, int unit, size_t m, size_t n, const void *a, ptrdiff_t rsa,
+                       ptrdiff_t csa, void *b, ptrdiff_t rsb, ptrdiff_t csb);
+    int (*update)(size_t m, size_t n, size_t k, const void *a, ptrdiff_t rsa, ptrdiff_t csa,
+                  const void *b, ptrdiff_t rsb, ptrdiff_t csb, void *c, ptrdiff_t rsc,
+                  ptrdiff_t csc);
+} tandra_lu_ops;
+
+/* Exchanges rows i and p of a strided matrix's first ncols columns, the
+ * elements' bytes as they are. */
+void _tandra_swap_rows(size_t elsize, void *a, ptrdiff_t rs, ptrdiff_t cs, size_t i, size_t p,
+                       size_t ncols);
+
+/* A X = B from the left (A m x m lower or upper, unit or not, B m x n
+ * overwritten), recursive halves over ops->substitute and ops->update.
+ * Returns 0 or TANDRA_LINALG_ENOMEM. */
+int _tandra_trsm_left(const tandra_lu_ops *ops, int upper, int unit, size_t m, size_t n,
+                      const void *a, ptrdiff_t rsa, ptrdiff_t csa, void *b, ptrdiff_t rsb,
+                      ptrdiff_t csb);
+
+/* P A = L U in place for the m x n A, ipiv[0 .. min(m, n)) 0-based; the
+ * bits of ops->columns.  Returns 0, the 1-based index of the first zero or
+ * NaN pivot (the factorization completed), or TANDRA_LINALG_ENOMEM. */
+int _tandra_lu_factor(const tandra_lu_ops *ops, size_t m, size_t n, void *a, ptrdiff_t rsa,
+                      ptrdiff_t csa, size_t *ipiv);
+
+/* A X = B from _tandra_lu_factor's factors of the n x n A: B's rows
+ * exchanged as ipiv says, then L Y = B (unit lower) and U X = Y, each by
+ * _tandra_trsm_left.  Returns 0 or TANDRA_LINALG_ENOMEM. */
+int _tandra_lu_solve(const tandra_lu_ops *ops, size_t n, size_t nrhs, const void *a,
+                     ptrdiff_t rsa, ptrdiff_t csa, const size_t *ipiv, void *b, ptrdiff_t rsb,
+                     ptrdiff_t csb);
+
 #ifdef __cplusplus
 }
 #endif
