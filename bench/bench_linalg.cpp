@@ -142,21 +142,30 @@ void bm_ukernel(benchmark::State &state, int level)
     });
 }
 
+// A factorization of a copy of a0 per iteration (the copy untimed), on
+// `threads` threads, reported as terms per second.
+template <class T, class F>
+void time_factorization(benchmark::State &state, int threads, double terms, const std::vector<T> &a0,
+                        F &&factor)
+{
+    tandra_linalg_set_threads(threads);
+    tandra_bench::time_loop(state, terms, "terms", [&] {
+        state.PauseTiming();
+        auto a = a0;
+        state.ResumeTiming();
+        factor(a.data());
+        benchmark::DoNotOptimize(a.data());
+    });
+    tandra_linalg_set_threads(0);
+}
+
 void bm_getrf(benchmark::State &state, int threads)
 {
     const size_t n = 1000;
     auto a0 = random_matrix(n, 4);
     std::vector<size_t> ipiv(n);
-    tandra_linalg_set_threads(threads);
     // sum over the steps of (n - j)^2 updates: n^3 / 3 terms (2/3 n^3 flops)
-    tandra_bench::time_loop(state, (double)n * n * n / 3.0, "terms", [&] {
-        state.PauseTiming();
-        auto a = a0;
-        state.ResumeTiming();
-        tandra_getrf(n, n, a.data(), n, 1, ipiv.data());
-        benchmark::DoNotOptimize(a.data());
-    });
-    tandra_linalg_set_threads(0);
+    time_factorization(state, threads, (double)n * n * n / 3.0, a0, [&](auto *a) { tandra_getrf(n, n, a, n, 1, ipiv.data()); });
 }
 
 // Cholesky of an n x n symmetric positive definite matrix (G G^T / n + I):
@@ -170,15 +179,7 @@ void bm_potrf(benchmark::State &state, int threads)
         a0[i * n + i] = tandra_from_double(1.0);
     tandra_gemm(n, n, n, tandra_from_double(1.0 / n), g.data(), n, 1, g.data(), 1, n,
                 tandra_from_double(1.0), a0.data(), n, 1);
-    tandra_linalg_set_threads(threads);
-    tandra_bench::time_loop(state, (double)n * n * n / 6.0, "terms", [&] {
-        state.PauseTiming();
-        auto a = a0;
-        state.ResumeTiming();
-        tandra_potrf(n, a.data(), n, 1);
-        benchmark::DoNotOptimize(a.data());
-    });
-    tandra_linalg_set_threads(0);
+    time_factorization(state, threads, (double)n * n * n / 6.0, a0, [&](auto *a) { tandra_potrf(n, a, n, 1); });
 }
 
 // Householder QR of a square n x n matrix: 2/3 n^3 terms (4/3 n^3 flops).
@@ -187,15 +188,7 @@ void bm_geqrf(benchmark::State &state, int threads)
     const size_t n = 500;
     auto a0 = random_matrix(n, 5);
     std::vector<tandra> tau(n);
-    tandra_linalg_set_threads(threads);
-    tandra_bench::time_loop(state, 2.0 / 3.0 * (double)n * n * n, "terms", [&] {
-        state.PauseTiming();
-        auto a = a0;
-        state.ResumeTiming();
-        tandra_geqrf(n, n, a.data(), n, 1, tau.data());
-        benchmark::DoNotOptimize(a.data());
-    });
-    tandra_linalg_set_threads(0);
+    time_factorization(state, threads, 2.0 / 3.0 * (double)n * n * n, a0, [&](auto *a) { tandra_geqrf(n, n, a, n, 1, tau.data()); });
 }
 
 // tandra_gemm at the same n, for the ratio.
@@ -293,15 +286,7 @@ void bm_cgetrf(benchmark::State &state, int threads)
     const size_t n = 500;
     auto a0 = random_cmatrix(n, 4);
     std::vector<size_t> ipiv(n);
-    tandra_linalg_set_threads(threads);
-    tandra_bench::time_loop(state, (double)n * n * n / 3.0, "terms", [&] { // as bm_getrf
-        state.PauseTiming();
-        auto a = a0;
-        state.ResumeTiming();
-        tandra_complex_getrf(n, n, a.data(), n, 1, ipiv.data());
-        benchmark::DoNotOptimize(a.data());
-    });
-    tandra_linalg_set_threads(0);
+    time_factorization(state, threads, (double)n * n * n / 3.0, a0, [&](auto *a) { tandra_complex_getrf(n, n, a, n, 1, ipiv.data()); }); // as bm_getrf
 }
 
 // Complex Householder QR of a square matrix, beside the product at the same
@@ -311,15 +296,7 @@ void bm_cgeqrf(benchmark::State &state, int threads)
     const size_t n = 200;
     auto a0 = random_cmatrix(n, 6);
     std::vector<tandra_complex> tau(n);
-    tandra_linalg_set_threads(threads);
-    tandra_bench::time_loop(state, 2.0 / 3.0 * (double)n * n * n, "terms", [&] {
-        state.PauseTiming();
-        auto a = a0;
-        state.ResumeTiming();
-        tandra_complex_geqrf(n, n, a.data(), n, 1, tau.data());
-        benchmark::DoNotOptimize(a.data());
-    });
-    tandra_linalg_set_threads(0);
+    time_factorization(state, threads, 2.0 / 3.0 * (double)n * n * n, a0, [&](auto *a) { tandra_complex_geqrf(n, n, a, n, 1, tau.data()); });
 }
 
 // One timing of a whole product or factorization per repetition, the
