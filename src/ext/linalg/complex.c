@@ -91,6 +91,16 @@ static tandra_complex cdot_in_order(const cgemm_job *g, size_t i, size_t j)
     return s;
 }
 
+/* c <- alpha s + beta c, as the contract writes it (C not read when beta
+ * is zero). */
+static void cstore_scaled(const cgemm_job *g, tandra_complex *c, tandra_complex sum)
+{
+    tandra_complex r = c_is_one(g->alpha) ? sum : tandra_complex_mul(g->alpha, sum);
+    if (!c_is_zero(g->beta))
+        r = tandra_complex_add(r, c_is_one(g->beta) ? cload(c) : tandra_complex_mul(g->beta, cload(c)));
+    cstore(c, r);
+}
+
 /* Packs rows [r0, r0 + rows) x columns [c0, c0 + cols) of a strided complex
  * matrix into the complex kernel's panels of `width` rows: the real parts
  * and the imaginary parts are each a real matrix of twice the strides,
@@ -145,11 +155,7 @@ static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, d
             if (compute && (huge || !isfinite(w[0]) || !isfinite(w[CPLANE]) ||
                             !isfinite(w[2 * CPLANE]) || !isfinite(w[3 * CPLANE])))
                 sum = cdot_in_order(g, i0 + i, j0 + j);
-            r = c_is_one(g->alpha) ? sum : tandra_complex_mul(g->alpha, sum);
-            if (!c_is_zero(g->beta))
-                r = tandra_complex_add(r, c_is_one(g->beta) ? cload(c)
-                                                            : tandra_complex_mul(g->beta, cload(c)));
-            cstore(c, r);
+            cstore_scaled(g, c, sum);
         }
 }
 
@@ -180,6 +186,10 @@ static int complex_gemm_noalias(size_t m, size_t n, size_t k, tandra_complex alp
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
     g.lv = _tandra_gemm_current_level();
+    if (m == 1 && n == 1) { /* a dot product: the loop on one chain, as tandra_gemm's */
+        cstore_scaled(&g, c, c_is_zero(alpha) ? czero() : cdot_in_order(&g, 0, 0));
+        return TANDRA_LINALG_OK;
+    }
     return _tandra_run_blocks(m, n, CMB, CNB, (double)m * (double)n * (double)k < C_SERIAL_TERMS,
                               C_SCRATCH, cgemm_block, &g);
 }

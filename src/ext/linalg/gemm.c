@@ -13,7 +13,11 @@
  * C <- C - A B starts the sums from C instead and packs A negated, so that
  * each element takes its terms one by one after the ones before.  The
  * packing, the level's kernels and the cut of C into blocks on the pool
- * serve the complex product too (complex.c). */
+ * serve the complex product too (complex.c).
+ *
+ * A single element of C (a dot product, as NumPy's np.dot asks for one
+ * output at a time) is the scalar loop itself: its sum is one dependent
+ * chain whatever runs it, and the kernel would spend a whole tile on it. */
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -239,6 +243,16 @@ static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, cons
     size_t mc, nc, kc;
     if (m == 0 || n == 0 || (update && k == 0))
         return TANDRA_LINALG_OK;
+    if (m == 1 && n == 1) { /* a dot product: the contract's loop on one chain */
+        const int terms = update || !_tandra_is_zero(alpha);
+        tandra s = dot_in_order(update ? _tandra_load_el(c) : tandra_from_double(0.0), update,
+                                terms ? k : 0, a, csa, b, rsb);
+        if (update)
+            _tandra_store_el(c, s);
+        else
+            store_scaled(c, s, alpha, beta);
+        return TANDRA_LINALG_OK;
+    }
     g.m = m, g.n = n, g.k = k;
     g.alpha = alpha, g.beta = beta;
     g.update = update;
