@@ -26,9 +26,8 @@ np.linalg's LAPACK would return NaN.
 matmul's bits: each element is sum_k a_ik b_kj in increasing k from zero, one tandra_mul and one
 tandra_add per term (tandra_gemm's contract; for Complex128 tandra_complex_mul and
 tandra_complex_add, tandra_complex_gemm's), the same on every instruction-set level and thread
-count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
-layer's eight-accumulator dot product over k), so for k >= 8 their last bits may differ from
-this function's.
+count.  np.matmul, @ and np.dot on Float128 and Complex128 arrays run on the same routines and
+give the same bits.
 """
 
 from collections import namedtuple
