@@ -566,3 +566,30 @@ def lstsq(a, b, rcond=None):
     if vector:
         x = x[:, 0]
     return x, residuals, rank, s
+
+
+# ---- np.vdot on Complex128 ----------------------------------------------------------------
+# NumPy's vdot conjugates the first operand itself for its own complex types only; for any other
+# dtype it calls the dtype's dot function on the flattened operands, and that function cannot
+# tell vdot from dot: np.vdot of Complex128 arrays would be their np.dot, without the conjugate.
+# numpy.vdot is therefore wrapped (once, when this module is imported): a call whose operands
+# meet in Complex128 conjugates the complex first operand before NumPy's vdot; every other call
+# is NumPy's unchanged.
+
+def _wrap_vdot(numpy_vdot):
+    def vdot(a, b, /):
+        if _C in (getattr(a, "dtype", None), getattr(b, "dtype", None)):
+            a = np.asarray(a)
+            if a.dtype == _C or a.dtype.kind == "c":
+                a = np.conjugate(a)
+        return numpy_vdot(a, b)
+
+    vdot.__doc__ = numpy_vdot.__doc__
+    vdot.__name__ = vdot.__qualname__ = "vdot"
+    vdot.__module__ = "numpy"
+    vdot._tandra_numpy_vdot = numpy_vdot  # NumPy's own
+    return vdot
+
+
+if not hasattr(np.vdot, "_tandra_numpy_vdot"):
+    np.vdot = _wrap_vdot(np.vdot)

@@ -191,6 +191,17 @@ def test_np_matmul_complex_has_the_loop_bits(rng):
     np.testing.assert_array_equal(bits(np.dot(v, v)), bits(loop_product(v[np.newaxis], v[:, np.newaxis])[0]))
 
 
+def test_np_vdot_conjugates_complex128(rng):
+    # NumPy's vdot hands a user dtype's dot function the operands unconjugated
+    a, b = random_c128(rng, (3, 4)), random_c128(rng, 12)
+    want = bits(np.array([np.dot(np.conjugate(a).ravel(), b)]))
+    np.testing.assert_array_equal(bits(np.array([np.vdot(a, b)])), want)
+    z, w = np.array([1 + 2j, 3 - 1j]), np.array([2 - 1j, 1j])
+    for x, y in ((z.astype(C128), w.astype(C128)), (z, w.astype(C128)), (z.astype(C128), w)):
+        assert complex(np.vdot(x, y)) == np.vdot(z, w) == -1 - 2j
+    assert np.vdot(np.arange(3.0), np.arange(3.0)) == 5.0  # other dtypes: NumPy's own
+
+
 def test_np_matmul_vectors_as_numpy_defines_them(rng):
     a, v, w = random_f128(rng, (6, 12)), random_f128(rng, 12), random_f128(rng, 6)
     col, row = loop_product(a, v[:, np.newaxis])[:, 0], loop_product(w[np.newaxis], a)[0]
