@@ -98,30 +98,13 @@ def _identity(n, dtype=_F):
 
 def matmul(a, b):
     """np.matmul(a, b) for Float128 arrays on tandra_gemm (Complex128 on tandra_complex_gemm when
-    either operand is complex): 1-D operands promoted as np.matmul does, stacks broadcast.  Bits:
-    see the module's text."""
+    either operand is complex): 1-D operands promoted as np.matmul does, stacks broadcast.  Other
+    real dtypes are converted to Float128 first; then it is np.matmul itself, whose loop for these
+    dtypes calls tandra_gemm per matrix.  Bits: see the module's text."""
     a, b = _common(a, b)
     if a.ndim == 0 or b.ndim == 0:
         raise ValueError("matmul: Input operand does not have enough dimensions")
-    row, column = a.ndim == 1, b.ndim == 1
-    if row:
-        a = a[np.newaxis, :]
-    if column:
-        b = b[:, np.newaxis]
-    if a.shape[-1] != b.shape[-2]:
-        raise ValueError(f"matmul: the shared dimension differs ({a.shape[-1]} and {b.shape[-2]})")
-    batch = np.broadcast_shapes(a.shape[:-2], b.shape[:-2])
-    a = _whole_elements(np.broadcast_to(a, batch + a.shape[-2:]))
-    b = _whole_elements(np.broadcast_to(b, batch + b.shape[-2:]))
-    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=a.dtype)
-    gemm = _tn._cgemm if a.dtype == _C else _tn._gemm
-    for index in np.ndindex(batch):
-        gemm(a[index], b[index], out[index])
-    if row:
-        out = out[..., 0, :]
-    if column:
-        out = out[..., 0]
-    return out[()] if out.ndim == 0 else out
+    return np.matmul(a, b)
 
 
 def _lu(a):
