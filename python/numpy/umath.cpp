@@ -514,8 +514,9 @@ int mixed_loop(PyArrayMethod_Context *ctx, char *const d[], const npy_intp n[], 
 // matmul gufunc (n?,k),(k,m?)->(n?,m?), Float128 or Complex128: one
 // tandra_gemm (tandra_complex_gemm) call per matrix of the stack, NumPy's
 // strides passed through (float128_product, linalg.cpp).  NumPy gives a
-// missing n or m (a 1-D operand) as a dimension of 1, and the output's
-// buffers never overlap an input's other than as it checks for.
+// missing n or m (a 1-D operand) as a dimension of 1; an output that shares
+// memory with an input is safe either way (NumPy copies such an input, and
+// tandra_gemm reads an overlapping operand before it writes C).
 template <int (*Product)(size_t, size_t, size_t, const char *, npy_intp, npy_intp, const char *, npy_intp,
                          npy_intp, char *, npy_intp, npy_intp)>
 int matmul_loop(PyArrayMethod_Context *, char *const d[], const npy_intp dims[], const npy_intp s[],
