@@ -94,7 +94,8 @@ def main():
             ("tandra_numpy float128 a @ v", threads, lambda: ta @ tv, n * n),
             ("tandra_numpy float128 np.dot(a, b)", 1, lambda: np.dot(ta, tb), n ** 3),
             ("tandra_numpy float128 np.dot(x, y), n^2", 1, lambda: np.dot(tx, tx), n * n)):
-        rows.append({"name": name, "threads": t, "terms": terms, "seconds": median_time(function, repeats)})
+        rows.append({"name": name, "threads": t, "terms": terms, "chart": False,
+                     "seconds": median_time(function, repeats)})
     for row in rows:
         row["n"] = n
         row["terms_per_second"] = row["terms"] / row["seconds"]
