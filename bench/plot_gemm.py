@@ -44,6 +44,8 @@ def python_rows(path):
         data = json.load(f)
     rows = []
     for r in data:
+        if not r.get("chart", True):  # the thinner products bench_gemm.py times beside
+            continue
         kind = "float64" if r["name"].startswith("float64") else (
             "tandra" if r["name"].startswith("tandra") else "peer")
         rows.append((r["name"], int(r["threads"]), r["terms_per_second"] / 1e6, kind))

@@ -1,7 +1,9 @@
 """The n x n matrix product from Python: tandra_numpy.linalg.matmul on float128 arrays
-(tandra_gemm on the library's pool), float128 `a @ b` (NumPy's matmul loop: one tandra_array_dot
-per element), xprec's ddouble `a @ b`, and NumPy's float64 `a @ b` (OpenBLAS) on one and two
-threads, the price of 32 digits.
+(tandra_gemm on the library's pool), float128 `a @ b` (NumPy's matmul loop, tandra_gemm too),
+xprec's ddouble `a @ b`, and NumPy's float64 `a @ b` (OpenBLAS) on one and two threads, the price
+of 32 digits.  Then the thinner products NumPy hands the same loops: float128 `a @ v` (matrix by
+vector), `np.dot(a, b)` (one dot function call per element) and `np.dot(x, y)` of two vectors of
+n^2 elements (one dependent sum).
 
 Each is timed as the median wall clock of a few repeats on the same matrix (doubles uniform in
 [-1, 1), seed 2024).  The float64 rows run in child processes, since OpenBLAS reads its thread
@@ -72,7 +74,7 @@ def main():
     threads = len(os.sched_getaffinity(0))  # the pool's default
     rows.append({"name": "tandra_numpy.linalg.matmul", "threads": threads,
                  "seconds": median_time(lambda: tn.linalg.matmul(ta, tb), repeats)})
-    rows.append({"name": "tandra_numpy float128 @", "threads": 1,
+    rows.append({"name": "tandra_numpy float128 @", "threads": threads,
                  "seconds": median_time(lambda: ta @ tb, repeats)})
     try:
         import xprec
@@ -85,8 +87,18 @@ def main():
     for t in (1, 2):
         rows.append(float64_row(n, repeats, t))
     for row in rows:
+        row["terms"] = n ** 3
+    tv, tx = ta[:, 0].copy(), ta.reshape(-1).copy()
+    # a @ v may use the pool; the dot function's products are single elements, on one thread
+    for name, t, function, terms in (
+            ("tandra_numpy float128 a @ v", threads, lambda: ta @ tv, n * n),
+            ("tandra_numpy float128 np.dot(a, b)", 1, lambda: np.dot(ta, tb), n ** 3),
+            ("tandra_numpy float128 np.dot(x, y), n^2", 1, lambda: np.dot(tx, tx), n * n)):
+        rows.append({"name": name, "threads": t, "terms": terms, "chart": False,
+                     "seconds": median_time(function, repeats)})
+    for row in rows:
         row["n"] = n
-        row["terms_per_second"] = n ** 3 / row["seconds"]
+        row["terms_per_second"] = row["terms"] / row["seconds"]
         print(f"{row['name']:40s} threads {row['threads']}  {row['seconds'] * 1e3:10.2f} ms"
               f"  {row['terms_per_second'] / 1e6:10.1f} M terms/s")
     if args.json:

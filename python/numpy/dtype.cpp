@@ -213,21 +213,19 @@ int complex128_setitem(PyArray_Descr *, PyObject *item, char *data)
 
 // ---- element functions --------------------------------------------------------
 
-// np.dot of two vectors (and each row-column product np.dot forms for
-// matrices): the array layer's fixed-order dot product.
+// np.dot of two vectors, and each row-column product np.dot forms for
+// matrices (np.inner and np.tensordot go through np.dot): the 1 x n by n x 1
+// product of tandra_gemm (tandra_complex_gemm), so the same bits as np.matmul.
+// NumPy checks for an exception after its calls (a copy for odd strides can
+// run out of memory).
 void float128_dot(char *a, npy_intp sa, char *b, npy_intp sb, char *out, npy_intp n, void *)
 {
-    store(out, tandra_array_dot_strided(a, sa, b, sb, (size_t)n));
+    float128_product(1, 1, (size_t)n, a, 0, sa, b, sb, 0, out, 0, 0);
 }
 
-// Complex dot: sum of products in index order, one complex multiply and
-// add per term (the class layer's operations).
 void complex128_dot(char *a, npy_intp sa, char *b, npy_intp sb, char *out, npy_intp n, void *)
 {
-    tandra_complex acc = {tandra_from_double(0.0), tandra_from_double(0.0)};
-    for (npy_intp i = 0; i < n; ++i)
-        acc = tandra_complex_add(acc, tandra_complex_mul(load_complex(a + i * sa), load_complex(b + i * sb)));
-    store_complex(out, acc);
+    complex128_product(1, 1, (size_t)n, a, 0, sa, b, sb, 0, out, 0, 0);
 }
 
 npy_bool float128_nonzero(void *data, void *)

@@ -25,6 +25,9 @@
 // the routines run.
 #include "tandra_numpy.hpp"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tandra_linalg.h"
@@ -544,5 +547,118 @@ PyMethodDef linalg_methods[] = {
     {"_cgels", gels<ComplexQr>, METH_VARARGS, "_cgels(a, b) -> info: complex least squares in place (tandra_complex_gels)."},
     {nullptr, nullptr, 0, nullptr},
 };
+
+// ---- products for np.matmul / @ and np.dot -----------------------------------------
+//
+// The matmul loops (umath.cpp) and the descriptors' dot functions (dtype.cpp)
+// hand their operands over as NumPy lays them out: pointers and byte strides.
+// Byte strides that are whole elements, on data at least 8-byte aligned (every
+// array NumPy allocates, and its views), pass to tandra_gemm as element
+// strides; an operand of other strides (a field of a structured array, a view
+// at an odd byte offset) is copied to a compact row-major matrix first, the
+// output computed there and copied out.  The copies move bits only, so the
+// product's bits are tandra_gemm's either way.  A size-1 dimension's stride is
+// never used and counts as 0.
+namespace {
+
+template <class T>
+class ProductOperand {
+public:
+    ProductOperand(const char *data, size_t rows, size_t cols, npy_intp rs, npy_intp cs)
+        : data_(data), rows_(rows), cols_(cols), rs_(rows > 1 ? rs : 0), cs_(cols > 1 ? cs : 0)
+    {
+    }
+    ProductOperand(const ProductOperand &) = delete;
+    ProductOperand &operator=(const ProductOperand &) = delete;
+    ~ProductOperand() { std::free(copy_); }
+
+    // Makes the copy if the strides need one (read: copy the elements in).
+    // false: no memory.
+    bool prepare(bool read)
+    {
+        const npy_intp el = (npy_intp)sizeof(T);
+        if ((uintptr_t)data_ % alignof(double) == 0 && rs_ % el == 0 && cs_ % el == 0)
+            return true;
+        copy_ = (T *)std::malloc(sizeof(T) * (rows_ * cols_ ? rows_ * cols_ : 1));
+        if (copy_ == nullptr)
+            return false;
+        if (read)
+            for (size_t i = 0; i < rows_; ++i)
+                for (size_t j = 0; j < cols_; ++j)
+                    std::memcpy(copy_ + i * cols_ + j, element(i, j), sizeof(T));
+        return true;
+    }
+    // The output's copy back into NumPy's memory.
+    void write_back()
+    {
+        if (copy_ != nullptr)
+            for (size_t i = 0; i < rows_; ++i)
+                for (size_t j = 0; j < cols_; ++j)
+                    std::memcpy(const_cast<char *>(element(i, j)), copy_ + i * cols_ + j, sizeof(T));
+    }
+    T *data() const { return copy_ != nullptr ? copy_ : (T *)const_cast<char *>(data_); }
+    ptrdiff_t rs() const { return copy_ != nullptr ? (ptrdiff_t)cols_ : rs_ / (npy_intp)sizeof(T); }
+    ptrdiff_t cs() const { return copy_ != nullptr ? 1 : cs_ / (npy_intp)sizeof(T); }
+
+private:
+    const char *element(size_t i, size_t j) const { return data_ + (npy_intp)i * rs_ + (npy_intp)j * cs_; }
+
+    const char *data_;
+    size_t rows_, cols_;
+    npy_intp rs_, cs_;
+    T *copy_ = nullptr;
+};
+
+int run_product(size_t m, size_t n, size_t k, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
+                const tandra *b, ptrdiff_t rsb, ptrdiff_t csb, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
+{
+    const tandra one = tandra_from_hi_lo(1.0, 0.0), zero = tandra_from_hi_lo(0.0, 0.0);
+    return tandra_gemm(m, n, k, one, a, rsa, csa, b, rsb, csb, zero, c, rsc, csc);
+}
+
+int run_product(size_t m, size_t n, size_t k, const tandra_complex *a, ptrdiff_t rsa, ptrdiff_t csa,
+                const tandra_complex *b, ptrdiff_t rsb, ptrdiff_t csb, tandra_complex *c, ptrdiff_t rsc,
+                ptrdiff_t csc)
+{
+    const tandra zero = tandra_from_hi_lo(0.0, 0.0);
+    const tandra_complex one = {tandra_from_hi_lo(1.0, 0.0), zero}, czero = {zero, zero};
+    return tandra_complex_gemm(m, n, k, one, a, rsa, csa, b, rsb, csb, czero, c, rsc, csc);
+}
+
+template <class T>
+int strided_product(size_t m, size_t n, size_t k, const char *a, npy_intp rsa, npy_intp csa, const char *b,
+                    npy_intp rsb, npy_intp csb, char *c, npy_intp rsc, npy_intp csc)
+{
+    if (m == 0 || n == 0)
+        return 0;
+    ProductOperand<T> ma(a, m, k, rsa, csa), mb(b, k, n, rsb, csb), mc(c, m, n, rsc, csc);
+    int info = TANDRA_LINALG_ENOMEM;
+    if (ma.prepare(true) && mb.prepare(true) && mc.prepare(false)) {
+        info = run_product(m, n, k, ma.data(), ma.rs(), ma.cs(), mb.data(), mb.rs(), mb.cs(), mc.data(), mc.rs(),
+                           mc.cs());
+        if (info == TANDRA_LINALG_OK)
+            mc.write_back();
+    }
+    if (info == TANDRA_LINALG_OK)
+        return 0;
+    PyGILState_STATE gil = PyGILState_Ensure();
+    PyErr_NoMemory();
+    PyGILState_Release(gil);
+    return -1;
+}
+
+} // namespace
+
+int float128_product(size_t m, size_t n, size_t k, const char *a, npy_intp rsa, npy_intp csa, const char *b,
+                     npy_intp rsb, npy_intp csb, char *c, npy_intp rsc, npy_intp csc)
+{
+    return strided_product<tandra>(m, n, k, a, rsa, csa, b, rsb, csb, c, rsc, csc);
+}
+
+int complex128_product(size_t m, size_t n, size_t k, const char *a, npy_intp rsa, npy_intp csa, const char *b,
+                       npy_intp rsb, npy_intp csb, char *c, npy_intp rsc, npy_intp csc)
+{
+    return strided_product<tandra_complex>(m, n, k, a, rsa, csa, b, rsb, csb, c, rsc, csc);
+}
 
 } // namespace tandra_numpy

@@ -142,6 +142,17 @@ int init_special_ufuncs(PyObject *module); // the module's own ufuncs: erf, erfc
 // module before its Python part (tandra_numpy_linalg.py) is imported.
 extern PyMethodDef linalg_methods[];
 
+// C = A B, A m x k, B k x n, each given by its data pointer and NumPy's byte
+// strides (rows, then columns), on tandra_gemm (Float128) or
+// tandra_complex_gemm (Complex128): alpha 1, beta 0, so element (i, j) is the
+// sum over p in increasing order from zero, one multiply and one add per term.
+// Any strides (odd ones through a copy).  Called without the GIL: returns 0,
+// or -1 with MemoryError set (the GIL taken for it).  linalg.cpp.
+int float128_product(size_t m, size_t n, size_t k, const char *a, npy_intp rsa, npy_intp csa, const char *b,
+                     npy_intp rsb, npy_intp csb, char *c, npy_intp rsc, npy_intp csc);
+int complex128_product(size_t m, size_t n, size_t k, const char *a, npy_intp rsa, npy_intp csa, const char *b,
+                       npy_intp rsb, npy_intp csb, char *c, npy_intp rsc, npy_intp csc);
+
 // The DType specs' cast lists (filled by casts.cpp).
 PyArrayMethod_Spec **float128_casts();
 PyArrayMethod_Spec **complex128_casts();

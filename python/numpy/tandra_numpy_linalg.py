@@ -26,9 +26,8 @@ np.linalg's LAPACK would return NaN.
 matmul's bits: each element is sum_k a_ik b_kj in increasing k from zero, one tandra_mul and one
 tandra_add per term (tandra_gemm's contract; for Complex128 tandra_complex_mul and
 tandra_complex_add, tandra_complex_gemm's), the same on every instruction-set level and thread
-count.  np.matmul, @ and np.dot on Float128 arrays keep their own order (the array
-layer's eight-accumulator dot product over k), so for k >= 8 their last bits may differ from
-this function's.
+count.  np.matmul, @ and np.dot on Float128 and Complex128 arrays run on the same routines and
+give the same bits.
 """
 
 from collections import namedtuple
@@ -99,30 +98,13 @@ def _identity(n, dtype=_F):
 
 def matmul(a, b):
     """np.matmul(a, b) for Float128 arrays on tandra_gemm (Complex128 on tandra_complex_gemm when
-    either operand is complex): 1-D operands promoted as np.matmul does, stacks broadcast.  Bits:
-    see the module's text."""
+    either operand is complex): 1-D operands promoted as np.matmul does, stacks broadcast.  Other
+    real dtypes are converted to Float128 first; then it is np.matmul itself, whose loop for these
+    dtypes calls tandra_gemm per matrix.  Bits: see the module's text."""
     a, b = _common(a, b)
     if a.ndim == 0 or b.ndim == 0:
         raise ValueError("matmul: Input operand does not have enough dimensions")
-    row, column = a.ndim == 1, b.ndim == 1
-    if row:
-        a = a[np.newaxis, :]
-    if column:
-        b = b[:, np.newaxis]
-    if a.shape[-1] != b.shape[-2]:
-        raise ValueError(f"matmul: the shared dimension differs ({a.shape[-1]} and {b.shape[-2]})")
-    batch = np.broadcast_shapes(a.shape[:-2], b.shape[:-2])
-    a = _whole_elements(np.broadcast_to(a, batch + a.shape[-2:]))
-    b = _whole_elements(np.broadcast_to(b, batch + b.shape[-2:]))
-    out = np.empty(batch + (a.shape[-2], b.shape[-1]), dtype=a.dtype)
-    gemm = _tn._cgemm if a.dtype == _C else _tn._gemm
-    for index in np.ndindex(batch):
-        gemm(a[index], b[index], out[index])
-    if row:
-        out = out[..., 0, :]
-    if column:
-        out = out[..., 0]
-    return out[()] if out.ndim == 0 else out
+    return np.matmul(a, b)
 
 
 def _lu(a):
@@ -577,3 +559,30 @@ def lstsq(a, b, rcond=None):
     if vector:
         x = x[:, 0]
     return x, residuals, rank, s
+
+
+# ---- np.vdot on Complex128 ----------------------------------------------------------------
+# NumPy's vdot conjugates the first operand itself for its own complex types only; for any other
+# dtype it calls the dtype's dot function on the flattened operands, and that function cannot
+# tell vdot from dot: np.vdot of Complex128 arrays would be their np.dot, without the conjugate.
+# numpy.vdot is therefore wrapped (once, when this module is imported): a call whose operands
+# meet in Complex128 conjugates the complex first operand before NumPy's vdot; every other call
+# is NumPy's unchanged.
+
+def _wrap_vdot(numpy_vdot):
+    def vdot(a, b, /):
+        if _C in (getattr(a, "dtype", None), getattr(b, "dtype", None)):
+            a = np.asarray(a)
+            if a.dtype == _C or a.dtype.kind == "c":
+                a = np.conjugate(a)
+        return numpy_vdot(a, b)
+
+    vdot.__doc__ = numpy_vdot.__doc__
+    vdot.__name__ = vdot.__qualname__ = "vdot"
+    vdot.__module__ = "numpy"
+    vdot._tandra_numpy_vdot = numpy_vdot  # NumPy's own
+    return vdot
+
+
+if not hasattr(np.vdot, "_tandra_numpy_vdot"):
+    np.vdot = _wrap_vdot(np.vdot)

@@ -25,10 +25,11 @@
 //    order, one tandra_add per element -- also fixed, but not the array
 //    layer's blocked order.
 //  - np.cumsum / np.add.accumulate: index order, one tandra_add per element.
-//  - np.dot (through the descriptor's dot function) and np.matmul/@ (a loop
-//    of the matmul gufunc): each output element is tandra_array_dot over the
-//    shared axis.  Complex dot and matmul: complex products added in index
-//    order.
+//  - np.dot (through the descriptor's dot function, one output element per
+//    call) and np.matmul/@ (the matmul gufunc, one matrix of the stack per
+//    call): tandra_gemm's (tandra_complex_gemm's) bits, each output element
+//    the sum over the shared axis in increasing order from zero, one
+//    multiply and one add per term.
 //  - np.mean: np.sum's order, then one division by the count.
 //
 // Floating-point flags: the double-double formulas raise inexact, overflow
@@ -510,20 +511,23 @@ int mixed_loop(PyArrayMethod_Context *ctx, char *const d[], const npy_intp n[], 
     return binary_loop<K>(ctx, d, n, s, aux);
 }
 
-// matmul gufunc (n?,k),(k,m?)->(n?,m?): each output element is the array
-// layer's dot product over k.
-int float128_matmul_loop(PyArrayMethod_Context *, char *const d[], const npy_intp dims[],
-                         const npy_intp s[], NpyAuxData *)
+// matmul gufunc (n?,k),(k,m?)->(n?,m?), Float128 or Complex128: one
+// tandra_gemm (tandra_complex_gemm) call per matrix of the stack, NumPy's
+// strides passed through (float128_product, linalg.cpp).  NumPy gives a
+// missing n or m (a 1-D operand) as a dimension of 1; an output that shares
+// memory with an input is safe either way (NumPy copies such an input, and
+// tandra_gemm reads an overlapping operand before it writes C).
+template <int (*Product)(size_t, size_t, size_t, const char *, npy_intp, npy_intp, const char *, npy_intp,
+                         npy_intp, char *, npy_intp, npy_intp)>
+int matmul_loop(PyArrayMethod_Context *, char *const d[], const npy_intp dims[], const npy_intp s[],
+                NpyAuxData *)
 {
-    npy_intp outer = dims[0], n = dims[1], k = dims[2], m = dims[3];
-    for (npy_intp o = 0; o < outer; ++o) {
-        const char *a = d[0] + o * s[0], *b = d[1] + o * s[1];
-        char *c = d[2] + o * s[2];
-        for (npy_intp i = 0; i < n; ++i)
-            for (npy_intp j = 0; j < m; ++j)
-                store(c + i * s[7] + j * s[8],
-                      tandra_array_dot_strided(a + i * s[3], s[4], b + j * s[6], s[5], (size_t)k));
-    }
+    const npy_intp outer = dims[0], n = dims[1], k = dims[2], m = dims[3];
+    for (npy_intp o = 0; o < outer; ++o)
+        if (Product((size_t)n, (size_t)m, (size_t)k, d[0] + o * s[0], s[3], s[4], d[1] + o * s[1], s[5], s[6],
+                    d[2] + o * s[2], s[7], s[8])
+            < 0)
+            return -1;
     return 0;
 }
 
@@ -645,25 +649,6 @@ int c_classify_loop(PyArrayMethod_Context *, char *const d[], const npy_intp n[]
     char *out = d[1];
     for (npy_intp i = 0; i < n[0]; ++i, x += s[0], out += s[1])
         *out = (char)F(cload(x));
-    return 0;
-}
-
-// Complex sums and products, reductions included: index order.
-int c_matmul_loop(PyArrayMethod_Context *, char *const d[], const npy_intp dims[], const npy_intp s[],
-                  NpyAuxData *)
-{
-    npy_intp outer = dims[0], n = dims[1], k = dims[2], m = dims[3];
-    for (npy_intp o = 0; o < outer; ++o) {
-        const char *a = d[0] + o * s[0], *b = d[1] + o * s[1];
-        char *c = d[2] + o * s[2];
-        for (npy_intp i = 0; i < n; ++i)
-            for (npy_intp j = 0; j < m; ++j) {
-                complex128 acc;
-                for (npy_intp l = 0; l < k; ++l)
-                    acc += cload(a + i * s[3] + l * s[4]) * cload(b + l * s[5] + j * s[6]);
-                cstore(c + i * s[7] + j * s[8], acc);
-            }
-    }
     return 0;
 }
 
@@ -1047,7 +1032,7 @@ int init_ufuncs(PyObject *numpy)
         {"isinf", {F, B}, 1, &classify_loop<tandra_array_isinf_strided>},
         {"isfinite", {F, B}, 1, &classify_loop<tandra_array_isfinite_strided>},
         {"signbit", {F, B}, 1, &signbit_loop},
-        {"matmul", {F, F, F}, 2, &float128_matmul_loop},
+        {"matmul", {F, F, F}, 2, &matmul_loop<float128_product>},
         {"log1p", {F, F}, 1, &unary_loop<tandra_array_log1p_strided>},
         {"expm1", {F, F}, 1, &unary_loop<tandra_array_expm1_strided>},
         {"log2", {F, F}, 1, &unary_loop<tandra_array_log2_strided>},
@@ -1116,7 +1101,7 @@ int init_ufuncs(PyObject *numpy)
         {"isnan", {C, B}, 1, &c_classify_loop<c_isnan>},
         {"isinf", {C, B}, 1, &c_classify_loop<c_isinf>},
         {"isfinite", {C, B}, 1, &c_classify_loop<c_isfinite>},
-        {"matmul", {C, C, C}, 2, &c_matmul_loop},
+        {"matmul", {C, C, C}, 2, &matmul_loop<complex128_product>},
     };
     for (const Loop &l : loops)
         if (add_loop(l) < 0)

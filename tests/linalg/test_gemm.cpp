@@ -451,4 +451,29 @@ TEST(ComplexGemm, SpecialValuesGiveTheScalarLoopsBits)
     }
 }
 
+// A single column of C is the loop run directly, four rows side by side, in
+// blocks of rows over the threads: rows that end inside a group of four, a
+// product large enough to leave the serial size (230 x 517 terms), and the
+// update form of the factorizations through getrf's one-column panels.
+TEST(Gemm, OneColumnHasTheLoopsBitsOnEveryThreadCount)
+{
+    std::mt19937_64 rng(31);
+    for (size_t m : {1, 2, 5, 230}) {
+        const size_t k = 517;
+        View a = make_view(m, k, ROW, [&](size_t, size_t) { return random_entry(rng); });
+        View b = make_view(k, 1, REVERSED, [&](size_t, size_t) { return random_entry(rng); });
+        View c0 = make_view(m, 1, GENERAL, [&](size_t, size_t) { return random_entry(rng); });
+        tandra alpha = random_entry(rng), beta = random_entry(rng);
+        View expect = c0;
+        reference_gemm(alpha, a, b, beta, expect, k);
+        for (int level : levels())
+            for (int threads : {1, 2, 3}) {
+                Setting s(level, threads);
+                View c = c0;
+                ASSERT_EQ(call_gemm(alpha, a, b, beta, c, k), 0);
+                ASSERT_TRUE(same_storage(c, expect)) << m << " rows, level " << level << " threads " << threads;
+            }
+    }
+}
+
 } // namespace

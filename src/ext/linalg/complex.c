@@ -72,6 +72,18 @@ static tandra_complex cdot_in_order(const cgemm_job *g, tandra_complex s, size_t
     return s;
 }
 
+/* c <- alpha s + beta c, as the contract writes it (C not read when beta
+ * is zero). */
+static void cstore_scaled(const cgemm_job *g, tandra_complex *c, tandra_complex sum)
+{
+    tandra_complex r = c_is_one(g->alpha) ? sum : tandra_complex_mul(g->alpha, sum);
+    if (!_tandra_cis_zero(g->beta)) {
+        tandra_complex cij = _tandra_cload_el(c);
+        r = tandra_complex_add(r, c_is_one(g->beta) ? cij : tandra_complex_mul(g->beta, cij));
+    }
+    _tandra_cstore_el(c, r);
+}
+
 /* Packs rows [r0, r0 + rows) x columns [c0, c0 + cols) of a strided complex
  * matrix into the complex kernel's panels of `width` rows: the real parts
  * and the imaginary parts are each a real matrix of twice the strides,
@@ -147,17 +159,10 @@ static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, d
                             !isfinite(w[2 * CPLANE]) || !isfinite(w[3 * CPLANE])))
                 sum = cdot_in_order(g, g->update ? _tandra_cload_el(c) : _tandra_czero(), i0 + i,
                                     j0 + j);
-            if (g->update) {
+            if (g->update)
                 _tandra_cstore_el(c, sum);
-                continue;
-            }
-            r = c_is_one(g->alpha) ? sum : tandra_complex_mul(g->alpha, sum);
-            if (!_tandra_cis_zero(g->beta)) {
-                tandra_complex cij = _tandra_cload_el(c);
-                r = tandra_complex_add(r, c_is_one(g->beta) ? cij
-                                                            : tandra_complex_mul(g->beta, cij));
-            }
-            _tandra_cstore_el(c, r);
+            else
+                cstore_scaled(g, c, sum);
         }
 }
 
@@ -192,6 +197,10 @@ static int run_cgemm(int update, size_t m, size_t n, size_t k, tandra_complex al
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
     g.update = update;
     g.lv = _tandra_gemm_current_level();
+    if (m == 1 && n == 1 && !update) { /* a dot product: the loop on one chain, as tandra_gemm's */
+        cstore_scaled(&g, c, _tandra_cis_zero(alpha) ? _tandra_czero() : cdot_in_order(&g, _tandra_czero(), 0, 0));
+        return TANDRA_LINALG_OK;
+    }
     return _tandra_run_blocks(m, n, CMB, CNB, (double)m * (double)n * (double)k < C_SERIAL_TERMS,
                               C_SCRATCH, cgemm_block, &g);
 }

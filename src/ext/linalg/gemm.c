@@ -13,7 +13,14 @@
  * C <- C - A B starts the sums from C instead and packs A negated, so that
  * each element takes its terms one by one after the ones before.  The
  * packing, the level's kernels and the cut of C into blocks on the pool
- * serve the complex product too (complex.c). */
+ * serve the complex product too (complex.c).
+ *
+ * A product with a single column of C (matrix-vector, or a dot product, as
+ * NumPy's np.dot asks for one element at a time) would use one of the
+ * kernel's nr lanes: its elements are the scalar loop itself instead, a few
+ * independent sums side by side, on the same blocks of C and threads.  (A
+ * single row keeps the kernel: its mr rows waste less, and it measures
+ * faster than the loop.) */
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -230,6 +237,46 @@ static void gemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, do
         }
 }
 
+/* A block of a product with one column of C: the contract's
+ * loop for each element, THIN_CHAINS elements side by side (independent
+ * sums, whose operations the processor overlaps).  Alpha zero, outside the
+ * update: A and B are not read. */
+enum { THIN_CHAINS = 4 };
+
+static void thin_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
+{
+    const gemm_job *g = (const gemm_job *)ctx;
+    const size_t count = mm * nn, k = g->update || !_tandra_is_zero(g->alpha) ? g->k : 0;
+    size_t e, p, q;
+    (void)scratch;
+    for (e = 0; e < count; e += THIN_CHAINS) {
+        const size_t w = count - e < THIN_CHAINS ? count - e : THIN_CHAINS;
+        const tandra *arow[THIN_CHAINS], *bcol[THIN_CHAINS];
+        tandra *cij[THIN_CHAINS], s[THIN_CHAINS];
+        for (q = 0; q < w; ++q) {
+            const size_t i = i0 + (e + q) / nn, j = j0 + (e + q) % nn;
+            arow[q] = _tandra_cat(g->a, g->rsa, g->csa, i, 0);
+            bcol[q] = _tandra_cat(g->b, g->rsb, g->csb, 0, j);
+            cij[q] = _tandra_at(g->c, g->rsc, g->csc, i, j);
+            s[q] = g->update ? _tandra_load_el(cij[q]) : tandra_from_double(0.0);
+        }
+        if (w == 1) /* without the lanes' loop around it */
+            s[0] = dot_in_order(s[0], g->update, k, arow[0], g->csa, bcol[0], g->rsb);
+        else
+            for (p = 0; p < k; ++p)
+                for (q = 0; q < w; ++q) {
+                    tandra ap = _tandra_load_el(arow[q] + (ptrdiff_t)p * g->csa);
+                    s[q] = tandra_add(s[q], tandra_mul(g->update ? tandra_neg(ap) : ap,
+                                                       _tandra_load_el(bcol[q] + (ptrdiff_t)p * g->rsb)));
+                }
+        for (q = 0; q < w; ++q)
+            if (g->update)
+                _tandra_store_el(cij[q], s[q]);
+            else
+                store_scaled(cij[q], s[q], g->alpha, g->beta);
+    }
+}
+
 /* The blocked product, either form (update: C <- C - A B). */
 static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
                     ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb, ptrdiff_t csb,
@@ -244,6 +291,9 @@ static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, cons
     g.update = update;
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
+    if (n == 1)
+        return _tandra_run_blocks(m, n, MC, NC, (double)m * (double)n * (double)k < SERIAL_TERMS, 0,
+                                  thin_block, &g);
     g.lv = _tandra_gemm_current_level();
     mc = m < MC ? round_up(m, (size_t)g.lv->mr) : MC;
     nc = n < NC ? round_up(n, (size_t)g.lv->nr) : NC;

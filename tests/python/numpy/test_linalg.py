@@ -124,10 +124,131 @@ def test_matmul_shapes_and_broadcasting(rng):
         la.matmul(v, tn.float128(1))
 
 
-def test_matmul_short_sums_agree_with_np_matmul(rng):
-    # for k < 8 the array layer's dot product is the plain increasing-k sum too
-    a, b = random_f128(rng, (4, 7)), random_f128(rng, (7, 3))
-    np.testing.assert_array_equal(pairs(la.matmul(a, b)), pairs(a @ b))
+# ---- np.matmul, @ and np.dot: tandra_gemm's bits ----------------------------------------
+
+def loop_product(a, b):
+    """The loop of tandra_gemm's contract with the scalar module's + and * (complex when
+    either operand is), from zero, as a 2-D array of the operands' result dtype."""
+    dtype = C128 if C128 in (a.dtype, b.dtype) else F128
+    zero = tandra.Complex128(0) if dtype == C128 else tandra.Float128(0)
+    ta, tb = [as_tandra(row) for row in a], [as_tandra(row) for row in b]
+    out = np.empty((a.shape[0], b.shape[1]), dtype=dtype)
+    for i in range(a.shape[0]):
+        for j in range(b.shape[1]):
+            s = zero
+            for p in range(a.shape[1]):
+                s = s + ta[i][p] * tb[p][j]
+            out[i, j] = s
+    return out
+
+
+def bits(x):
+    """Every word of a Float128 or Complex128 array (or scalar) as uint64 bit patterns."""
+    return np.ascontiguousarray(np.asarray(x, dtype=x.dtype)).view(np.uint64)
+
+
+def odd_strided(x):
+    """x as the field of a structured array: byte strides that are not whole elements."""
+    rec = np.zeros(x.shape, dtype=[("pad", "i1"), ("v", x.dtype)])
+    rec["v"] = x
+    assert x.size == 0 or rec["v"].strides[-1] % 16 != 0
+    return rec["v"]
+
+
+def numpy_products(a, b):
+    """a @ b, np.matmul and np.dot (2-D operands), and the same with the operands
+    Fortran-ordered, as reversed strided views, and at byte strides of a structured field."""
+    big_a = np.zeros((2 * a.shape[0] + 1, 3 * a.shape[1] + 1), dtype=a.dtype)
+    view_a = big_a[::-2, ::3][:a.shape[0], :a.shape[1]]
+    view_a[...] = a
+    return {"@": a @ b, "matmul": np.matmul(a, b), "dot": np.dot(a, b),
+            "fortran": np.asfortranarray(a) @ np.asfortranarray(b), "transposed": a @ b.T.copy().T,
+            "views": view_a @ np.flipud(np.flipud(b).copy()), "odd strides": odd_strided(a) @ odd_strided(b),
+            "dot odd strides": np.dot(odd_strided(a), b)}
+
+
+@pytest.mark.parametrize("m,k,n", [(1, 1, 1), (4, 7, 3), (5, 9, 4), (9, 33, 10), (2, 0, 3)])
+def test_np_matmul_and_dot_have_the_loop_bits(rng, m, k, n):
+    # k >= 8 is where the array layer's eight-accumulator dot product would differ
+    a, b = random_f128(rng, (m, k)), random_f128(rng, (k, n))
+    want = bits(loop_product(a, b))
+    for name, got in numpy_products(a, b).items():
+        assert got.dtype == F128 and got.shape == (m, n), name
+        np.testing.assert_array_equal(bits(got), want, err_msg=name)
+    np.testing.assert_array_equal(bits(la.matmul(a, b)), want)
+
+
+def test_np_matmul_complex_has_the_loop_bits(rng):
+    a, b = random_c128(rng, (4, 11)), random_c128(rng, (11, 3))
+    want = bits(loop_product(a, b))
+    for name, got in numpy_products(a, b).items():
+        assert got.dtype == C128, name
+        np.testing.assert_array_equal(bits(got), want, err_msg=name)
+    real = random_f128(rng, (11, 2))
+    np.testing.assert_array_equal(bits(a @ real), bits(loop_product(a, real.astype(C128))))
+    v = random_c128(rng, 11)
+    np.testing.assert_array_equal(bits(v @ b), bits(loop_product(v[np.newaxis], b)[0]))
+    np.testing.assert_array_equal(bits(np.dot(v, v)), bits(loop_product(v[np.newaxis], v[:, np.newaxis])[0]))
+
+
+def test_np_vdot_conjugates_complex128(rng):
+    # NumPy's vdot hands a user dtype's dot function the operands unconjugated
+    a, b = random_c128(rng, (3, 4)), random_c128(rng, 12)
+    want = bits(np.array([np.dot(np.conjugate(a).ravel(), b)]))
+    np.testing.assert_array_equal(bits(np.array([np.vdot(a, b)])), want)
+    z, w = np.array([1 + 2j, 3 - 1j]), np.array([2 - 1j, 1j])
+    for x, y in ((z.astype(C128), w.astype(C128)), (z, w.astype(C128)), (z.astype(C128), w)):
+        assert complex(np.vdot(x, y)) == np.vdot(z, w) == -1 - 2j
+    assert np.vdot(np.arange(3.0), np.arange(3.0)) == 5.0  # other dtypes: NumPy's own
+
+
+def test_np_matmul_vectors_as_numpy_defines_them(rng):
+    a, v, w = random_f128(rng, (6, 12)), random_f128(rng, 12), random_f128(rng, 6)
+    col, row = loop_product(a, v[:, np.newaxis])[:, 0], loop_product(w[np.newaxis], a)[0]
+    inner = loop_product(v[np.newaxis], v[:, np.newaxis])[0]
+    for got, want, shape in ((a @ v, col, (6,)), (np.dot(a, v), col, (6,)), (w @ a, row, (12,)),
+                             (np.dot(w, a), row, (12,)), (np.inner(a, v), col, (6,))):
+        assert got.shape == shape
+        np.testing.assert_array_equal(bits(got), bits(want))
+    for got in (v @ v, np.dot(v, v), np.matmul(v, v), np.inner(v, v), np.vdot(v, v)):
+        assert isinstance(got, tn.float128)
+        np.testing.assert_array_equal(bits(np.array([got])), bits(inner))
+
+
+def test_np_matmul_stacks_broadcast_and_out(rng):
+    a, b = random_f128(rng, (2, 1, 3, 9)), random_f128(rng, (5, 9, 2))
+    c = a @ b
+    assert c.shape == (2, 5, 3, 2)
+    for i in range(2):
+        for j in range(5):
+            np.testing.assert_array_equal(bits(c[i, j]), bits(loop_product(a[i, 0], b[j])))
+    # out=: a fresh array, a strided view of a larger one, the odd strides of a field
+    out = np.empty((2, 5, 3, 2), dtype=F128)
+    assert np.matmul(a, b, out=out) is out
+    np.testing.assert_array_equal(bits(out), bits(c))
+    big = np.zeros((2, 5, 6, 2), dtype=F128)
+    np.matmul(a, b, out=big[:, :, ::2])
+    np.testing.assert_array_equal(bits(big[:, :, ::2]), bits(c))
+    assert not np.any(big[:, :, 1::2])
+    field = odd_strided(np.zeros((2, 5, 3, 2), dtype=F128))
+    np.matmul(a, b, out=field)
+    np.testing.assert_array_equal(bits(field), bits(c))
+    # out= the input itself: read before written
+    s = random_f128(rng, (4, 4))
+    want = bits(loop_product(s, s))
+    np.matmul(s, s, out=s)
+    np.testing.assert_array_equal(bits(s), want)
+
+
+def test_np_matmul_empty_dimensions():
+    e = np.ones((2, 0), dtype=F128) @ np.ones((0, 3), dtype=F128)
+    assert e.shape == (2, 3)
+    np.testing.assert_array_equal(bits(e), np.zeros((2, 6), dtype=np.uint64))  # +0, not -0
+    assert (np.ones((0, 3), dtype=F128) @ np.ones((3, 2), dtype=F128)).shape == (0, 2)
+    assert (np.ones((3, 0, 4), dtype=F128) @ np.ones((4, 5), dtype=F128)).shape == (3, 0, 5)
+    assert (np.ones((0, 2, 4), dtype=C128) @ np.ones((4, 5), dtype=C128)).shape == (0, 2, 5)
+    z = np.dot(np.ones(0, dtype=C128), np.ones(0, dtype=C128))
+    np.testing.assert_array_equal(bits(np.array([z])), np.zeros(4, dtype=np.uint64))
 
 
 # ---- solve, inv, det, slogdet ----------------------------------------------------------

@@ -69,7 +69,8 @@ def test_sum_and_dot_accuracy(data):
     assert np.matmul(x, y) == d and (x @ y) == d
 
 
-def test_matrix_products_use_the_vector_dot(data):
+def test_matrix_products_are_row_column_dot_products(data):
+    # every element of a @ b is np.dot of a row and a column (both tandra_gemm's loop)
     x, y = data
     a = x[:60].reshape(6, 10)
     b = y[:40].reshape(10, 4)
