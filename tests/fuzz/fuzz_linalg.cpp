@@ -14,8 +14,8 @@
 //              0xff: a raw pair of 16 bytes follows)
 // Sizes stay small so that an input costs well under a millisecond: the
 // product then runs on one thread whatever the setting (below 48^3 terms)
-// and getrf within its first panel; the unit tests (tests/linalg) cover
-// the blocked and threaded paths with their own matrices.
+// and getrf in few levels of its recursion; the unit tests (tests/linalg)
+// cover the deeper and threaded paths with their own matrices.
 //
 // Checked, at every instruction-set level the CPU has with 1 thread, and
 // at the best level with 2 (no crash or sanitizer report):
@@ -25,9 +25,9 @@
 //         NaN garbage must not show), read from A and B as they were
 //         before the call (C overlapping A or B);
 //   getrf: the status, the pivots and the bits of L and U are those of the
-//         header's algorithm written out plainly (panels of 64, pivot the
+//         header's unblocked algorithm written out plainly (pivot the
 //         first largest magnitude with NaN largest, a zero pivot's column
-//         not divided, U12 by substitution, A22 by the product's loop);
+//         not divided, each later element plus (-l) u, column by column);
 // and no element outside a matrix (gaps of a strided layout, guard
 // elements before and after, the pivot array's guards) or of a read-only
 // operand changes.  A NaN word matches any NaN (its payload is the
@@ -238,47 +238,33 @@ bool better_pivot(tandra x, tandra best)
     return !tandra_isnan(best) && tandra_gt(tandra_abs(x), tandra_abs(best));
 }
 
-// The header's LU, on a copy: panels of 64 columns, each unblocked; then
-// U12 = L11^-1 A12 (unit lower substitution, column by column) and
-// A22 <- A22 - L21 U12 as tandra_gemm's loop with alpha = -1, beta = 1.
+// The header's LU, on a copy: unblocked, column by column (the first
+// largest pivot, the rows exchanged, l_ij = a_ij / u_jj, then
+// a_ik <- a_ik + (-l_ij) u_jk for every later column).
 int lu_reference(Matrix &a, std::vector<size_t> &piv)
 {
-    const size_t m = a.rows, n = a.cols, kmax = m < n ? m : n, nb = 64;
+    const size_t m = a.rows, n = a.cols, kmax = m < n ? m : n;
     int info = 0;
-    for (size_t j0 = 0; j0 < kmax; j0 += nb) {
-        size_t j1 = kmax - j0 < nb ? kmax : j0 + nb;
-        for (size_t j = j0; j < j1; ++j) {
-            size_t p = j;
-            for (size_t i = j + 1; i < m; ++i)
-                if (better_pivot(a.at(i, j), a.at(p, j)))
-                    p = i;
-            piv[j] = p;
-            for (size_t c = 0; c < n && p != j; ++c) {
-                tandra t = a.at(j, c);
-                a.at(j, c) = a.at(p, c);
-                a.at(p, c) = t;
-            }
-            tandra u = a.at(j, j);
-            if ((is_zero(u) || tandra_isnan(u)) && info == 0)
-                info = (int)(j + 1);
-            if (!is_zero(u))
-                for (size_t i = j + 1; i < m; ++i)
-                    a.at(i, j) = tandra_div(a.at(i, j), u);
-            for (size_t c = j + 1; c < j1; ++c)
-                for (size_t i = j + 1; i < m; ++i)
-                    a.at(i, c) = tandra_sub(a.at(i, c), tandra_mul(a.at(i, j), a.at(j, c)));
+    for (size_t j = 0; j < kmax; ++j) {
+        size_t p = j;
+        for (size_t i = j + 1; i < m; ++i)
+            if (better_pivot(a.at(i, j), a.at(p, j)))
+                p = i;
+        piv[j] = p;
+        for (size_t c = 0; c < n && p != j; ++c) {
+            tandra t = a.at(j, c);
+            a.at(j, c) = a.at(p, c);
+            a.at(p, c) = t;
         }
-        for (size_t c = j1; c < n; ++c)
-            for (size_t i = j0; i < j1; ++i)
-                for (size_t r = i + 1; r < j1; ++r)
-                    a.at(r, c) = tandra_sub(a.at(r, c), tandra_mul(a.at(r, i), a.at(i, c)));
-        for (size_t i = j1; i < m; ++i)
-            for (size_t c = j1; c < n; ++c) {
-                tandra s = pair(0.0, 0.0);
-                for (size_t p = j0; p < j1; ++p)
-                    s = tandra_add(s, tandra_mul(a.at(i, p), a.at(p, c)));
-                a.at(i, c) = tandra_add(tandra_mul(pair(-1.0, 0.0), s), a.at(i, c));
-            }
+        tandra u = a.at(j, j);
+        if ((is_zero(u) || tandra_isnan(u)) && info == 0)
+            info = (int)(j + 1);
+        if (!is_zero(u))
+            for (size_t i = j + 1; i < m; ++i)
+                a.at(i, j) = tandra_div(a.at(i, j), u);
+        for (size_t c = j + 1; c < n; ++c)
+            for (size_t i = j + 1; i < m; ++i)
+                a.at(i, c) = tandra_add(a.at(i, c), tandra_mul(tandra_neg(a.at(i, j)), a.at(j, c)));
     }
     return info;
 }
