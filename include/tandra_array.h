@@ -218,6 +218,14 @@ TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(tan)
 TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(sinh)
 TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(cosh)
 TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(tanh)
+/* The inverse functions (tnd::asin ... tnd::atanh: principal branches, the
+ * cuts' signed zeros) run element by element on the class layer. */
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(asin)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(acos)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(atan)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(asinh)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(acosh)
+TANDRA_ARRAY_DECLARE_COMPLEX_UNARY(atanh)
 
 /* out[i] = |x[i]| (tandra_complex_abs) or |x[i]|^2 (tandra_complex_abs_sqr),
  * a Float128 array. */

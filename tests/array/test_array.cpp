@@ -777,6 +777,7 @@ struct ComplexBinaryOp {
 const ComplexUnaryOp complex_unary_ops[] = {
     CUNARY(exp), CUNARY(log), CUNARY(sqrt), CUNARY(sin), CUNARY(cos),
     CUNARY(tan), CUNARY(sinh), CUNARY(cosh), CUNARY(tanh),
+    CUNARY(asin), CUNARY(acos), CUNARY(atan), CUNARY(asinh), CUNARY(acosh), CUNARY(atanh),
 };
 #undef CUNARY
 

@@ -257,6 +257,12 @@ void check_complex(const std::vector<tandra> &a, const std::vector<tandra> &b, b
         {"tanh", tandra_array_complex_tanh_strided, [](Z z) { return tnd::tanh(z); }, true},
         {"log", tandra_array_complex_log_strided, [](Z z) { return tnd::log(z); }, false},
         {"sqrt", tandra_array_complex_sqrt_strided, [](Z z) { return tnd::sqrt(z); }, false},
+        {"asin", tandra_array_complex_asin_strided, [](Z z) { return tnd::asin(z); }, false},
+        {"acos", tandra_array_complex_acos_strided, [](Z z) { return tnd::acos(z); }, false},
+        {"atan", tandra_array_complex_atan_strided, [](Z z) { return tnd::atan(z); }, false},
+        {"asinh", tandra_array_complex_asinh_strided, [](Z z) { return tnd::asinh(z); }, false},
+        {"acosh", tandra_array_complex_acosh_strided, [](Z z) { return tnd::acosh(z); }, false},
+        {"atanh", tandra_array_complex_atanh_strided, [](Z z) { return tnd::atanh(z); }, false},
     };
     for (size_t i = 0; i < n; ++i)
         std::memcpy(s0 + i * 40, &za[i], sizeof(tandra_complex));

@@ -152,6 +152,22 @@ complex128 class_exp(const complex128 &z) { return tnd::exp(z); }
 complex128 class_log(const complex128 &z) { return tnd::log(z); }
 complex128 class_sqrt(const complex128 &z) { return tnd::sqrt(z); }
 complex128 class_pow(const complex128 &a, const complex128 &b) { return tnd::pow(a, b); }
+complex128 class_asin(const complex128 &z) { return tnd::asin(z); }
+complex128 class_acos(const complex128 &z) { return tnd::acos(z); }
+complex128 class_atan(const complex128 &z) { return tnd::atan(z); }
+complex128 class_asinh(const complex128 &z) { return tnd::asinh(z); }
+complex128 class_acosh(const complex128 &z) { return tnd::acosh(z); }
+complex128 class_atanh(const complex128 &z) { return tnd::atanh(z); }
+
+// The inverse functions, element by element: their formulas branch per
+// element on the cuts, the branch points and the scaling bands, and have no
+// vector form; the array entries give them the array layer's layouts.
+template <complex128 (*F)(const complex128 &)>
+void block_class(const tandra_kernels *, const Parts &z, Parts &r, size_t m)
+{
+    for (size_t j = 0; j < m; ++j)
+        set_element(r, j, F(element(z, j)));
+}
 
 // sin z = sin x cosh y + (cos x sinh y) i
 void block_sin(const tandra_kernels *k, const Parts &z, Parts &r, size_t m)
@@ -469,6 +485,12 @@ TANDRA_COMPLEX_UNARY_ENTRY(tan, block_tan)
 TANDRA_COMPLEX_UNARY_ENTRY(sinh, block_sinh)
 TANDRA_COMPLEX_UNARY_ENTRY(cosh, block_cosh)
 TANDRA_COMPLEX_UNARY_ENTRY(tanh, block_tanh)
+TANDRA_COMPLEX_UNARY_ENTRY(asin, block_class<class_asin>)
+TANDRA_COMPLEX_UNARY_ENTRY(acos, block_class<class_acos>)
+TANDRA_COMPLEX_UNARY_ENTRY(atan, block_class<class_atan>)
+TANDRA_COMPLEX_UNARY_ENTRY(asinh, block_class<class_asinh>)
+TANDRA_COMPLEX_UNARY_ENTRY(acosh, block_class<class_acosh>)
+TANDRA_COMPLEX_UNARY_ENTRY(atanh, block_class<class_atanh>)
 
 #define TANDRA_COMPLEX_REAL_ENTRY(op, block)                                                              \
     extern "C" void tandra_array_complex_##op##_strided(const void *x, ptrdiff_t sx, void *out,           \
