@@ -592,23 +592,48 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
  * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
  * the level or thread count. */
-static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
+/* x . y over m elements in double with eight running sums, x_i y_i added to
+ * sum (i mod 8), then ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)): a fixed
+ * order (the same at every level: one binary64 operation at a time), and eight
+ * independent chains where one would wait on each addition. */
+static double double_dot(const double *x, const double *y, size_t m)
+{
+    double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    size_t i, k;
+    for (i = 0; i + 8 <= m; i += 8)
+        for (k = 0; k < 8; ++k)
+            sum[k] += x[i + k] * y[i + k];
+    for (k = 0; i + k < m; ++k)
+        sum[k] += x[i + k] * y[i + k];
+    return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
+}
+
+/* The squared norms of a pair after its rotation: alpha - t gamma and beta + t gamma
+ * (the rotation's effect on the 2 x 2, exact in exact arithmetic).  Each update
+ * errs by a few units of max(alpha, beta); a norm that shrinks below 2^-8 of it is
+ * summed anew instead, so that every kept norm stays within a few hundred units of
+ * its own size (the norms steer the rotations and their skipping only; the
+ * results' accuracy does not rest on them). */
+static int norm_update_kept(double updated, double alpha, double beta)
+{
+    return updated >= (alpha > beta ? alpha : beta) * 0x1p-8;
+}
+
+static void jacobi_in_double(size_t m, size_t n, double *w, double *v, double *norm2)
 {
     const double tol = (double)m * 0x1p-53;
     size_t p, q, i, rotated = 1;
     int sweep;
     for (sweep = 0; sweep < 30 && rotated; ++sweep) {
         rotated = 0;
+        for (p = 0; p < n; ++p)
+            norm2[p] = double_dot(w + p * m, w + p * m, m);
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
-                double alpha = 0.0, beta = 0.0, gamma = 0.0, c, sn;
+                double alpha = norm2[p], beta = norm2[q], gamma = double_dot(wp, wq, m), c, sn;
+                double np, nq;
                 double_rot r;
-                for (i = 0; i < m; ++i) {
-                    alpha += wp[i] * wp[i];
-                    beta += wq[i] * wq[i];
-                    gamma += wp[i] * wq[i];
-                }
                 if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
                     continue;
                 r = double_rotation(alpha, beta, gamma);
@@ -623,6 +648,9 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
                     vp[i] = c * x - sn * y;
                     vq[i] = sn * x + c * y;
                 }
+                np = alpha - r.t * gamma, nq = beta + r.t * gamma;
+                norm2[p] = norm_update_kept(np, alpha, beta) ? np : double_dot(wp, wp, m);
+                norm2[q] = norm_update_kept(nq, alpha, beta) ? nq : double_dot(wq, wq, m);
                 ++rotated;
             }
     }
@@ -633,7 +661,7 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
 static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
-    double *wd = (double *)malloc((m * n + n * n) * sizeof(double)), *vd;
+    double *wd = (double *)malloc((m * n + n * n + n) * sizeof(double)), *vd;
     tandra *g = alloc_elements(2 * n * n + m * n), *w2;
     size_t i;
     int status;
@@ -646,7 +674,7 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
         wd[i] = _mm_cvtsd_f64(w[i]);
     for (i = 0; i < n * n; ++i)
         vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
-    jacobi_in_double(m, n, wd, vd);
+    jacobi_in_double(m, n, wd, vd, vd + n * n);
     for (i = 0; i < n * n; ++i)
         q[i] = tandra_from_double(vd[i]);
     status = orthonormalise(n, q, g);
@@ -657,6 +685,12 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
         memcpy(w, w2, m * n * sizeof(tandra));
     free(wd), free(g);
     return status;
+}
+
+/* norm_update_kept for the double-double sweeps, on the high words. */
+static int dd_norm_update_kept(tandra updated, tandra alpha, tandra beta)
+{
+    return norm_update_kept(_mm_cvtsd_f64(updated), _mm_cvtsd_f64(alpha), _mm_cvtsd_f64(beta));
 }
 
 /* The decomposition of an m x n A with m >= n: singular values s (n), the
@@ -722,16 +756,22 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     }
     for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
         rotated = 0;
+        for (p = 0; p < n; ++p)
+            sigma[p] = tandra_array_sumsq(wk + p * m, m);
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 tandra *wp = wk + p * m, *wq = wk + q * m;
-                tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
-                tandra gamma = tandra_array_dot(wp, wq, m);
+                tandra alpha = sigma[p], beta = sigma[q], gamma = tandra_array_dot(wp, wq, m);
+                tandra t_gamma, np, nq;
                 rotation r;
                 if (!worth_rotating(alpha, beta, gamma, tol, floor_))
                     continue;
                 r = jacobi_rotation(alpha, beta, gamma);
                 rotate_columns(wp, wq, m, r, scratch);
+                t_gamma = tandra_mul(r.t, gamma);
+                np = tandra_sub(alpha, t_gamma), nq = tandra_add(beta, t_gamma);
+                sigma[p] = dd_norm_update_kept(np, alpha, beta) ? np : tandra_array_sumsq(wp, m);
+                sigma[q] = dd_norm_update_kept(nq, alpha, beta) ? nq : tandra_array_sumsq(wq, m);
                 if (v) {
                     rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
                     if (++recorded == RECORD_CHUNK * n)
