@@ -100,16 +100,44 @@ static inline double_rot double_rotation(double app, double aqq, double apq)
     return r;
 }
 
+/* Below this |s| a rotation is applied as (x, y) <- (x - s y, s x + y) with
+ * s y and s x products of high words in double (rotate_columns). */
+static const double TINY_ANGLE = 0x1p-56;
+
 /* (x, y) <- (c x - s y, s x + c y) elementwise over n contiguous elements:
  * x_i = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
  * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)).
  * scratch holds 6 n elements: c and s are spread over n elements each,
- * because the array layer vectorises contiguous operands only. */
+ * because the array layer vectorises contiguous operands only.
+ *
+ * A tiny rotation, |s| < 2^-56 (the last sweeps' are 2^-80 to 2^-104), is
+ * applied as x_i = tandra_sub(x_i, s_hi y_i,hi), y_i = tandra_add(y_i,
+ * s_hi x_i,hi) with the products in binary64: 1 - c <= s^2 < 2^-112 and
+ * |s y - s_hi y_hi| <= 3 2^-53 |s| |y| < 2^-107 |y|, so each element moves
+ * by less than 2^-106 of the pair's size from the exact rotation of its
+ * words, inside the rounding of the full formulas, at a third of their
+ * cost. */
+static void rotate_tiny(tandra *x, tandra *y, size_t n, double s, tandra *scratch)
+{
+    tandra *sy = scratch, *sx = scratch + n;
+    size_t i;
+    for (i = 0; i < n; ++i) {
+        sy[i] = tandra_from_double(s * _mm_cvtsd_f64(y[i]));
+        sx[i] = tandra_from_double(s * _mm_cvtsd_f64(x[i]));
+    }
+    tandra_array_sub(x, sy, x, n);
+    tandra_array_add(y, sx, y, n);
+}
+
 static void rotate_columns(tandra *x, tandra *y, size_t n, rotation r, tandra *scratch)
 {
     tandra *xc = scratch, *ys = scratch + n, *xs = scratch + 2 * n, *yc = scratch + 3 * n;
     tandra *cs = scratch + 4 * n, *ss = scratch + 5 * n;
     size_t i;
+    if (fabs(_mm_cvtsd_f64(r.s)) < TINY_ANGLE) {
+        rotate_tiny(x, y, n, _mm_cvtsd_f64(r.s), scratch);
+        return;
+    }
     for (i = 0; i < n; ++i)
         cs[i] = r.c, ss[i] = r.s;
     tandra_array_mul(x, cs, xc, n);
@@ -276,10 +304,10 @@ static int round_workers(size_t work, int workers)
  * and on two threads of a loaded machine measured slower than on one. */
 enum { START_WORKERS = 1 };
 
-/* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
- * orthogonal in double-double by two Newton-Schulz steps
- * q <- q g, g = (3I - q^T q) / 2.  scratch: 2 n^2 elements. */
-static int orthonormalise(size_t n, tandra *q, tandra *scratch)
+/* q (n x n, column-major) <- q made orthogonal in double-double by two
+ * Newton-Schulz steps q <- q g, g = (3I - q^T q) / 2, each squaring the
+ * departure from orthogonality.  scratch: 2 n^2 elements. */
+static int newton_schulz_steps(size_t n, tandra *q, tandra *scratch)
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
     const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
@@ -300,6 +328,53 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
                                       y, 1, (ptrdiff_t)n);
         memcpy(q, y, n * n * sizeof(tandra));
     }
+    return status;
+}
+
+/* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
+ * orthogonal in double-double, its polar factor q (q^T q)^(-1/2) in one step:
+ * with E = I - q^T q (tandra_gemm, then the subtraction in double-double),
+ *     (q^T q)^(-1/2) = (I - E)^(-1/2) = I + E/2 + 3 E^2/8 + 5 E^3/16 + ...,
+ * and q <- q g, g = I + E/2 + 3 E^2/8.  E^2 enters at about 2^-90 and is wanted
+ * to 2^-110 only: it is the product of E's high words in double (binary64
+ * sums in increasing k).  While ||E||_F <= 2^-36 the series' remainder stays
+ * below 2^-108, and what is left is the rounding of the two products (n u2
+ * relatively): two tandra_gemm where two Newton-Schulz steps take four.  A q
+ * further from orthogonal takes the two steps.  scratch: 2 n^2 elements. */
+static int orthonormalise(size_t n, tandra *q, tandra *scratch)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    const tandra half = tandra_from_double(0.5);
+    tandra *g = scratch, *y = scratch + n * n;
+    double *e = (double *)y, *e2 = e + n * n, frobenius2 = 0.0;
+    size_t i, j, k;
+    int status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, q, 1, (ptrdiff_t)n, zero,
+                                      g, 1, (ptrdiff_t)n);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    for (i = 0; i < n * n; ++i) {
+        g[i] = tandra_sub(tandra_from_double(i % (n + 1) == 0 ? 1.0 : 0.0), g[i]);
+        e[i] = _mm_cvtsd_f64(g[i]);
+        frobenius2 += e[i] * e[i];
+    }
+    if (!(frobenius2 <= 0x1p-72))
+        return newton_schulz_steps(n, q, scratch);
+    for (i = 0; i < n * n; ++i)
+        e2[i] = 0.0;
+    for (j = 0; j < n; ++j)
+        for (k = 0; k < n; ++k) {
+            double ekj = e[k + j * n];
+            for (i = 0; i < n; ++i)
+                e2[i + j * n] += e[i + k * n] * ekj;
+        }
+    for (i = 0; i < n * n; ++i) {
+        tandra gi = tandra_add(tandra_mul(g[i], half), tandra_from_double(0.375 * e2[i]));
+        g[i] = i % (n + 1) == 0 ? tandra_add(gi, one) : gi;
+    }
+    status = _tandra_gemm_noalias(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n, zero, y, 1,
+                                  (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        memcpy(q, y, n * n * sizeof(tandra));
     return status;
 }
 
