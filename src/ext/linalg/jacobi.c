@@ -87,7 +87,7 @@ typedef struct {
     double c, s, t;
 } double_rot;
 
-static inline double_rot double_rotation(double app, double aqq, double apq)
+TANDRA_INLINE double_rot double_rotation(double app, double aqq, double apq)
 {
     double zeta = (aqq - app) / (2.0 * apq);
     double_rot r;
@@ -671,7 +671,7 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * sum (i mod 8), then ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)): a fixed
  * order (the same at every level: one binary64 operation at a time), and eight
  * independent chains where one would wait on each addition. */
-static double double_dot(const double *x, const double *y, size_t m)
+TANDRA_INLINE double double_dot(const double *x, const double *y, size_t m)
 {
     double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     size_t i, k;
@@ -689,12 +689,12 @@ static double double_dot(const double *x, const double *y, size_t m)
  * summed anew instead, so that every kept norm stays within a few hundred units of
  * its own size (the norms steer the rotations and their skipping only; the
  * results' accuracy does not rest on them). */
-static int norm_update_kept(double updated, double alpha, double beta)
+TANDRA_INLINE int norm_update_kept(double updated, double alpha, double beta)
 {
     return updated >= (alpha > beta ? alpha : beta) * 0x1p-8;
 }
 
-static void jacobi_in_double(size_t m, size_t n, double *w, double *v, double *norm2)
+TANDRA_INLINE void jacobi_in_double_body(size_t m, size_t n, double *w, double *v, double *norm2)
 {
     const double tol = (double)m * 0x1p-53;
     size_t p, q, i, rotated = 1;
@@ -729,6 +729,32 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v, double *n
                 ++rotated;
             }
     }
+}
+
+/* The sweeps compiled twice, for SSE2 and for AVX2 (no FMA): binary64 operations
+ * in the same order, two or four to a register, the same bits. */
+static void jacobi_in_double_sse2(size_t m, size_t n, double *w, double *v, double *norm2)
+{
+    jacobi_in_double_body(m, n, w, v, norm2);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) static void jacobi_in_double_avx2(size_t m, size_t n, double *w,
+                                                                   double *v, double *norm2)
+{
+    jacobi_in_double_body(m, n, w, v, norm2);
+}
+#endif
+
+static void jacobi_in_double(size_t m, size_t n, double *w, double *v, double *norm2)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (tandra_array_level() >= TANDRA_LEVEL_AVX2) {
+        jacobi_in_double_avx2(m, n, w, v, norm2);
+        return;
+    }
+#endif
+    jacobi_in_double_sse2(m, n, w, v, norm2);
 }
 
 /* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
@@ -780,6 +806,66 @@ static int dd_norm_update_kept(tandra updated, tandra alpha, tandra beta)
  * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
  * When a sweep rotates no pair, the columns of W are orthogonal to m u2
  * relatively: sigma_j = |w_j|, u_j = w_j / sigma_j, A V = W. */
+/* ---- one-sided Jacobi in rounds, real ----------------------------------------------
+ * The double-double sweeps of the decomposition take the pairs in round-robin order
+ * (above), a round on the pool at once.  Each sweep sums the columns' squared norms
+ * once and carries them through its rotations (alpha - t gamma, beta + t gamma, summed
+ * anew when they shrink, as in the start in double): per pair one dot product, the
+ * rotation of the two columns of W and of V. */
+typedef struct {
+    size_t m, n;
+    const size_t *p, *q;
+    tandra *w, *v;          /* v NULL: no vectors */
+    tandra *norm2;          /* |w_j|^2, n */
+    tandra *scratch;        /* per worker 6 max(m, n) */
+    double tol, floor_;
+    unsigned char *rotated; /* per pair of the round */
+} real_round;
+
+static void svd_pair(void *ctx, size_t item, int worker)
+{
+    const real_round *c = (const real_round *)ctx;
+    size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
+    tandra *scratch = c->scratch + (size_t)worker * 6 * (m > n ? m : n);
+    tandra *wp = c->w + p * m, *wq = c->w + q * m;
+    tandra alpha = c->norm2[p], beta = c->norm2[q], gamma = tandra_array_dot(wp, wq, m);
+    tandra t_gamma, np, nq;
+    rotation r;
+    c->rotated[item] = 0;
+    if (!worth_rotating(alpha, beta, gamma, c->tol, c->floor_))
+        return;
+    r = jacobi_rotation(alpha, beta, gamma);
+    rotate_columns(wp, wq, m, r, scratch);
+    if (c->v)
+        rotate_columns(c->v + p * n, c->v + q * n, n, r, scratch);
+    t_gamma = tandra_mul(r.t, gamma);
+    np = tandra_sub(alpha, t_gamma), nq = tandra_add(beta, t_gamma);
+    c->norm2[p] = dd_norm_update_kept(np, alpha, beta) ? np : tandra_array_sumsq(wp, m);
+    c->norm2[q] = dd_norm_update_kept(nq, alpha, beta) ? nq : tandra_array_sumsq(wq, m);
+    c->rotated[item] = 1;
+}
+
+/* Sweeps until one rotates no pair or MAX_SWEEPS have run; returns the rotations of
+ * the last sweep.  pq: 2 (n/2 + 1) indices. */
+static size_t real_one_sided_sweeps(real_round *c, size_t *pq, int nworkers)
+{
+    size_t n = c->n, half = n / 2 + 1, rotated = 1, r, k, idle, j;
+    int sweep;
+    c->p = pq, c->q = pq + half;
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
+        rotated = 0;
+        for (j = 0; j < n; ++j)
+            c->norm2[j] = tandra_array_sumsq(c->w + j * c->m, c->m);
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t count = round_robin(n, r, pq, pq + half, &idle);
+            _tandra_pool_run(svd_pair, c, count, nworkers);
+            for (k = 0; k < count; ++k)
+                rotated += c->rotated[k];
+        }
+    }
+    return rotated;
+}
+
 static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
                     tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu, size_t ucols, tandra *v,
                     ptrdiff_t rsv, ptrdiff_t csv)
@@ -790,22 +876,23 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
      * for U and replaced by the completion */
     const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
     const int workers = tandra_linalg_threads();
-    tandra *wk, *vv = NULL, *scratch, *vscratch, *sigma;
-    size_t *perm, i, j, p, q, rotated = 1, recorded = 0, scratch_len = 6 * (m > n ? m : n);
-    recorded_rotation *rec;
-    unsigned char *done = NULL;
-    int sweep, e, status = TANDRA_LINALG_OK;
-    wk = alloc_elements(m * n + scratch_len + n + (size_t)workers * 6 * n);
-    perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
+    const size_t longer = m > n ? m : n, half = n / 2 + 1;
+    tandra *wk, *vv = NULL, *scratch, *sigma;
+    size_t *perm, i, j, rotated = 0;
+    unsigned char *done = NULL, *flags;
+    real_round c;
+    int e, status = TANDRA_LINALG_OK;
+    wk = alloc_elements(m * n + n + (size_t)workers * 6 * longer);
+    perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
     vv = alloc_elements(n * n);
-    rec = (recorded_rotation *)malloc((RECORD_CHUNK * n + 1) * sizeof(recorded_rotation));
+    flags = (unsigned char *)malloc(half);
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || !vv || !rec || (u && !done)) {
-        free(wk), free(perm), free(vv), free(rec), free(done);
+    if (!wk || !perm || !vv || !flags || (u && !done)) {
+        free(wk), free(perm), free(vv), free(flags), free(done);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = wk + m * n, sigma = scratch + scratch_len, vscratch = sigma + n;
+    sigma = wk + m * n, scratch = sigma + n;
     for (j = 0; j < n; ++j)
         for (i = 0; i < m; ++i)
             wk[i + j * m] = get(a, rsa, csa, i, j);
@@ -816,7 +903,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(vv), free(rec), free(done);
+        free(wk), free(perm), free(vv), free(flags), free(done);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -826,37 +913,13 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(vv), free(rec), free(done);
+        free(wk), free(perm), free(vv), free(flags), free(done);
         return status;
     }
-    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
-        rotated = 0;
-        for (p = 0; p < n; ++p)
-            sigma[p] = tandra_array_sumsq(wk + p * m, m);
-        for (p = 0; p + 1 < n; ++p)
-            for (q = p + 1; q < n; ++q) {
-                tandra *wp = wk + p * m, *wq = wk + q * m;
-                tandra alpha = sigma[p], beta = sigma[q], gamma = tandra_array_dot(wp, wq, m);
-                tandra t_gamma, np, nq;
-                rotation r;
-                if (!worth_rotating(alpha, beta, gamma, tol, floor_))
-                    continue;
-                r = jacobi_rotation(alpha, beta, gamma);
-                rotate_columns(wp, wq, m, r, scratch);
-                t_gamma = tandra_mul(r.t, gamma);
-                np = tandra_sub(alpha, t_gamma), nq = tandra_add(beta, t_gamma);
-                sigma[p] = dd_norm_update_kept(np, alpha, beta) ? np : tandra_array_sumsq(wp, m);
-                sigma[q] = dd_norm_update_kept(nq, alpha, beta) ? nq : tandra_array_sumsq(wq, m);
-                if (v) {
-                    rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
-                    if (++recorded == RECORD_CHUNK * n)
-                        apply_recorded(n, vv, rec, recorded, vscratch, workers), recorded = 0;
-                }
-                ++rotated;
-            }
-    }
-    if (v)
-        apply_recorded(n, vv, rec, recorded, vscratch, workers);
+    c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.norm2 = sigma, c.scratch = scratch;
+    c.tol = tol, c.floor_ = floor_, c.rotated = flags;
+    if (n > 1)
+        rotated = real_one_sided_sweeps(&c, perm + n, round_workers(m * n, workers));
     if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
@@ -880,7 +943,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(vv), free(rec), free(done);
+    free(wk), free(perm), free(vv), free(flags), free(done);
     return status;
 }
 
