@@ -820,6 +820,10 @@ typedef struct {
     tandra *scratch;        /* per worker 6 max(m, n) */
     double tol, floor_;
     unsigned char *rotated; /* per pair of the round */
+    size_t round;           /* rounds run so far, this one included */
+    size_t *changed;        /* per column: the round that last rotated it (0: none) */
+    size_t *passed;         /* per pair p < q at p n + q: the round that last found it
+                             * orthogonal enough (0: none) */
 } real_round;
 
 static void svd_pair(void *ctx, size_t item, int worker)
@@ -828,12 +832,19 @@ static void svd_pair(void *ctx, size_t item, int worker)
     size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
     tandra *scratch = c->scratch + (size_t)worker * 6 * (m > n ? m : n);
     tandra *wp = c->w + p * m, *wq = c->w + q * m;
-    tandra alpha = c->norm2[p], beta = c->norm2[q], gamma = tandra_array_dot(wp, wq, m);
-    tandra t_gamma, np, nq;
+    tandra alpha = c->norm2[p], beta = c->norm2[q];
+    tandra gamma, t_gamma, np, nq;
+    size_t *passed = c->passed + p * n + q;
     rotation r;
     c->rotated[item] = 0;
-    if (!worth_rotating(alpha, beta, gamma, c->tol, c->floor_))
+    /* neither column rotated since the pair last passed: it passes again */
+    if (*passed > c->changed[p] && *passed > c->changed[q])
         return;
+    gamma = tandra_array_dot(wp, wq, m);
+    if (!worth_rotating(alpha, beta, gamma, c->tol, c->floor_)) {
+        *passed = c->round;
+        return;
+    }
     r = jacobi_rotation(alpha, beta, gamma);
     rotate_columns(wp, wq, m, r, scratch);
     if (c->v)
@@ -842,6 +853,7 @@ static void svd_pair(void *ctx, size_t item, int worker)
     np = tandra_sub(alpha, t_gamma), nq = tandra_add(beta, t_gamma);
     c->norm2[p] = dd_norm_update_kept(np, alpha, beta) ? np : tandra_array_sumsq(wp, m);
     c->norm2[q] = dd_norm_update_kept(nq, alpha, beta) ? nq : tandra_array_sumsq(wq, m);
+    c->changed[p] = c->changed[q] = c->round;
     c->rotated[item] = 1;
 }
 
@@ -858,6 +870,7 @@ static size_t real_one_sided_sweeps(real_round *c, size_t *pq, int nworkers)
             c->norm2[j] = tandra_array_sumsq(c->w + j * c->m, c->m);
         for (r = 0; r + 1 < n + (n & 1); ++r) {
             size_t count = round_robin(n, r, pq, pq + half, &idle);
+            ++c->round;
             _tandra_pool_run(svd_pair, c, count, nworkers);
             for (k = 0; k < count; ++k)
                 rotated += c->rotated[k];
@@ -878,7 +891,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     const int workers = tandra_linalg_threads();
     const size_t longer = m > n ? m : n, half = n / 2 + 1;
     tandra *wk, *vv = NULL, *scratch, *sigma;
-    size_t *perm, i, j, rotated = 0;
+    size_t *perm, *stamps, i, j, rotated = 0;
     unsigned char *done = NULL, *flags;
     real_round c;
     int e, status = TANDRA_LINALG_OK;
@@ -886,10 +899,12 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
     vv = alloc_elements(n * n);
     flags = (unsigned char *)malloc(half);
+    stamps = n + 1 > SIZE_MAX / sizeof(size_t) / (n + 1) ? NULL
+                                                         : (size_t *)calloc(n * n + n, sizeof(size_t));
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || !vv || !flags || (u && !done)) {
-        free(wk), free(perm), free(vv), free(flags), free(done);
+    if (!wk || !perm || !vv || !flags || !stamps || (u && !done)) {
+        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
         return TANDRA_LINALG_ENOMEM;
     }
     sigma = wk + m * n, scratch = sigma + n;
@@ -903,7 +918,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(vv), free(flags), free(done);
+        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -913,11 +928,12 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(vv), free(flags), free(done);
+        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
         return status;
     }
     c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.norm2 = sigma, c.scratch = scratch;
     c.tol = tol, c.floor_ = floor_, c.rotated = flags;
+    c.round = 0, c.changed = stamps, c.passed = stamps + n;
     if (n > 1)
         rotated = real_one_sided_sweeps(&c, perm + n, round_workers(m * n, workers));
     if (rotated)
@@ -943,7 +959,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(vv), free(flags), free(done);
+    free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
     return status;
 }
 
