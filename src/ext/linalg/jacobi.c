@@ -106,9 +106,7 @@ static const double TINY_ANGLE = 0x1p-56;
 
 /* (x, y) <- (c x - s y, s x + c y) elementwise over n contiguous elements:
  * x_i = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
- * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)).
- * scratch holds 6 n elements: c and s are spread over n elements each,
- * because the array layer vectorises contiguous operands only.
+ * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)) (tandra_array_rot).
  *
  * A tiny rotation, |s| < 2^-56 (the last sweeps' are 2^-80 to 2^-104), is
  * applied as x_i = tandra_sub(x_i, s_hi y_i,hi), y_i = tandra_add(y_i,
@@ -119,33 +117,22 @@ static const double TINY_ANGLE = 0x1p-56;
  * cost. */
 static void rotate_tiny(tandra *x, tandra *y, size_t n, double s, tandra *scratch)
 {
-    tandra *sy = scratch, *sx = scratch + n;
+    double *sy = (double *)scratch, *sx = sy + n;
     size_t i;
     for (i = 0; i < n; ++i) {
-        sy[i] = tandra_from_double(s * _mm_cvtsd_f64(y[i]));
-        sx[i] = tandra_from_double(s * _mm_cvtsd_f64(x[i]));
+        sy[i] = s * _mm_cvtsd_f64(y[i]);
+        sx[i] = s * _mm_cvtsd_f64(x[i]);
     }
-    tandra_array_sub(x, sy, x, n);
-    tandra_array_add(y, sx, y, n);
+    tandra_array_sub_double(x, sy, x, n);
+    tandra_array_add_double(y, sx, y, n);
 }
 
 static void rotate_columns(tandra *x, tandra *y, size_t n, rotation r, tandra *scratch)
 {
-    tandra *xc = scratch, *ys = scratch + n, *xs = scratch + 2 * n, *yc = scratch + 3 * n;
-    tandra *cs = scratch + 4 * n, *ss = scratch + 5 * n;
-    size_t i;
-    if (fabs(_mm_cvtsd_f64(r.s)) < TINY_ANGLE) {
+    if (fabs(_mm_cvtsd_f64(r.s)) < TINY_ANGLE)
         rotate_tiny(x, y, n, _mm_cvtsd_f64(r.s), scratch);
-        return;
-    }
-    for (i = 0; i < n; ++i)
-        cs[i] = r.c, ss[i] = r.s;
-    tandra_array_mul(x, cs, xc, n);
-    tandra_array_mul(y, ss, ys, n);
-    tandra_array_mul(x, ss, xs, n);
-    tandra_array_mul(y, cs, yc, n);
-    tandra_array_sub(xc, ys, x, n);
-    tandra_array_add(xs, yc, y, n);
+    else
+        tandra_array_rot(x, y, n, r.c, r.s);
 }
 
 /* ---- shared pieces ------------------------------------------------------------------ */
