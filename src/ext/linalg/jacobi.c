@@ -15,21 +15,23 @@
  * scaled by a power of two (exact) so that its largest element lies in
  * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
  * whose elements span less than about 2^900.  The order of every operation
- * depends on the sizes and on the values only: the real routines' rotations
- * run on the calling thread in row-cyclic order (their product on the
- * vectors by blocks of rows on the pool, the same operations per element),
- * the complex ones' in round-robin rounds of disjoint pairs on the pool
- * (each pair's result independent of the thread), and the products of the
- * starts in double are tandra_gemm's (whose bits do not depend on the
- * threads), so the bits are the same at every level and thread count.
+ * depends on the sizes and on the values only: tandra_syev's rotations run
+ * on the calling thread in row-cyclic order (their product on the vectors
+ * by blocks of rows on the pool, the same operations per element), the
+ * one-sided routines' double-double sweeps in round-robin rounds of
+ * disjoint pairs on the pool (each pair's result independent of the
+ * thread), the starts in double on the calling thread, and their products
+ * are tandra_gemm's (whose bits do not depend on the threads), so the bits
+ * are the same at every level and thread count.
  *
- * Why the real ones stay row-cyclic: in a round of simultaneous rotations
- * the two-sided method must rotate rows as well as columns (the sequential
- * one gets each pair's rows from its columns by symmetry), a third more
- * work and three waits for the pool per round, and the measured cost on two
- * threads of a loaded machine exceeded the sequential one's; the one-sided
- * method's round-robin rounds were no faster either, and less accurate on
- * the smallest singular value of the 200 x 200 benchmark matrix. */
+ * Why syev stays row-cyclic: in a round of simultaneous rotations the
+ * two-sided method must rotate rows as well as columns (the sequential one
+ * gets each pair's rows from its columns by symmetry), a third more work
+ * and three waits for the pool per round, and the measured cost on two
+ * threads of a loaded machine exceeded the sequential one's.  The one-sided
+ * rounds cost no more work than row-cyclic pairs; on the 200 x 200
+ * benchmark matrix they leave the smallest singular value at 2.9e-31
+ * relatively (row-cyclic: 1.2e-31). */
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -366,7 +368,7 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
 }
 
 /* ---- the eigenvectors of a sweep, by rows ------------------------------------------
- * syev's and gesvd's rotations run one after the other (row-cyclic pairs: each rotation
+ * syev's rotations run one after the other (row-cyclic pairs: each rotation
  * depends on the ones before it), but their product on the vectors,
  * Z <- Z J_1 J_2 ... J_k, treats each row of Z alone: a double-double sweep's rotations
  * are recorded and then applied to blocks of rows on the pool, one block per thread.
@@ -647,11 +649,12 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * but the last two or three only bring the columns to orthogonality within double
  * precision.  That part is done in double: one-sided Jacobi on the high words of W
  * (binary64 sums in index order, double_rotation), which
- * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Two
- * Newton-Schulz steps X <- X (3I - X^T X) / 2 in double-double make it orthogonal to
- * the rounding level (the step squares the departure: 1e-14, 1e-28, then rounding),
+ * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Its polar
+ * factor to second order (orthonormalise) makes it orthogonal to the rounding level,
  * and W <- W Q by tandra_gemm.  The double-double sweeps then start from columns
- * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
+ * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Within
+ * a sweep the squared norms are summed once and carried through the rotations
+ * (alpha - t gamma, beta + t gamma), so that a pair costs one dot product.  Every
  * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
  * the level or thread count. */
 /* x . y over m elements in double with eight running sums, x_i y_i added to
@@ -781,24 +784,15 @@ static int dd_norm_update_kept(tandra updated, tandra alpha, tandra beta)
     return norm_update_kept(_mm_cvtsd_f64(updated), _mm_cvtsd_f64(alpha), _mm_cvtsd_f64(beta));
 }
 
-/* The decomposition of an m x n A with m >= n: singular values s (n), the
- * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
- * vectors V itself (n x n, not transposed; v NULL for none).
- *
- * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
- * (above); then for the pairs (p, q) in
- * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
- * (tandra_array_sumsq, tandra_array_dot); a pair with
- * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
- * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
- * When a sweep rotates no pair, the columns of W are orthogonal to m u2
- * relatively: sigma_j = |w_j|, u_j = w_j / sigma_j, A V = W. */
 /* ---- one-sided Jacobi in rounds, real ----------------------------------------------
  * The double-double sweeps of the decomposition take the pairs in round-robin order
  * (above), a round on the pool at once.  Each sweep sums the columns' squared norms
  * once and carries them through its rotations (alpha - t gamma, beta + t gamma, summed
  * anew when they shrink, as in the start in double): per pair one dot product, the
- * rotation of the two columns of W and of V. */
+ * rotation of the two columns of W and of V.  A pair that passed (was found not worth
+ * a rotation) in an earlier round, with neither column rotated since, would compute
+ * the same dot product and pass again: it is not checked, so that the last sweep
+ * costs the dot products around the rotations of the one before only. */
 typedef struct {
     size_t m, n;
     const size_t *p, *q;
@@ -866,6 +860,18 @@ static size_t real_one_sided_sweeps(real_round *c, size_t *pq, int nworkers)
     return rotated;
 }
 
+/* The decomposition of an m x n A with m >= n: singular values s (n), the
+ * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
+ * vectors V itself (n x n, not transposed; v NULL for none).
+ *
+ * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
+ * (above); then sweeps of round-robin rounds (real_one_sided_sweeps): for a
+ * pair (p, q), alpha = |w_p|^2 and beta = |w_q|^2 as carried through the
+ * sweep, gamma = w_p . w_q (tandra_array_dot); a pair with
+ * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
+ * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
+ * When a sweep rotates no pair, the columns of W are orthogonal to m u2
+ * relatively: sigma_j = |w_j|, u_j = w_j / sigma_j, A V = W. */
 static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
                     tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu, size_t ucols, tandra *v,
                     ptrdiff_t rsv, ptrdiff_t csv)
