@@ -322,13 +322,13 @@ static int newton_schulz_steps(size_t n, tandra *q, tandra *scratch)
 
 /* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
  * orthogonal in double-double, its polar factor q (q^T q)^(-1/2) in one step:
- * with E = I - q^T q (tandra_gemm, then the subtraction in double-double),
+ * with E = I - q^T q (tandra_syrk, then the subtraction in double-double),
  *     (q^T q)^(-1/2) = (I - E)^(-1/2) = I + E/2 + 3 E^2/8 + 5 E^3/16 + ...,
  * and q <- q g, g = I + E/2 + 3 E^2/8.  E^2 enters at about 2^-90 and is wanted
  * to 2^-110 only: it is the product of E's high words in double (binary64
  * sums in increasing k).  While ||E||_F <= 2^-36 the series' remainder stays
  * below 2^-108, and what is left is the rounding of the two products (n u2
- * relatively): two tandra_gemm where two Newton-Schulz steps take four.  A q
+ * relatively): one and a half products where two Newton-Schulz steps take four.  A q
  * further from orthogonal takes the two steps.  scratch: 2 n^2 elements. */
 static int orthonormalise(size_t n, tandra *q, tandra *scratch)
 {
@@ -337,10 +337,13 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
     tandra *g = scratch, *y = scratch + n * n;
     double *e = (double *)y, *e2 = e + n * n, frobenius2 = 0.0;
     size_t i, j, k;
-    int status = _tandra_gemm_noalias(n, n, n, one, q, (ptrdiff_t)n, 1, q, 1, (ptrdiff_t)n, zero,
-                                      g, 1, (ptrdiff_t)n);
+    /* the lower triangle of Q^T Q (tandra_syrk on Q^T, half the products), mirrored */
+    int status = tandra_syrk(TANDRA_LOWER, n, n, one, q, (ptrdiff_t)n, 1, zero, g, 1, (ptrdiff_t)n);
     if (status != TANDRA_LINALG_OK)
         return status;
+    for (j = 0; j < n; ++j)
+        for (i = j + 1; i < n; ++i)
+            g[j + i * n] = g[i + j * n];
     for (i = 0; i < n * n; ++i) {
         g[i] = tandra_sub(tandra_from_double(i % (n + 1) == 0 ? 1.0 : 0.0), g[i]);
         e[i] = _mm_cvtsd_f64(g[i]);
