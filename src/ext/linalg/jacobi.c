@@ -895,8 +895,9 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
     vv = alloc_elements(n * n);
     flags = (unsigned char *)malloc(half);
-    stamps = n + 1 > SIZE_MAX / sizeof(size_t) / (n + 1) ? NULL
-                                                         : (size_t *)calloc(n * n + n, sizeof(size_t));
+    stamps = n + 1 > SIZE_MAX / sizeof(size_t) / (n + 1)
+                 ? NULL
+                 : (size_t *)calloc(n * n + n + 1, sizeof(size_t));
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
     if (!wk || !perm || !vv || !flags || !stamps || (u && !done)) {
