@@ -169,6 +169,14 @@ TANDRA_EXT_API void tandra_array_sincos_strided(const void *x, ptrdiff_t sx, voi
                                                 ptrdiff_t ss, void *cos_out, ptrdiff_t sc,
                                                 size_t n);
 
+/* ---- plane rotation ------------------------------------------------------
+ * For i < n, with x_i, y_i the old values:
+ *     x[i] = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
+ *     y[i] = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)),
+ * the scalar functions' bits at every level, in one pass (the products in
+ * registers).  x and y may not overlap. */
+TANDRA_EXT_API void tandra_array_rot(tandra *x, tandra *y, size_t n, tandra c, tandra s);
+
 /* ---- complex elementwise -------------------------------------------------
  * A complex array is a run of tandra_complex values, 32 bytes each: the real
  * part's two words, then the imaginary part's (a tnd::complex128 array, a

@@ -233,8 +233,10 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
  * Algorithm: cyclic Jacobi (row-cyclic pairs, rotations through the smaller
  * angle, a pair skipped while |a_pq| <= n u2 sqrt(|a_pp a_qq|)).  The sweeps
  * start in double: Jacobi on the high words gives an orthogonal Q to about
- * 2^-53, made orthogonal in double-double by two Newton-Schulz steps; then
- * B = Q^T A Q (tandra_gemm) and the double-double sweeps on B, at most 60;
+ * 2^-53, made orthogonal in double-double by its polar factor to second
+ * order, Q (I + E/2 + 3E^2/8) with E = I - Q^T Q (two Newton-Schulz steps
+ * where ||E||_F > 2^-36); then B = Q^T A Q (tandra_gemm) and the
+ * double-double sweeps on B, at most 60;
  * values sorted ascending, ties in diagonal order.
  *
  * Error (||.||_F the Frobenius norm):
@@ -257,11 +259,14 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  *
  * Algorithm: one-sided (Hestenes) Jacobi on the columns of A, or of A^T
  * when m < n.  The sweeps start in double: Jacobi on the high words gives
- * an orthogonal Q to about 2^-53, made orthogonal in double-double by two
- * Newton-Schulz steps; then W = A Q (tandra_gemm) and pairs of columns of W
- * are rotated in double-double (row-cyclic pairs) until each pair is
- * orthogonal to m u2 relatively (m the longer side), at most 60 sweeps; s_j = |w_j|,
- * u_j = w_j / s_j, and V = Q times the rotations.
+ * an orthogonal Q to about 2^-53, made orthogonal in double-double as for
+ * tandra_syev; then W = A Q (tandra_gemm) and pairs of columns of W are
+ * rotated in double-double (round-robin rounds of disjoint pairs, on the
+ * linear-algebra threads; tandra_array_rot, or for an angle below 2^-56 the
+ * products of high words) until each pair is orthogonal to m u2 relatively
+ * (m the longer side), at most 60 sweeps; s_j = |w_j|, u_j = w_j / s_j, and
+ * V = Q times the rotations.  200 x 200, values and vectors: 0.16 s on one
+ * AVX2 core, 0.12 s on two (docs/benchmarks.md).
  *
  * Error (m >= n; for m < n exchange m and n):
  *   ||A - U diag(s) V^T||_F <= 4 n u2 ||A||_F,

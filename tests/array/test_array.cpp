@@ -305,6 +305,36 @@ TEST(ArrayElementwise, SincosBitsEqualScalar)
     }
 }
 
+// The plane rotation against its scalar formula: random and special
+// elements (rare lanes mixed among ordinary ones), for a rotation's (c, s),
+// a tiny angle, factors near overflow and a NaN factor.
+TEST(ArrayElementwise, RotBitsEqualScalar)
+{
+    const tandra factors[][2] = {{d(0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55),
+                                  d(-0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55)},
+                                 {d(1.0, -0x1p-90), d(0x1.3p-45, 0x1.1p-99)},
+                                 {d(0x1p1000), d(-0x1p-1000)},
+                                 {d(qnan), d(0.5)}};
+    for (int level : levels()) {
+        LevelScope scope(level);
+        std::mt19937_64 rng(24);
+        for (const auto &f : factors)
+            for (size_t n : lengths()) {
+                auto x = random_array(rng, n, Domain{-40, 40, false});
+                auto y = random_array(rng, n, Domain{-40, 40, false});
+                auto xr = x, yr = y;
+                tandra_array_rot(xr.data(), yr.data(), n, f[0], f[1]);
+                for (size_t i = 0; i < n; ++i) {
+                    tandra ex = tandra_sub(tandra_mul(x[i], f[0]), tandra_mul(y[i], f[1]));
+                    tandra ey = tandra_add(tandra_mul(x[i], f[1]), tandra_mul(y[i], f[0]));
+                    ASSERT_TRUE(same_bits(xr[i], ex) && same_bits(yr[i], ey))
+                        << "level " << level << " n " << n << " x " << bits(x[i]) << " y "
+                        << bits(y[i]);
+                }
+            }
+    }
+}
+
 // rint's ties and integral high words, each in every lane position: a half
 // in the high word (to even, or off the tie by the low word's sign), a half
 // in the low word under an even or odd integral high word, signed zeros.

@@ -45,6 +45,7 @@ typedef void (*tandra_k_binary)(const tandra *a, const tandra *b, tandra *out, s
 typedef void (*tandra_k_binary_double)(const tandra *a, const double *b, tandra *out, size_t n);
 typedef void (*tandra_k_unary)(const tandra *x, tandra *out, size_t n);
 typedef void (*tandra_k_sincos)(const tandra *x, tandra *s, tandra *c, size_t n);
+typedef void (*tandra_k_rot)(tandra *x, tandra *y, size_t n, tandra c, tandra s);
 typedef void (*tandra_k_compare)(const tandra *a, const tandra *b, unsigned char *out, size_t n);
 typedef void (*tandra_k_classify)(const tandra *x, unsigned char *out, size_t n);
 /* Complex arithmetic on parts held apart (the complex kernels split their
@@ -91,6 +92,7 @@ typedef struct {
     TANDRA_ARRAY_BINARY_DOUBLE_OPS(TANDRA_FIELD_BINARY_DOUBLE)
     TANDRA_ARRAY_UNARY_OPS(TANDRA_FIELD_UNARY)
     tandra_k_sincos f_sincos;
+    tandra_k_rot f_rot;
     tandra_k_complex_binary f_complex_mul;
     tandra_k_complex_binary f_complex_div;
     tandra_k_complex_abs_sqr f_complex_abs_sqr;

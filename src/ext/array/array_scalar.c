@@ -38,6 +38,16 @@ TANDRA_ARRAY_BINARY_DOUBLE_OPS(SCALAR_BINARY_DOUBLE)
     }
 TANDRA_ARRAY_UNARY_OPS(SCALAR_UNARY)
 
+static void scalar_rot(tandra *x, tandra *y, size_t n, tandra c, tandra s)
+{
+    size_t i;
+    for (i = 0; i < n; ++i) {
+        tandra xi = x[i], yi = y[i];
+        x[i] = tandra_sub(tandra_mul(xi, c), tandra_mul(yi, s));
+        y[i] = tandra_add(tandra_mul(xi, s), tandra_mul(yi, c));
+    }
+}
+
 static void scalar_sincos(const tandra *x, tandra *s, tandra *c, size_t n)
 {
     size_t i;
@@ -193,6 +203,7 @@ void tandra_kernels_init_scalar(tandra_kernels *k)
     TANDRA_ARRAY_BINARY_DOUBLE_OPS(SET_DOUBLE)
     TANDRA_ARRAY_UNARY_OPS(SET)
     k->f_sincos = scalar_sincos;
+    k->f_rot = scalar_rot;
     k->f_complex_mul = scalar_complex_mul;
     k->f_complex_div = scalar_complex_div;
     k->f_complex_abs_sqr = scalar_complex_abs_sqr;

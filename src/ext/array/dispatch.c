@@ -200,6 +200,11 @@ TANDRA_ARRAY_BINARY_DOUBLE_OPS(DEFINE_BINARY_DOUBLE)
     }
 TANDRA_ARRAY_UNARY_OPS(DEFINE_UNARY)
 
+void tandra_array_rot(tandra *x, tandra *y, size_t n, tandra c, tandra s)
+{
+    kernels()->f_rot(x, y, n, c, s);
+}
+
 void tandra_array_sincos(const tandra *x, tandra *sin_out, tandra *cos_out, size_t n)
 {
     kernels()->f_sincos(x, sin_out, cos_out, n);

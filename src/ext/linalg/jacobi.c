@@ -15,21 +15,23 @@
  * scaled by a power of two (exact) so that its largest element lies in
  * [1/2, 1): sums of squares neither overflow nor underflow for any matrix
  * whose elements span less than about 2^900.  The order of every operation
- * depends on the sizes and on the values only: the real routines' rotations
- * run on the calling thread in row-cyclic order (their product on the
- * vectors by blocks of rows on the pool, the same operations per element),
- * the complex ones' in round-robin rounds of disjoint pairs on the pool
- * (each pair's result independent of the thread), and the products of the
- * starts in double are tandra_gemm's (whose bits do not depend on the
- * threads), so the bits are the same at every level and thread count.
+ * depends on the sizes and on the values only: tandra_syev's rotations run
+ * on the calling thread in row-cyclic order (their product on the vectors
+ * by blocks of rows on the pool, the same operations per element), the
+ * one-sided routines' double-double sweeps in round-robin rounds of
+ * disjoint pairs on the pool (each pair's result independent of the
+ * thread), the starts in double on the calling thread, and their products
+ * are tandra_gemm's (whose bits do not depend on the threads), so the bits
+ * are the same at every level and thread count.
  *
- * Why the real ones stay row-cyclic: in a round of simultaneous rotations
- * the two-sided method must rotate rows as well as columns (the sequential
- * one gets each pair's rows from its columns by symmetry), a third more
- * work and three waits for the pool per round, and the measured cost on two
- * threads of a loaded machine exceeded the sequential one's; the one-sided
- * method's round-robin rounds were no faster either, and less accurate on
- * the smallest singular value of the 200 x 200 benchmark matrix. */
+ * Why syev stays row-cyclic: in a round of simultaneous rotations the
+ * two-sided method must rotate rows as well as columns (the sequential one
+ * gets each pair's rows from its columns by symmetry), a third more work
+ * and three waits for the pool per round, and the measured cost on two
+ * threads of a loaded machine exceeded the sequential one's.  The one-sided
+ * rounds cost no more work than row-cyclic pairs; on the 200 x 200
+ * benchmark matrix they leave the smallest singular value at 2.9e-31
+ * relatively (row-cyclic: 1.2e-31). */
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -87,7 +89,7 @@ typedef struct {
     double c, s, t;
 } double_rot;
 
-static inline double_rot double_rotation(double app, double aqq, double apq)
+TANDRA_INLINE double_rot double_rotation(double app, double aqq, double apq)
 {
     double zeta = (aqq - app) / (2.0 * apq);
     double_rot r;
@@ -100,24 +102,39 @@ static inline double_rot double_rotation(double app, double aqq, double apq)
     return r;
 }
 
+/* Below this |s| a rotation is applied as (x, y) <- (x - s y, s x + y) with
+ * s y and s x products of high words in double (rotate_columns). */
+static const double TINY_ANGLE = 0x1p-56;
+
 /* (x, y) <- (c x - s y, s x + c y) elementwise over n contiguous elements:
  * x_i = tandra_sub(tandra_mul(x_i, c), tandra_mul(y_i, s)),
- * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)).
- * scratch holds 6 n elements: c and s are spread over n elements each,
- * because the array layer vectorises contiguous operands only. */
+ * y_i = tandra_add(tandra_mul(x_i, s), tandra_mul(y_i, c)) (tandra_array_rot).
+ *
+ * A tiny rotation, |s| < 2^-56 (the last sweeps' are 2^-80 to 2^-104), is
+ * applied as x_i = tandra_sub(x_i, s_hi y_i,hi), y_i = tandra_add(y_i,
+ * s_hi x_i,hi) with the products in binary64: 1 - c <= s^2 < 2^-112 and
+ * |s y - s_hi y_hi| <= 3 2^-53 |s| |y| < 2^-107 |y|, so each element moves
+ * by less than 2^-106 of the pair's size from the exact rotation of its
+ * words, inside the rounding of the full formulas, at a third of their
+ * cost. */
+static void rotate_tiny(tandra *x, tandra *y, size_t n, double s, tandra *scratch)
+{
+    double *sy = (double *)scratch, *sx = sy + n;
+    size_t i;
+    for (i = 0; i < n; ++i) {
+        sy[i] = s * _mm_cvtsd_f64(y[i]);
+        sx[i] = s * _mm_cvtsd_f64(x[i]);
+    }
+    tandra_array_sub_double(x, sy, x, n);
+    tandra_array_add_double(y, sx, y, n);
+}
+
 static void rotate_columns(tandra *x, tandra *y, size_t n, rotation r, tandra *scratch)
 {
-    tandra *xc = scratch, *ys = scratch + n, *xs = scratch + 2 * n, *yc = scratch + 3 * n;
-    tandra *cs = scratch + 4 * n, *ss = scratch + 5 * n;
-    size_t i;
-    for (i = 0; i < n; ++i)
-        cs[i] = r.c, ss[i] = r.s;
-    tandra_array_mul(x, cs, xc, n);
-    tandra_array_mul(y, ss, ys, n);
-    tandra_array_mul(x, ss, xs, n);
-    tandra_array_mul(y, cs, yc, n);
-    tandra_array_sub(xc, ys, x, n);
-    tandra_array_add(xs, yc, y, n);
+    if (fabs(_mm_cvtsd_f64(r.s)) < TINY_ANGLE)
+        rotate_tiny(x, y, n, _mm_cvtsd_f64(r.s), scratch);
+    else
+        tandra_array_rot(x, y, n, r.c, r.s);
 }
 
 /* ---- shared pieces ------------------------------------------------------------------ */
@@ -276,10 +293,10 @@ static int round_workers(size_t work, int workers)
  * and on two threads of a loaded machine measured slower than on one. */
 enum { START_WORKERS = 1 };
 
-/* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
- * orthogonal in double-double by two Newton-Schulz steps
- * q <- q g, g = (3I - q^T q) / 2.  scratch: 2 n^2 elements. */
-static int orthonormalise(size_t n, tandra *q, tandra *scratch)
+/* q (n x n, column-major) <- q made orthogonal in double-double by two
+ * Newton-Schulz steps q <- q g, g = (3I - q^T q) / 2, each squaring the
+ * departure from orthogonality.  scratch: 2 n^2 elements. */
+static int newton_schulz_steps(size_t n, tandra *q, tandra *scratch)
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
     const tandra minus_half = tandra_from_double(-0.5), three_halves = tandra_from_double(1.5);
@@ -303,8 +320,58 @@ static int orthonormalise(size_t n, tandra *q, tandra *scratch)
     return status;
 }
 
+/* q (n x n, column-major, from doubles orthogonal to about n 2^-53) <- q made
+ * orthogonal in double-double, its polar factor q (q^T q)^(-1/2) in one step:
+ * with E = I - q^T q (tandra_syrk, then the subtraction in double-double),
+ *     (q^T q)^(-1/2) = (I - E)^(-1/2) = I + E/2 + 3 E^2/8 + 5 E^3/16 + ...,
+ * and q <- q g, g = I + E/2 + 3 E^2/8.  E^2 enters at about 2^-90 and is wanted
+ * to 2^-110 only: it is the product of E's high words in double (binary64
+ * sums in increasing k).  While ||E||_F <= 2^-36 the series' remainder stays
+ * below 2^-108, and what is left is the rounding of the two products (n u2
+ * relatively): one and a half products where two Newton-Schulz steps take four.  A q
+ * further from orthogonal takes the two steps.  scratch: 2 n^2 elements. */
+static int orthonormalise(size_t n, tandra *q, tandra *scratch)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    const tandra half = tandra_from_double(0.5);
+    tandra *g = scratch, *y = scratch + n * n;
+    double *e = (double *)y, *e2 = e + n * n, frobenius2 = 0.0;
+    size_t i, j, k;
+    /* the lower triangle of Q^T Q (tandra_syrk on Q^T, half the products), mirrored */
+    int status = tandra_syrk(TANDRA_LOWER, n, n, one, q, (ptrdiff_t)n, 1, zero, g, 1, (ptrdiff_t)n);
+    if (status != TANDRA_LINALG_OK)
+        return status;
+    for (j = 0; j < n; ++j)
+        for (i = j + 1; i < n; ++i)
+            g[j + i * n] = g[i + j * n];
+    for (i = 0; i < n * n; ++i) {
+        g[i] = tandra_sub(tandra_from_double(i % (n + 1) == 0 ? 1.0 : 0.0), g[i]);
+        e[i] = _mm_cvtsd_f64(g[i]);
+        frobenius2 += e[i] * e[i];
+    }
+    if (!(frobenius2 <= 0x1p-72))
+        return newton_schulz_steps(n, q, scratch);
+    for (i = 0; i < n * n; ++i)
+        e2[i] = 0.0;
+    for (j = 0; j < n; ++j)
+        for (k = 0; k < n; ++k) {
+            double ekj = e[k + j * n];
+            for (i = 0; i < n; ++i)
+                e2[i + j * n] += e[i + k * n] * ekj;
+        }
+    for (i = 0; i < n * n; ++i) {
+        tandra gi = tandra_add(tandra_mul(g[i], half), tandra_from_double(0.375 * e2[i]));
+        g[i] = i % (n + 1) == 0 ? tandra_add(gi, one) : gi;
+    }
+    status = _tandra_gemm_noalias(n, n, n, one, q, 1, (ptrdiff_t)n, g, 1, (ptrdiff_t)n, zero, y, 1,
+                                  (ptrdiff_t)n);
+    if (status == TANDRA_LINALG_OK)
+        memcpy(q, y, n * n * sizeof(tandra));
+    return status;
+}
+
 /* ---- the eigenvectors of a sweep, by rows ------------------------------------------
- * syev's and gesvd's rotations run one after the other (row-cyclic pairs: each rotation
+ * syev's rotations run one after the other (row-cyclic pairs: each rotation
  * depends on the ones before it), but their product on the vectors,
  * Z <- Z J_1 J_2 ... J_k, treats each row of Z alone: a double-double sweep's rotations
  * are recorded and then applied to blocks of rows on the pool, one block per thread.
@@ -585,30 +652,56 @@ static void complete_basis(size_t m, size_t ncols, tandra *u, ptrdiff_t rsu, ptr
  * but the last two or three only bring the columns to orthogonality within double
  * precision.  That part is done in double: one-sided Jacobi on the high words of W
  * (binary64 sums in index order, double_rotation), which
- * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Two
- * Newton-Schulz steps X <- X (3I - X^T X) / 2 in double-double make it orthogonal to
- * the rounding level (the step squares the departure: 1e-14, 1e-28, then rounding),
+ * yields the product Vd of its rotations, orthogonal to about m 2^-53.  Its polar
+ * factor to second order (orthonormalise) makes it orthogonal to the rounding level,
  * and W <- W Q by tandra_gemm.  The double-double sweeps then start from columns
- * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Every
+ * orthogonal to about 1e-15 relatively and converge in two or three sweeps.  Within
+ * a sweep the squared norms are summed once and carried through the rotations
+ * (alpha - t gamma, beta + t gamma), so that a pair costs one dot product.  Every
  * operation's order is fixed by the sizes, and tandra_gemm's bits do not depend on
  * the level or thread count. */
-static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
+/* x . y over m elements in double with eight running sums, x_i y_i added to
+ * sum (i mod 8), then ((s0 + s4) + (s1 + s5)) + ((s2 + s6) + (s3 + s7)): a fixed
+ * order (the same at every level: one binary64 operation at a time), and eight
+ * independent chains where one would wait on each addition. */
+TANDRA_INLINE double double_dot(const double *x, const double *y, size_t m)
+{
+    double sum[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    size_t i, k;
+    for (i = 0; i + 8 <= m; i += 8)
+        for (k = 0; k < 8; ++k)
+            sum[k] += x[i + k] * y[i + k];
+    for (k = 0; i + k < m; ++k)
+        sum[k] += x[i + k] * y[i + k];
+    return ((sum[0] + sum[4]) + (sum[1] + sum[5])) + ((sum[2] + sum[6]) + (sum[3] + sum[7]));
+}
+
+/* The squared norms of a pair after its rotation: alpha - t gamma and beta + t gamma
+ * (the rotation's effect on the 2 x 2, exact in exact arithmetic).  Each update
+ * errs by a few units of max(alpha, beta); a norm that shrinks below 2^-8 of it is
+ * summed anew instead, so that every kept norm stays within a few hundred units of
+ * its own size (the norms steer the rotations and their skipping only; the
+ * results' accuracy does not rest on them). */
+TANDRA_INLINE int norm_update_kept(double updated, double alpha, double beta)
+{
+    return updated >= (alpha > beta ? alpha : beta) * 0x1p-8;
+}
+
+TANDRA_INLINE void jacobi_in_double_body(size_t m, size_t n, double *w, double *v, double *norm2)
 {
     const double tol = (double)m * 0x1p-53;
     size_t p, q, i, rotated = 1;
     int sweep;
     for (sweep = 0; sweep < 30 && rotated; ++sweep) {
         rotated = 0;
+        for (p = 0; p < n; ++p)
+            norm2[p] = double_dot(w + p * m, w + p * m, m);
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
                 double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
-                double alpha = 0.0, beta = 0.0, gamma = 0.0, c, sn;
+                double alpha = norm2[p], beta = norm2[q], gamma = double_dot(wp, wq, m), c, sn;
+                double np, nq;
                 double_rot r;
-                for (i = 0; i < m; ++i) {
-                    alpha += wp[i] * wp[i];
-                    beta += wq[i] * wq[i];
-                    gamma += wp[i] * wq[i];
-                }
                 if (!(fabs(gamma) > tol * sqrt(alpha) * sqrt(beta)) || !(fabs(gamma) > 0x1p-900))
                     continue;
                 r = double_rotation(alpha, beta, gamma);
@@ -623,9 +716,38 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
                     vp[i] = c * x - sn * y;
                     vq[i] = sn * x + c * y;
                 }
+                np = alpha - r.t * gamma, nq = beta + r.t * gamma;
+                norm2[p] = norm_update_kept(np, alpha, beta) ? np : double_dot(wp, wp, m);
+                norm2[q] = norm_update_kept(nq, alpha, beta) ? nq : double_dot(wq, wq, m);
                 ++rotated;
             }
     }
+}
+
+/* The sweeps compiled twice, for SSE2 and for AVX2 (no FMA): binary64 operations
+ * in the same order, two or four to a register, the same bits. */
+static void jacobi_in_double_sse2(size_t m, size_t n, double *w, double *v, double *norm2)
+{
+    jacobi_in_double_body(m, n, w, v, norm2);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) static void jacobi_in_double_avx2(size_t m, size_t n, double *w,
+                                                                   double *v, double *norm2)
+{
+    jacobi_in_double_body(m, n, w, v, norm2);
+}
+#endif
+
+static void jacobi_in_double(size_t m, size_t n, double *w, double *v, double *norm2)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (tandra_array_level() >= TANDRA_LEVEL_AVX2) {
+        jacobi_in_double_avx2(m, n, w, v, norm2);
+        return;
+    }
+#endif
+    jacobi_in_double_sse2(m, n, w, v, norm2);
 }
 
 /* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
@@ -633,7 +755,7 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v)
 static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
-    double *wd = (double *)malloc((m * n + n * n) * sizeof(double)), *vd;
+    double *wd = (double *)malloc((m * n + n * n + n) * sizeof(double)), *vd;
     tandra *g = alloc_elements(2 * n * n + m * n), *w2;
     size_t i;
     int status;
@@ -646,7 +768,7 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
         wd[i] = _mm_cvtsd_f64(w[i]);
     for (i = 0; i < n * n; ++i)
         vd[i] = i % (n + 1) == 0 ? 1.0 : 0.0;
-    jacobi_in_double(m, n, wd, vd);
+    jacobi_in_double(m, n, wd, vd, vd + n * n);
     for (i = 0; i < n * n; ++i)
         q[i] = tandra_from_double(vd[i]);
     status = orthonormalise(n, q, g);
@@ -659,14 +781,96 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
     return status;
 }
 
+/* norm_update_kept for the double-double sweeps, on the high words. */
+static int dd_norm_update_kept(tandra updated, tandra alpha, tandra beta)
+{
+    return norm_update_kept(_mm_cvtsd_f64(updated), _mm_cvtsd_f64(alpha), _mm_cvtsd_f64(beta));
+}
+
+/* ---- one-sided Jacobi in rounds, real ----------------------------------------------
+ * The double-double sweeps of the decomposition take the pairs in round-robin order
+ * (above), a round on the pool at once.  Each sweep sums the columns' squared norms
+ * once and carries them through its rotations (alpha - t gamma, beta + t gamma, summed
+ * anew when they shrink, as in the start in double): per pair one dot product, the
+ * rotation of the two columns of W and of V.  A pair that passed (was found not worth
+ * a rotation) in an earlier round, with neither column rotated since, would compute
+ * the same dot product and pass again: it is not checked, so that the last sweep
+ * costs the dot products around the rotations of the one before only. */
+typedef struct {
+    size_t m, n;
+    const size_t *p, *q;
+    tandra *w, *v;          /* v NULL: no vectors */
+    tandra *norm2;          /* |w_j|^2, n */
+    tandra *scratch;        /* per worker 6 max(m, n) */
+    double tol, floor_;
+    unsigned char *rotated; /* per pair of the round */
+    size_t round;           /* rounds run so far, this one included */
+    size_t *changed;        /* per column: the round that last rotated it (0: none) */
+    size_t *passed;         /* per pair p < q at p n + q: the round that last found it
+                             * orthogonal enough (0: none) */
+} real_round;
+
+static void svd_pair(void *ctx, size_t item, int worker)
+{
+    const real_round *c = (const real_round *)ctx;
+    size_t m = c->m, n = c->n, p = c->p[item], q = c->q[item];
+    tandra *scratch = c->scratch + (size_t)worker * 6 * (m > n ? m : n);
+    tandra *wp = c->w + p * m, *wq = c->w + q * m;
+    tandra alpha = c->norm2[p], beta = c->norm2[q];
+    tandra gamma, t_gamma, np, nq;
+    size_t *passed = c->passed + p * n + q;
+    rotation r;
+    c->rotated[item] = 0;
+    /* neither column rotated since the pair last passed: it passes again */
+    if (*passed > c->changed[p] && *passed > c->changed[q])
+        return;
+    gamma = tandra_array_dot(wp, wq, m);
+    if (!worth_rotating(alpha, beta, gamma, c->tol, c->floor_)) {
+        *passed = c->round;
+        return;
+    }
+    r = jacobi_rotation(alpha, beta, gamma);
+    rotate_columns(wp, wq, m, r, scratch);
+    if (c->v)
+        rotate_columns(c->v + p * n, c->v + q * n, n, r, scratch);
+    t_gamma = tandra_mul(r.t, gamma);
+    np = tandra_sub(alpha, t_gamma), nq = tandra_add(beta, t_gamma);
+    c->norm2[p] = dd_norm_update_kept(np, alpha, beta) ? np : tandra_array_sumsq(wp, m);
+    c->norm2[q] = dd_norm_update_kept(nq, alpha, beta) ? nq : tandra_array_sumsq(wq, m);
+    c->changed[p] = c->changed[q] = c->round;
+    c->rotated[item] = 1;
+}
+
+/* Sweeps until one rotates no pair or MAX_SWEEPS have run; returns the rotations of
+ * the last sweep.  pq: 2 (n/2 + 1) indices. */
+static size_t real_one_sided_sweeps(real_round *c, size_t *pq, int nworkers)
+{
+    size_t n = c->n, half = n / 2 + 1, rotated = 1, r, k, idle, j;
+    int sweep;
+    c->p = pq, c->q = pq + half;
+    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
+        rotated = 0;
+        for (j = 0; j < n; ++j)
+            c->norm2[j] = tandra_array_sumsq(c->w + j * c->m, c->m);
+        for (r = 0; r + 1 < n + (n & 1); ++r) {
+            size_t count = round_robin(n, r, pq, pq + half, &idle);
+            ++c->round;
+            _tandra_pool_run(svd_pair, c, count, nworkers);
+            for (k = 0; k < count; ++k)
+                rotated += c->rotated[k];
+        }
+    }
+    return rotated;
+}
+
 /* The decomposition of an m x n A with m >= n: singular values s (n), the
  * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
  * vectors V itself (n x n, not transposed; v NULL for none).
  *
  * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
- * (above); then for the pairs (p, q) in
- * row-cyclic order, alpha = |w_p|^2, beta = |w_q|^2, gamma = w_p . w_q
- * (tandra_array_sumsq, tandra_array_dot); a pair with
+ * (above); then sweeps of round-robin rounds (real_one_sided_sweeps): for a
+ * pair (p, q), alpha = |w_p|^2 and beta = |w_q|^2 as carried through the
+ * sweep, gamma = w_p . w_q (tandra_array_dot); a pair with
  * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
  * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
  * When a sweep rotates no pair, the columns of W are orthogonal to m u2
@@ -681,22 +885,26 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
      * for U and replaced by the completion */
     const double tol = (double)m * 0x1p-104, floor_ = 0x1p-900, negligible = 0x1p-400;
     const int workers = tandra_linalg_threads();
-    tandra *wk, *vv = NULL, *scratch, *vscratch, *sigma;
-    size_t *perm, i, j, p, q, rotated = 1, recorded = 0, scratch_len = 6 * (m > n ? m : n);
-    recorded_rotation *rec;
-    unsigned char *done = NULL;
-    int sweep, e, status = TANDRA_LINALG_OK;
-    wk = alloc_elements(m * n + scratch_len + n + (size_t)workers * 6 * n);
-    perm = (size_t *)malloc((n ? n : 1) * sizeof(size_t));
+    const size_t longer = m > n ? m : n, half = n / 2 + 1;
+    tandra *wk, *vv = NULL, *scratch, *sigma;
+    size_t *perm, *stamps, i, j, rotated = 0;
+    unsigned char *done = NULL, *flags;
+    real_round c;
+    int e, status = TANDRA_LINALG_OK;
+    wk = alloc_elements(m * n + n + (size_t)workers * 6 * longer);
+    perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
     vv = alloc_elements(n * n);
-    rec = (recorded_rotation *)malloc((RECORD_CHUNK * n + 1) * sizeof(recorded_rotation));
+    flags = (unsigned char *)malloc(half);
+    stamps = n + 1 > SIZE_MAX / sizeof(size_t) / (n + 1)
+                 ? NULL
+                 : (size_t *)calloc(n * n + n + 1, sizeof(size_t));
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
-    if (!wk || !perm || !vv || !rec || (u && !done)) {
-        free(wk), free(perm), free(vv), free(rec), free(done);
+    if (!wk || !perm || !vv || !flags || !stamps || (u && !done)) {
+        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
         return TANDRA_LINALG_ENOMEM;
     }
-    scratch = wk + m * n, sigma = scratch + scratch_len, vscratch = sigma + n;
+    sigma = wk + m * n, scratch = sigma + n;
     for (j = 0; j < n; ++j)
         for (i = 0; i < m; ++i)
             wk[i + j * m] = get(a, rsa, csa, i, j);
@@ -707,7 +915,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(vv), free(rec), free(done);
+        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -717,31 +925,14 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(vv), free(rec), free(done);
+        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
         return status;
     }
-    for (sweep = 0; sweep < MAX_SWEEPS && rotated; ++sweep) {
-        rotated = 0;
-        for (p = 0; p + 1 < n; ++p)
-            for (q = p + 1; q < n; ++q) {
-                tandra *wp = wk + p * m, *wq = wk + q * m;
-                tandra alpha = tandra_array_sumsq(wp, m), beta = tandra_array_sumsq(wq, m);
-                tandra gamma = tandra_array_dot(wp, wq, m);
-                rotation r;
-                if (!worth_rotating(alpha, beta, gamma, tol, floor_))
-                    continue;
-                r = jacobi_rotation(alpha, beta, gamma);
-                rotate_columns(wp, wq, m, r, scratch);
-                if (v) {
-                    rec[recorded].p = p, rec[recorded].q = q, rec[recorded].r = r;
-                    if (++recorded == RECORD_CHUNK * n)
-                        apply_recorded(n, vv, rec, recorded, vscratch, workers), recorded = 0;
-                }
-                ++rotated;
-            }
-    }
-    if (v)
-        apply_recorded(n, vv, rec, recorded, vscratch, workers);
+    c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.norm2 = sigma, c.scratch = scratch;
+    c.tol = tol, c.floor_ = floor_, c.rotated = flags;
+    c.round = 0, c.changed = stamps, c.passed = stamps + n;
+    if (n > 1)
+        rotated = real_one_sided_sweeps(&c, perm + n, round_workers(m * n, workers));
     if (rotated)
         status = clamp_status(rotated);
     for (j = 0; j < n; ++j)
@@ -765,7 +956,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(vv), free(rec), free(done);
+    free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
     return status;
 }
 
