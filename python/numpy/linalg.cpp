@@ -5,7 +5,6 @@
 // with NumPy's byte strides turned into the element strides tandra_linalg.h
 // counts in, so views (transposed, sliced, reversed) need no copy.
 //
-//   _gemm(a, b, c)        c <- a b (tandra_gemm, alpha 1, beta 0)
 //   _getrf(a) -> (info, ipiv)   LU in place; ipiv a list of 0-based rows
 //   _getrs(lu, ipiv, b)   b <- A^-1 b from _getrf's factors
 //   _potrf(a) -> info     lower Cholesky factor in place
@@ -16,7 +15,7 @@
 //   _geqrf(a, tau)        Householder QR in place; tau a (1, min(M, N)) array
 //   _orgqr(q, k, tau)     Q's first columns from k reflectors, in place
 //   _gels(a, b) -> info   least squares in place, b of max(M, N) rows
-//   _cgemm, _cgetrf, _cgetrs    as _gemm, _getrf, _getrs for Complex128 arrays
+//   _cgetrf, _cgetrs      as _getrf, _getrs for Complex128 arrays
 //   _cgeqrf, _cungqr, _cgels    as _geqrf, _orgqr, _gels for Complex128 arrays
 //   _cheev, _cgesvd       as _syev, _gesvd for Complex128 arrays (real values)
 //
@@ -91,30 +90,6 @@ int check_status(int info, const char *what)
         return -1;
     }
     return 0;
-}
-
-PyObject *gemm(PyObject *, PyObject *args)
-{
-    PyObject *a_obj, *b_obj, *c_obj;
-    if (!PyArg_ParseTuple(args, "OOO:_gemm", &a_obj, &b_obj, &c_obj))
-        return nullptr;
-    Matrix a, b, c;
-    if (as_matrix(a_obj, false, "_gemm", &a) < 0 || as_matrix(b_obj, false, "_gemm", &b) < 0
-        || as_matrix(c_obj, true, "_gemm", &c) < 0)
-        return nullptr;
-    if (a.cols != b.rows || c.rows != a.rows || c.cols != b.cols) {
-        PyErr_SetString(PyExc_ValueError, "_gemm: the shapes do not match");
-        return nullptr;
-    }
-    const tandra one = tandra_from_hi_lo(1.0, 0.0), zero = tandra_from_hi_lo(0.0, 0.0);
-    int info;
-    Py_BEGIN_ALLOW_THREADS
-    info = tandra_gemm(a.rows, b.cols, a.cols, one, a.data, a.rs, a.cs, b.data, b.rs, b.cs, zero, c.data, c.rs,
-                       c.cs);
-    Py_END_ALLOW_THREADS
-    if (check_status(info, "_gemm") < 0)
-        return nullptr;
-    Py_RETURN_NONE;
 }
 
 // (info, pivots as a list of 0-based rows), _getrf's result.
@@ -447,32 +422,6 @@ PyObject *gels(PyObject *, PyObject *args)
     return PyLong_FromLong(info);
 }
 
-PyObject *cgemm(PyObject *, PyObject *args)
-{
-    PyObject *a_obj, *b_obj, *c_obj;
-    if (!PyArg_ParseTuple(args, "OOO:_cgemm", &a_obj, &b_obj, &c_obj))
-        return nullptr;
-    CMatrix a, b, c;
-    if (as_matrix(a_obj, false, "_cgemm", &a) < 0 || as_matrix(b_obj, false, "_cgemm", &b) < 0
-        || as_matrix(c_obj, true, "_cgemm", &c) < 0)
-        return nullptr;
-    if (a.cols != b.rows || c.rows != a.rows || c.cols != b.cols) {
-        PyErr_SetString(PyExc_ValueError, "_cgemm: the shapes do not match");
-        return nullptr;
-    }
-    tandra_complex one, zero;
-    one.real = tandra_from_hi_lo(1.0, 0.0), one.imag = tandra_from_hi_lo(0.0, 0.0);
-    zero.real = one.imag, zero.imag = one.imag;
-    int info;
-    Py_BEGIN_ALLOW_THREADS
-    info = tandra_complex_gemm(a.rows, b.cols, a.cols, one, a.data, a.rs, a.cs, b.data, b.rs, b.cs, zero, c.data,
-                               c.rs, c.cs);
-    Py_END_ALLOW_THREADS
-    if (check_status(info, "_cgemm") < 0)
-        return nullptr;
-    Py_RETURN_NONE;
-}
-
 PyObject *cgetrf(PyObject *, PyObject *arg)
 {
     CMatrix a;
@@ -515,7 +464,6 @@ PyObject *cgetrs(PyObject *, PyObject *args)
 } // namespace
 
 PyMethodDef linalg_methods[] = {
-    {"_gemm", gemm, METH_VARARGS, "_gemm(a, b, c): c <- a b for 2-D Float128 arrays (tandra_gemm)."},
     {"_getrf", getrf, METH_O,
      "_getrf(a) -> (info, ipiv): LU with partial pivoting in place (tandra_getrf); ipiv 0-based."},
     {"_getrs", getrs, METH_VARARGS, "_getrs(lu, ipiv, b): b <- A^-1 b from _getrf's factors (tandra_getrs)."},
@@ -535,7 +483,6 @@ PyMethodDef linalg_methods[] = {
     {"_geqrf", geqrf<RealQr>, METH_VARARGS,
      "_geqrf(a, tau): Householder QR in place (tandra_geqrf); tau a (1, min(M, N)) array."},
     {"_orgqr", orgqr<RealQr>, METH_VARARGS, "_orgqr(q, k, tau): Q's first columns from k reflectors in place (tandra_orgqr)."},
-    {"_cgemm", cgemm, METH_VARARGS, "_cgemm(a, b, c): c <- a b for 2-D Complex128 arrays (tandra_complex_gemm)."},
     {"_cgetrf", cgetrf, METH_O,
      "_cgetrf(a) -> (info, ipiv): complex LU with partial pivoting in place (tandra_complex_getrf)."},
     {"_cgetrs", cgetrs, METH_VARARGS, "_cgetrs(lu, ipiv, b): b <- A^-1 b from _cgetrf's factors (tandra_complex_getrs)."},

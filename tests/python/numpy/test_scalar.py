@@ -149,17 +149,17 @@ def decimal_e(text):
     return head + sep + (exp[0] + exp[1:].rjust(2, "0") if sep else "")
 
 
-@pytest.mark.parametrize("spec", [s for s in FORMAT_SPECS if s[-1] in "eEfF%"])
-def test_format_is_correctly_rounded(spec, values):
+@pytest.mark.parametrize("fmt", [s for s in FORMAT_SPECS if s[-1] in "eEfF%"])
+def test_format_is_correctly_rounded(fmt, values):
     for s in list(values[:-18:7]) + [f128("0.125"), f128("2.5"), f128("1e-30"), f128("0.5e-40")]:
-        want = exact_format(s, spec)
-        if spec[-1] in "eE":
+        want = exact_format(s, fmt)
+        if fmt[-1] in "eE":
             want = decimal_e(want.lower())
-            want = want.upper() if spec[-1] == "E" else want
-        assert format(s, spec) == want, (s, spec)
+            want = want.upper() if fmt[-1] == "E" else want
+        assert format(s, fmt) == want, (s, fmt)
 
 
-# (value, spec, text): the layout of float's format, digits beyond a double's.
+# (value, format string, text): the layout of float's format, digits beyond a double's.
 FORMAT_CASES = [
     ("2.5", ".3g", "2.5"), ("2.5", "#.3g", "2.50"), ("1e5", ".3g", "1e+05"), ("1.2e-7", "g", "1.2e-07"),
     ("-0.0", ".2f", "-0.00"), ("-0.0", "z.2f", "0.00"), ("0.0", ".3e", "0.000e+00"), ("-0.0", "g", "-0"),
@@ -170,11 +170,11 @@ FORMAT_CASES = [
 ]
 
 
-@pytest.mark.parametrize("text,spec,want", FORMAT_CASES)
-def test_format_layout(text, spec, want):
-    assert format(f128(text), spec) == want
-    if float(text) == float(f128(text)) and "32g" not in spec:  # a double: float's own text
-        assert format(float(text), spec) == want
+@pytest.mark.parametrize("text,fmt,want", FORMAT_CASES)
+def test_format_layout(text, fmt, want):
+    assert format(f128(text), fmt) == want
+    if float(text) == float(f128(text)) and "32g" not in fmt:  # a double: float's own text
+        assert format(float(text), fmt) == want
 
 
 def test_format_special_and_plain():
