@@ -77,4 +77,7 @@ echo "== exact decimal text"
 "$BUILD/bench/bench_text_exact" --shortest-stats 1000000 >"$OUT/shortest_stats.txt"
 python bench/report_text_exact.py "$OUT/text_exact.json" "$OUT/shortest_stats.txt" >>"$REPORT"
 python bench/report_array.py --json "$OUT/array.json" --page "$REPORT" --png "$ARRAY_PNG" --load "$LOAD"
+# the sections measured by their own runs (linear algebra, the special
+# functions, complex arrays ...), kept as they are
+{ echo; cat bench/measured.md; } >>"$REPORT"
 echo "wrote $REPORT, $PNG and $ARRAY_PNG"
