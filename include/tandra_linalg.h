@@ -258,15 +258,23 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * orthogonalised twice); likewise the rows of a full V^T.
  *
  * Algorithm: one-sided (Hestenes) Jacobi on the columns of A, or of A^T
- * when m < n.  The sweeps start in double: Jacobi on the high words gives
- * an orthogonal Q to about 2^-53, made orthogonal in double-double as for
- * tandra_syev; then W = A Q (tandra_gemm) and pairs of columns of W are
- * rotated in double-double (round-robin rounds of disjoint pairs, on the
- * linear-algebra threads; tandra_array_rot, or for an angle below 2^-56 the
- * products of high words) until each pair is orthogonal to m u2 relatively
- * (m the longer side), at most 60 sweeps; s_j = |w_j|, u_j = w_j / s_j, and
- * V = Q times the rotations.  200 x 200, values and vectors: 0.16 s on one
- * AVX2 core, 0.12 s on two (docs/benchmarks.md).
+ * when m < n, from a refined start.  In double: Householder QR with column
+ * pivoting of A's high words, A P = Q R, and one-sided Jacobi on R^T, whose
+ * normalised columns are right vectors Vd to about 2^-53.  Then two steps
+ * of refinement by products: W = A Vd (tandra_gemm), S = W^T W,
+ * R = I - Vd^T Vd (tandra_syrk), l_i = S_ii / (1 - R_ii),
+ * E_ij = (S_ij + l_j R_ij) / (l_j - l_i), E_ii = R_ii / 2, and V <- V (I + E),
+ * W <- W (I + E); the second step with E in double.  Where its corrections
+ * are all below 2^-60 the columns of W are orthogonal to second order and
+ * no sweep is needed; otherwise (close singular values, or a start too far
+ * from orthogonal for the refinement, which then starts from Jacobi in
+ * double on A with the rotations made orthogonal in double-double) pairs of
+ * columns of W are rotated in double-double (round-robin rounds of disjoint
+ * pairs, on the linear-algebra threads; tandra_array_rot, or for an angle
+ * below 2^-56 the products of high words) until each pair is orthogonal to
+ * m u2 relatively (m the longer side), at most 60 sweeps.  s_j = |w_j|,
+ * u_j = w_j / s_j, A V = W.  200 x 200, values and vectors: 0.08 s on one
+ * AVX2 core (docs/benchmarks.md).
  *
  * Error (m >= n; for m < n exchange m and n):
  *   ||A - U diag(s) V^T||_F <= 4 n u2 ||A||_F,
@@ -276,7 +284,7 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * relative accuracy: a 6 x 5 with columns spanning 2^-80 is tested within
  * 4 n kappa(B') u2 of each value (B' = B with unit columns), where the
  * normwise bound leaves the smallest with no digit.  That is measured, not
- * proven: W = A Q of the start in double mixes columns. */
+ * proven: W = A Vd of the start mixes columns. */
 TANDRA_EXT_API int tandra_gesvd(int job, size_t m, size_t n, const tandra *a, ptrdiff_t rsa,
                                 ptrdiff_t csa, tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu,
                                 tandra *vt, ptrdiff_t rsvt, ptrdiff_t csvt);

@@ -46,6 +46,31 @@ tandra rank_two(size_t i, size_t j)
     return d((double)((i + 1) * (j + 2)) - 3.0 * (double)((i % 3) * (j % 2)));
 }
 
+// H_1 D H_2 for the reflectors H_k = I - 2 v_k v_k^T / (v_k^T v_k), v_1 = (1, 2, ..., n),
+// v_2 = (1, -1, 1, ...), and D = diag(values): singular values repeated (clusters)
+// within rounding.
+Gen reflected(std::vector<double> values)
+{
+    size_t n = values.size();
+    auto a = std::make_shared<std::vector<tandra>>(n * n);
+    double v1v1 = 0, v2v2 = (double)n;
+    for (size_t i = 0; i < n; ++i)
+        v1v1 += (double)((i + 1) * (i + 1));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) {
+            tandra sum = d(0.0);
+            for (size_t k = 0; k < n; ++k) {
+                tandra h1 = tandra_sub(d(i == k ? 1.0 : 0.0),
+                                       tandra_div(d(2.0 * (double)((i + 1) * (k + 1))), d(v1v1)));
+                double sk = k % 2 ? -1.0 : 1.0, sj = j % 2 ? -1.0 : 1.0;
+                tandra h2 = tandra_sub(d(k == j ? 1.0 : 0.0), tandra_div(d(2.0 * sk * sj), d(v2v2)));
+                sum = tandra_add(sum, tandra_mul(tandra_mul(h1, d(values[k])), h2));
+            }
+            (*a)[i * n + j] = sum;
+        }
+    return [a, n](size_t i, size_t j) { return (*a)[i * n + j]; };
+}
+
 double frobenius(View &a)
 {
     double s = 0;
@@ -168,7 +193,10 @@ std::vector<SvdCase> svd_cases()
             {"tall 50x20", 50, 20, random_gen(15)}, {"wide 15x35", 15, 35, random_gen(16)},
             {"hilbert 12", 12, 12, hilbert_scaled}, {"graded 6x5", 6, 5, graded},
             {"rank two 7x5", 7, 5, rank_two},     {"rank two 5x7", 5, 7, rank_two},
-            {"zero 3x2", 3, 2, [](size_t, size_t) { return d(0.0); }}};
+            {"zero 3x2", 3, 2, [](size_t, size_t) { return d(0.0); }},
+            {"orthogonal 9 (one cluster)", 9, 9, reflected(std::vector<double>(9, 1.0))},
+            {"clusters 3, 3, 3, 1, 1, 1e-3", 6, 6, reflected({3, 3, 3, 1, 1, 1e-3})},
+            {"close pair 1 + 2^-40", 5, 5, reflected({2, 1 + 0x1p-40, 1, 0.5, 0.25})}};
 }
 
 TEST(Gesvd, ResidualOrthogonalityAndOrderWithinTheBound)

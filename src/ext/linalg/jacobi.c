@@ -7,8 +7,9 @@
  * any re-orthogonalisation, with graded matrices (A = B D, D diagonal)
  * keeping their small singular values to high relative accuracy.  Their
  * cost, a dozen sweeps of O(n^3), is cut by starting in double (see the
- * sections below): the double-double sweeps left are two or three.  The
- * rotations run on the array layer's vector loops, which give the scalar
+ * sections below): tandra_syev's double-double sweeps left are two or three,
+ * and tandra_gesvd's refined start (a few products of order n^3) leaves none
+ * on matrices without close singular values.  The rotations run on the array layer's vector loops, which give the scalar
  * functions' bits at every level.
  *
  * Both routines work on a contiguous column-major copy of the matrix,
@@ -698,7 +699,8 @@ TANDRA_INLINE void jacobi_in_double_body(size_t m, size_t n, double *w, double *
             norm2[p] = double_dot(w + p * m, w + p * m, m);
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
-                double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
+                double *wp = w + p * m, *wq = w + q * m;
+                double *vp = v ? v + p * n : NULL, *vq = v ? v + q * n : NULL;
                 double alpha = norm2[p], beta = norm2[q], gamma = double_dot(wp, wq, m), c, sn;
                 double np, nq;
                 double_rot r;
@@ -711,11 +713,12 @@ TANDRA_INLINE void jacobi_in_double_body(size_t m, size_t n, double *w, double *
                     wp[i] = c * x - sn * y;
                     wq[i] = sn * x + c * y;
                 }
-                for (i = 0; i < n; ++i) {
-                    double x = vp[i], y = vq[i];
-                    vp[i] = c * x - sn * y;
-                    vq[i] = sn * x + c * y;
-                }
+                if (v)
+                    for (i = 0; i < n; ++i) {
+                        double x = vp[i], y = vq[i];
+                        vp[i] = c * x - sn * y;
+                        vq[i] = sn * x + c * y;
+                    }
                 np = alpha - r.t * gamma, nq = beta + r.t * gamma;
                 norm2[p] = norm_update_kept(np, alpha, beta) ? np : double_dot(wp, wp, m);
                 norm2[q] = norm_update_kept(nq, alpha, beta) ? nq : double_dot(wq, wq, m);
@@ -751,7 +754,8 @@ static void jacobi_in_double(size_t m, size_t n, double *w, double *v, double *n
 }
 
 /* W (m x n, column-major, scaled) <- W Q and q (n x n) <- Q, Q the orthonormalised
- * product of the double sweeps' rotations (above). */
+ * product of the double sweeps' rotations (above): the start of the decomposition
+ * when the refined start (below) declines. */
 static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
@@ -778,6 +782,415 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
     if (status == TANDRA_LINALG_OK)
         memcpy(w, w2, m * n * sizeof(tandra));
     free(wd), free(g);
+    return status;
+}
+
+/* ---- the refined start ---------------------------------------------------------------
+ * Why: the start above spends a dozen double sweeps with the rotations accumulated
+ * and three products of order n^3, and leaves the double-double sweeps a first sweep
+ * that rotates every pair through an angle of about 1e-15 at the full cost of a
+ * double-double rotation, then a sweep of rotations below 2^-56, then a check.  The
+ * start below costs double sweeps without vectors and five products of order n^3
+ * (the first step's four, with its update counted twice, and one), and leaves
+ * nothing to rotate unless singular values are close.  On 200 x 200 random
+ * matrices: 0.08 s on one AVX2 core, where the former start and its sweeps took
+ * 0.16 s.
+ *
+ * 1. In double (qr_pivoted_in_double, jacobi_in_double): Householder QR with column
+ *    pivoting of the scaled A's high words, A P = Q R, then one-sided Jacobi on
+ *    X = R^T without vectors.  With X J = W_x = U_x S, R = J S U_x^T and
+ *    A = (Q J) S (P U_x)^T: the right vectors of A are P U_x, the normalised columns
+ *    of W_x, so J is never formed (a rotation costs two columns, not four), and
+ *    R^T's graded columns take fewer sweeps than A's (ten against twelve on the
+ *    random 200 x 200).  Vd = P U_x is orthogonal to about n 2^-53, its columns of
+ *    small norm (small singular values) less accurate.
+ * 2. In double-double (refinement_correction, refined_start): one step of the
+ *    refinement of an approximate eigenvector basis by matrix products, applied to
+ *    A^T A through W = A Vd (tandra_gemm).  With S = W^T W, G = Vd^T Vd
+ *    (tandra_syrk) and R = I - G, the Rayleigh quotients l_i = S_ii / G_ii and
+ *        E_ii = R_ii / 2,    E_ij = (S_ij - l_j G_ij) / (l_j - l_i)   (i != j),
+ *    V = Vd (I + E) and W <- W (I + E) (one tandra_gemm on W stacked over Vd, so
+ *    that W = A V holds to the products' rounding).  Writing Vd = V_exact (I + F),
+ *    E = -F to first order: the departures from orthogonality of V and from the
+ *    diagonal of W^T W go from about f = |F| to about f^2 / gap, gap the relative
+ *    distance of l_i and l_j (on the random 200 x 200: max 4e-12 to 2e-23, mean
+ *    1e-14 to 1e-26).  S_ij enters through S_ij / (l_j - l_i) only, so that the
+ *    column of a small singular value moves by a multiple of its own size, as
+ *    under a rotation.  A pair whose correction would exceed 2^-20 (l_i and l_j
+ *    closer than about 2^20 f: a cluster) gets E_ij = E_ji = R_ij / 2 instead, the
+ *    orthogonalisation of its two vectors alone, and is left to the sweeps.
+ * 3. The same step again, in double where it may be (second_step): S = W^T W is a
+ *    double-double product again, R' = I - V^T V follows from step 2's R and E
+ *    (second_step says how), and E is formed in double from the high words, its
+ *    products with W and V in binary64 (double_product) and added to them
+ *    elementwise: corrections of about 1e-23 are wanted to a few digits only.  A
+ *    pair whose correction exceeds 2^-60 gets R'_ij / 2 as in step 2.  When every
+ *    correction is below 2^-60 and every off-diagonal of S below 2^-60 relatively,
+ *    what step 3 leaves is of second order, n 2^-120 relatively, below the sweeps'
+ *    tolerance m 2^-104: the decomposition is finished without sweeps.  Otherwise
+ *    the double-double sweeps go on from W and V.
+ * The refined start declines (TANDRA_LINALG_EINVAL; the caller takes the start
+ * above) when a column of W_x is zero or not finite, or when an element of R
+ * exceeds 2^-30 in step 2 or 2^-60 in step 3 (a basis too far from orthogonal for
+ * one step, as with rank-deficient matrices, whose null columns of W_x are
+ * rounding noise).  Every operation's order is fixed by the sizes and values, and
+ * the products' bits do not depend on the level or thread count.
+ *
+ * Accuracy: the singular values come from W = A V, a product, where the sweeps
+ * rotate the columns of A themselves; the smallest of the random 200 x 200 (4.7e-3
+ * of the largest) errs by 2.6e-30 relatively, against 2.9e-31 from the former start
+ * and its sweeps, within the normwise bound either way. */
+
+/* A P = Q R for the m x n column-major ad (m >= n): on return the upper triangle of
+ * ad's first n rows holds R and piv[k] is the column of A that is column k of A P.
+ * Column pivoting (the largest remaining squared norm, first on ties) with the
+ * norms downdated, summed anew when the downdate has cancelled below 2^-26 of the
+ * last sum.  Reflectors H = I - (2 / v^T v) v v^T with v = x - beta e_1,
+ * beta = -sign(x_1) |x|: the trailing columns get a_j <- a_j - (2 v.a_j / v^T v) v,
+ * the dot products in double_dot's order.  work: m + 2 n doubles. */
+TANDRA_INLINE void qr_pivoted_body(size_t m, size_t n, double *ad, size_t *piv, double *work)
+{
+    double *norm2 = work, *last = work + n, *vk = work + 2 * n;
+    size_t j, k, i;
+    for (j = 0; j < n; ++j) {
+        piv[j] = j;
+        norm2[j] = last[j] = double_dot(ad + j * m, ad + j * m, m);
+    }
+    for (k = 0; k < n; ++k) {
+        size_t best = k, len = m - k;
+        double *x = ad + k * m + k, alpha, tail2, beta, vtv;
+        for (j = k + 1; j < n; ++j)
+            if (norm2[j] > norm2[best])
+                best = j;
+        if (best != k) {
+            double *ck = ad + k * m, *cb = ad + best * m, t;
+            size_t tp;
+            for (i = 0; i < m; ++i)
+                t = ck[i], ck[i] = cb[i], cb[i] = t;
+            t = norm2[k], norm2[k] = norm2[best], norm2[best] = t;
+            t = last[k], last[k] = last[best], last[best] = t;
+            tp = piv[k], piv[k] = piv[best], piv[best] = tp;
+        }
+        alpha = x[0];
+        tail2 = len > 1 ? double_dot(x + 1, x + 1, len - 1) : 0.0;
+        if (tail2 == 0.0)
+            continue; /* already triangular: H = I */
+        beta = -copysign(sqrt(alpha * alpha + tail2), alpha);
+        vk[0] = alpha - beta;
+        for (i = 1; i < len; ++i)
+            vk[i] = x[i];
+        vtv = vk[0] * vk[0] + tail2;
+        x[0] = beta;
+        for (i = 1; i < len; ++i)
+            x[i] = 0.0;
+        for (j = k + 1; j < n; ++j) {
+            double *y = ad + j * m + k;
+            double f = 2.0 * double_dot(vk, y, len) / vtv;
+            for (i = 0; i < len; ++i)
+                y[i] -= f * vk[i];
+            norm2[j] -= y[0] * y[0];
+            if (!(norm2[j] > 0x1p-26 * last[j]))
+                norm2[j] = last[j] = len > 1 ? double_dot(y + 1, y + 1, len - 1) : 0.0;
+        }
+    }
+}
+
+static void qr_pivoted_sse2(size_t m, size_t n, double *ad, size_t *piv, double *work)
+{
+    qr_pivoted_body(m, n, ad, piv, work);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) static void qr_pivoted_avx2(size_t m, size_t n, double *ad,
+                                                             size_t *piv, double *work)
+{
+    qr_pivoted_body(m, n, ad, piv, work);
+}
+#endif
+
+static void qr_pivoted_in_double(size_t m, size_t n, double *ad, size_t *piv, double *work)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (tandra_array_level() >= TANDRA_LEVEL_AVX2) {
+        qr_pivoted_avx2(m, n, ad, piv, work);
+        return;
+    }
+#endif
+    qr_pivoted_sse2(m, n, ad, piv, work);
+}
+
+/* vd (n x n, column-major) <- P U_x of step 1 above, from the scaled m x n w.
+ * Returns 0, or TANDRA_LINALG_EINVAL when a column of W_x is zero or not finite. */
+static int right_vectors_in_double(size_t m, size_t n, const tandra *w, double *vd)
+{
+    double *ad = (double *)malloc((m * n + n * n + m + 3 * n) * sizeof(double));
+    double *x, *work;
+    size_t *piv = (size_t *)malloc(n * sizeof(size_t)), i, j;
+    int status = TANDRA_LINALG_OK;
+    if (!ad || !piv) {
+        free(ad), free(piv);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    x = ad + m * n, work = x + n * n;
+    for (i = 0; i < m * n; ++i)
+        ad[i] = _mm_cvtsd_f64(w[i]);
+    qr_pivoted_in_double(m, n, ad, piv, work);
+    for (j = 0; j < n; ++j) /* X = R^T */
+        for (i = 0; i < n; ++i)
+            x[i + j * n] = i >= j ? ad[j + i * m] : 0.0;
+    jacobi_in_double(n, n, x, NULL, work);
+    for (j = 0; j < n && status == TANDRA_LINALG_OK; ++j) {
+        double norm = sqrt(double_dot(x + j * n, x + j * n, n));
+        if (!(norm > 0.0 && norm < HUGE_VAL)) {
+            status = TANDRA_LINALG_EINVAL;
+            break;
+        }
+        for (i = 0; i < n; ++i)
+            vd[piv[i] + j * n] = x[i + j * n] / norm;
+    }
+    free(ad), free(piv);
+    return status;
+}
+
+/* The correction E of step 2 above from S = W^T W and G = Vd^T Vd (n x n, full).
+ * Returns 0, or TANDRA_LINALG_EINVAL when max |R_ij| > 2^-30. */
+static int refinement_correction(size_t n, const tandra *s, const tandra *g, tandra *e,
+                                 tandra *lambda)
+{
+    const tandra one = tandra_from_double(1.0), half = tandra_from_double(0.5);
+    size_t i, j;
+    for (i = 0; i < n; ++i) {
+        tandra r_ii = tandra_sub(one, g[i + i * n]);
+        if (!(fabs(_mm_cvtsd_f64(r_ii)) <= 0x1p-30))
+            return TANDRA_LINALG_EINVAL;
+        lambda[i] = tandra_div(s[i + i * n], g[i + i * n]);
+        e[i + i * n] = tandra_mul(r_ii, half);
+    }
+    for (j = 0; j < n; ++j)
+        for (i = j + 1; i < n; ++i) {
+            tandra g_ij = g[i + j * n], s_ij = s[i + j * n];
+            tandra num_ij = tandra_sub(s_ij, tandra_mul(lambda[j], g_ij));
+            tandra num_ji = tandra_sub(s_ij, tandra_mul(lambda[i], g_ij));
+            tandra gap = tandra_sub(lambda[j], lambda[i]);
+            double limit = 0x1p-20 * fabs(_mm_cvtsd_f64(gap));
+            if (!(fabs(_mm_cvtsd_f64(g_ij)) <= 0x1p-30))
+                return TANDRA_LINALG_EINVAL;
+            if (fabs(_mm_cvtsd_f64(num_ij)) <= limit && fabs(_mm_cvtsd_f64(num_ji)) <= limit &&
+                limit > 0.0) {
+                tandra inv_gap = tandra_div(one, gap);
+                e[i + j * n] = tandra_mul(num_ij, inv_gap);
+                e[j + i * n] = tandra_neg(tandra_mul(num_ji, inv_gap));
+            } else {
+                tandra r_half = tandra_neg(tandra_mul(g_ij, half));
+                e[i + j * n] = r_half, e[j + i * n] = r_half;
+            }
+        }
+    return TANDRA_LINALG_OK;
+}
+
+/* c (n x n, column-major) <- x^T x for the rows x n x of leading dimension ldx
+ * (tandra_syrk on x^T, the lower triangle, mirrored). */
+static int gram_matrix(size_t rows, size_t n, const tandra *x, size_t ldx, tandra *c)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    size_t i, j;
+    int status = tandra_syrk(TANDRA_LOWER, n, rows, one, x, (ptrdiff_t)ldx, 1, zero, c, 1,
+                             (ptrdiff_t)n);
+    for (j = 0; j < n; ++j)
+        for (i = j + 1; i < n; ++i)
+            c[j + i * n] = c[i + j * n];
+    return status;
+}
+
+/* d (rows x n, leading dimension rows) <- a e for the column-major a (ld lda) and
+ * e (n x n): binary64 sums in increasing k, vectorised across the rows (the same
+ * operations in the same order at both levels). */
+TANDRA_INLINE void double_product_body(size_t rows, size_t n, const double *a, size_t lda,
+                                       const double *e, double *d)
+{
+    size_t i, j, k;
+    for (j = 0; j < n; ++j) {
+        double *dj = d + j * rows;
+        for (i = 0; i < rows; ++i)
+            dj[i] = 0.0;
+        for (k = 0; k < n; ++k) {
+            const double ekj = e[k + j * n], *ak = a + k * lda;
+            for (i = 0; i < rows; ++i)
+                dj[i] += ak[i] * ekj;
+        }
+    }
+}
+
+static void double_product_sse2(size_t rows, size_t n, const double *a, size_t lda,
+                                const double *e, double *d)
+{
+    double_product_body(rows, n, a, lda, e, d);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) static void double_product_avx2(size_t rows, size_t n,
+                                                                 const double *a, size_t lda,
+                                                                 const double *e, double *d)
+{
+    double_product_body(rows, n, a, lda, e, d);
+}
+#endif
+
+static void double_product(size_t rows, size_t n, const double *a, size_t lda, const double *e,
+                           double *d)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (tandra_array_level() >= TANDRA_LEVEL_AVX2) {
+        double_product_avx2(rows, n, a, lda, e, d);
+        return;
+    }
+#endif
+    double_product_sse2(rows, n, a, lda, e, d);
+}
+
+/* Step 3 above on z = [W; V] ((m + n) x n, leading dimension m + n), after step
+ * 2 took V = Vd (I + E) with R = I - G = I - Vd^T Vd.  S = W^T W is a product
+ * again (into s); R' = I - V^T V is not: with V^T V = (I + E)^T G (I + E),
+ *     R' = (R - E - E^T) + (E^T R + R E) - E^T E - E^T R E,
+ * where R - E - E^T is the rounding of E's formulas (E_ij + E_ji = R_ij
+ * exactly) and the two products in the middle are of order f^2: R' is summed
+ * from the high words of R and E in double, dropping the third-order term
+ * (f^3, below 2^-120), and misses only the rounding of V itself, about
+ * n^(1/2) 2^-106, where the product V^T V would cost a quarter of step 2.
+ * Sets *finished when no sweep is needed.  Returns 0, or TANDRA_LINALG_EINVAL
+ * when max |R'_ij| > 2^-60 (z unchanged), or ENOMEM. */
+static int second_step(size_t m, size_t n, tandra *z, tandra *s, const tandra *g,
+                       const tandra *e1, int *finished)
+{
+    const size_t ld = m + n;
+    const double bound = 0x1p-60;
+    double *hi = (double *)malloc((2 * ld * n + 6 * n * n + n) * sizeof(double));
+    double *d, *e, *lambda, *rh, *eh, *er, *ee, *r2, worst = 0.0;
+    size_t i, j;
+    int status, first_order_everywhere = 1;
+    *finished = 0;
+    if (!hi)
+        return TANDRA_LINALG_ENOMEM;
+    d = hi + ld * n, e = d + ld * n, rh = e + n * n, eh = rh + n * n, er = eh + n * n;
+    ee = er + n * n, r2 = ee + n * n, lambda = r2 + n * n;
+    status = gram_matrix(m, n, z, ld, s);
+    if (status != TANDRA_LINALG_OK) {
+        free(hi);
+        return status;
+    }
+    /* R' from step 2's R and E */
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < n; ++i) {
+            tandra r_ij = tandra_sub(tandra_from_double(i == j ? 1.0 : 0.0), g[i + j * n]);
+            tandra left = tandra_sub(tandra_sub(r_ij, e1[i + j * n]), e1[j + i * n]);
+            rh[i + j * n] = _mm_cvtsd_f64(r_ij);
+            eh[i + j * n] = _mm_cvtsd_f64(e1[i + j * n]);
+            r2[i + j * n] = _mm_cvtsd_f64(left);
+        }
+    /* er = E^T R and ee = E^T E: double_product of E^T (eh, transposed in place) with R
+     * and with E (rh, refilled) */
+    for (j = 0; j < n; ++j) /* eh <- E^T */
+        for (i = j + 1; i < n; ++i) {
+            double t = eh[i + j * n];
+            eh[i + j * n] = eh[j + i * n], eh[j + i * n] = t;
+        }
+    double_product(n, n, eh, n, rh, er);
+    for (j = 0; j < n; ++j) /* rh <- E */
+        for (i = 0; i < n; ++i)
+            rh[i + j * n] = eh[j + i * n];
+    double_product(n, n, eh, n, rh, ee);
+    for (j = 0; j < n; ++j)
+        for (i = 0; i < n; ++i)
+            r2[i + j * n] += (er[i + j * n] + er[j + i * n]) - ee[i + j * n];
+    for (i = 0; i < n && status == TANDRA_LINALG_OK; ++i) {
+        double r_ii = r2[i + i * n];
+        if (!(fabs(r_ii) <= bound))
+            status = TANDRA_LINALG_EINVAL;
+        lambda[i] = _mm_cvtsd_f64(s[i + i * n]) / (1.0 - r_ii);
+        e[i + i * n] = 0.5 * r_ii;
+        if (fabs(e[i + i * n]) > worst)
+            worst = fabs(e[i + i * n]);
+    }
+    for (j = 0; j < n && status == TANDRA_LINALG_OK; ++j)
+        for (i = j + 1; i < n; ++i) {
+            double r_ij = r2[i + j * n], s_ij = _mm_cvtsd_f64(s[i + j * n]);
+            double gap = lambda[j] - lambda[i];
+            double e_ij = (s_ij + lambda[j] * r_ij) / gap, e_ji = -(s_ij + lambda[i] * r_ij) / gap;
+            double scale = sqrt(lambda[i]) * sqrt(lambda[j]);
+            if (!(fabs(r_ij) <= bound)) {
+                status = TANDRA_LINALG_EINVAL;
+                break;
+            }
+            if (!(fabs(s_ij) <= bound * scale))
+                first_order_everywhere = 0;
+            if (fabs(e_ij) <= bound && fabs(e_ji) <= bound) {
+                e[i + j * n] = e_ij, e[j + i * n] = e_ji;
+                if (fabs(e_ij) > worst)
+                    worst = fabs(e_ij);
+                if (fabs(e_ji) > worst)
+                    worst = fabs(e_ji);
+            } else {
+                e[i + j * n] = e[j + i * n] = 0.5 * r_ij;
+                first_order_everywhere = 0;
+            }
+        }
+    if (status == TANDRA_LINALG_OK) {
+        for (i = 0; i < ld * n; ++i)
+            hi[i] = _mm_cvtsd_f64(z[i]);
+        double_product(ld, n, hi, ld, e, d);
+        tandra_array_add_double(z, d, z, ld * n);
+        *finished = first_order_everywhere && worst <= bound;
+    }
+    free(hi);
+    return status;
+}
+
+/* Steps 1 to 3 above: w (m x n, the scaled A) <- A V, q (n x n) <- V, both
+ * unchanged when the start declines; *finished as second_step sets it. */
+static int refined_start(size_t m, size_t n, tandra *w, tandra *q, int *finished)
+{
+    const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
+    const size_t ld = m + n;
+    double *vd = (double *)malloc(n * n * sizeof(double));
+    tandra *z = alloc_elements(2 * ld * n + 4 * n * n + n), *z2, *s, *g, *e, *vq, *lambda;
+    size_t i, j;
+    int status;
+    if (!vd || !z) {
+        free(vd), free(z);
+        return TANDRA_LINALG_ENOMEM;
+    }
+    z2 = z + ld * n, s = z2 + ld * n, g = s + n * n, e = g + n * n, vq = e + n * n;
+    lambda = vq + n * n;
+    status = right_vectors_in_double(m, n, w, vd);
+    if (status == TANDRA_LINALG_OK) {
+        for (i = 0; i < n * n; ++i)
+            vq[i] = tandra_from_double(vd[i]);
+        /* z = [W; Vd] with W = A Vd */
+        status = _tandra_gemm_noalias(m, n, n, one, w, 1, (ptrdiff_t)m, vq, 1, (ptrdiff_t)n,
+                                      zero, z, 1, (ptrdiff_t)ld);
+    }
+    if (status == TANDRA_LINALG_OK) {
+        for (j = 0; j < n; ++j)
+            memcpy(z + j * ld + m, vq + j * n, n * sizeof(tandra));
+        status = gram_matrix(m, n, z, ld, s);
+    }
+    if (status == TANDRA_LINALG_OK)
+        status = gram_matrix(n, n, z + m, ld, g);
+    if (status == TANDRA_LINALG_OK)
+        status = refinement_correction(n, s, g, e, lambda);
+    if (status == TANDRA_LINALG_OK) {
+        memcpy(z2, z, ld * n * sizeof(tandra));
+        status = _tandra_gemm_noalias(ld, n, n, one, z, 1, (ptrdiff_t)ld, e, 1, (ptrdiff_t)n, one,
+                                      z2, 1, (ptrdiff_t)ld);
+    }
+    if (status == TANDRA_LINALG_OK)
+        status = second_step(m, n, z2, s, g, e, finished);
+    if (status == TANDRA_LINALG_OK)
+        for (j = 0; j < n; ++j) {
+            memcpy(w + j * m, z2 + j * ld, m * sizeof(tandra));
+            memcpy(q + j * n, z2 + j * ld + m, n * sizeof(tandra));
+        }
+    free(vd), free(z);
     return status;
 }
 
@@ -867,14 +1280,17 @@ static size_t real_one_sided_sweeps(real_round *c, size_t *pq, int nworkers)
  * left vectors U (m x ucols, ucols n or m; u NULL for none) and the right
  * vectors V itself (n x n, not transposed; v NULL for none).
  *
- * One-sided Jacobi: W = A (scaled) Q and V = Q from the start in double
- * (above); then sweeps of round-robin rounds (real_one_sided_sweeps): for a
+ * One-sided Jacobi: W = A (scaled) V and V from the refined start (above),
+ * or from the start in double when it declines; unless the refined start
+ * finished the decomposition, sweeps of round-robin rounds
+ * (real_one_sided_sweeps): for a
  * pair (p, q), alpha = |w_p|^2 and beta = |w_q|^2 as carried through the
  * sweep, gamma = w_p . w_q (tandra_array_dot); a pair with
  * |gamma| > m u2 sqrt(alpha beta) (and above 2^-900) has columns p and q of
  * W and of V rotated by the rotation of [[alpha, gamma], [gamma, beta]].
- * When a sweep rotates no pair, the columns of W are orthogonal to m u2
- * relatively: sigma_j = |w_j|, u_j = w_j / sigma_j, A V = W. */
+ * When a sweep rotates no pair (or the refined start finished), the columns
+ * of W are orthogonal to m u2 relatively: sigma_j = |w_j|, u_j = w_j / sigma_j,
+ * A V = W. */
 static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_t csa,
                     tandra *s, tandra *u, ptrdiff_t rsu, ptrdiff_t csu, size_t ucols, tandra *v,
                     ptrdiff_t rsv, ptrdiff_t csv)
@@ -890,7 +1306,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     size_t *perm, *stamps, i, j, rotated = 0;
     unsigned char *done = NULL, *flags;
     real_round c;
-    int e, status = TANDRA_LINALG_OK;
+    int e, status = TANDRA_LINALG_OK, finished = 0;
     wk = alloc_elements(m * n + n + (size_t)workers * 6 * longer);
     perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
     vv = alloc_elements(n * n);
@@ -920,9 +1336,11 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     }
     e = scale_exponent(wk, m * n);
     scale_by_power(wk, m * n, -e);
-    if (n > 1)
-        status = start_in_double(m, n, wk, vv);
-    else
+    if (n > 1) {
+        status = refined_start(m, n, wk, vv, &finished);
+        if (status == TANDRA_LINALG_EINVAL)
+            status = start_in_double(m, n, wk, vv);
+    } else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
         free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
@@ -931,7 +1349,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.norm2 = sigma, c.scratch = scratch;
     c.tol = tol, c.floor_ = floor_, c.rotated = flags;
     c.round = 0, c.changed = stamps, c.passed = stamps + n;
-    if (n > 1)
+    if (n > 1 && !finished)
         rotated = real_one_sided_sweeps(&c, perm + n, round_workers(m * n, workers));
     if (rotated)
         status = clamp_status(rotated);
