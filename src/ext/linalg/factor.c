@@ -22,7 +22,7 @@
 #include "tandra_fp_begin.h"
 
 enum {
-    NB = 64,        /* the rank-k update's block columns */
+    NB = 32,        /* the rank-k update's block columns */
     TRSM_BASE = 16, /* triangles of at most this order: substitution */
     LU_BASE = 8     /* panels of at most this many columns: column by column */
 };
@@ -279,33 +279,71 @@ int tandra_getrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_t rsa, ptrdiff_
  * The lower triangle, block column by block column: the square diagonal
  * block is formed aside (tandra_gemm with beta zero gives r = alpha s) and
  * only its lower triangle stored with beta, so the upper triangle is never
- * read or written; the rest of the block column is tandra_gemm itself. */
+ * read or written; the rest of the block column is tandra_gemm itself.
+ * The block columns are the pool's items, largest first (a product of
+ * order 200 has too few blocks of the product's own for two threads); the
+ * products inside an item then run on its thread.  Every element is one
+ * product's, so the bits do not depend on the threads. */
+typedef struct {
+    size_t n, k;
+    tandra alpha, beta;
+    const tandra *a;
+    ptrdiff_t rsa, csa, rsc, csc;
+    tandra *c;
+    int *status; /* per block column */
+} syrk_job;
+
+static void syrk_block_column(void *ctx, size_t item, int worker)
+{
+    const syrk_job *sj = (const syrk_job *)ctx;
+    const size_t n = sj->n, c0 = item * NB, cb = n - c0 < NB ? n - c0 : NB;
+    const tandra *ac = cat(sj->a, sj->rsa, sj->csa, c0, 0);
+    tandra *tmp = (tandra *)malloc(sizeof(tandra) * cb * cb);
+    size_t i, j;
+    int status;
+    (void)worker;
+    if (!tmp) {
+        sj->status[item] = TANDRA_LINALG_ENOMEM;
+        return;
+    }
+    status = _tandra_gemm_noalias(cb, cb, sj->k, sj->alpha, ac, sj->rsa, sj->csa, ac, sj->csa,
+                                  sj->rsa, tandra_from_double(0.0), tmp, (ptrdiff_t)cb, 1);
+    if (status == TANDRA_LINALG_OK) {
+        for (i = 0; i < cb; ++i)
+            for (j = 0; j <= i; ++j)
+                _tandra_store_beta(at(sj->c, sj->rsc, sj->csc, c0 + i, c0 + j),
+                                   _tandra_load_el(tmp + i * cb + j), sj->beta);
+        if (c0 + cb < n)
+            status = _tandra_gemm_noalias(n - c0 - cb, cb, sj->k, sj->alpha,
+                                          cat(sj->a, sj->rsa, sj->csa, c0 + cb, 0), sj->rsa,
+                                          sj->csa, ac, sj->csa, sj->rsa, sj->beta,
+                                          at(sj->c, sj->rsc, sj->csc, c0 + cb, c0), sj->rsc,
+                                          sj->csc);
+    }
+    free(tmp);
+    sj->status[item] = status;
+}
+
 static int syrk_lower(size_t n, size_t k, tandra alpha, const tandra *a, ptrdiff_t rsa,
                       ptrdiff_t csa, tandra beta, tandra *c, ptrdiff_t rsc, ptrdiff_t csc)
 {
-    tandra *tmp = (tandra *)malloc(sizeof(tandra) * NB * NB);
-    size_t c0, i, j;
-    int status = TANDRA_LINALG_OK;
-    if (!tmp)
+    const size_t columns = (n + NB - 1) / NB;
+    int *status = (int *)malloc(sizeof(int) * columns), result = TANDRA_LINALG_OK;
+    int workers = tandra_linalg_threads();
+    size_t item;
+    syrk_job sj;
+    if (!status)
         return TANDRA_LINALG_ENOMEM;
-    for (c0 = 0; c0 < n && status == TANDRA_LINALG_OK; c0 += NB) {
-        size_t cb = n - c0 < NB ? n - c0 : NB;
-        const tandra *ac = cat(a, rsa, csa, c0, 0);
-        status = _tandra_gemm_noalias(cb, cb, k, alpha, ac, rsa, csa, ac, csa, rsa,
-                                      tandra_from_double(0.0), tmp, (ptrdiff_t)cb, 1);
-        if (status != TANDRA_LINALG_OK)
-            break;
-        for (i = 0; i < cb; ++i)
-            for (j = 0; j <= i; ++j)
-                _tandra_store_beta(at(c, rsc, csc, c0 + i, c0 + j),
-                                   _tandra_load_el(tmp + i * cb + j), beta);
-        if (c0 + cb < n)
-            status = _tandra_gemm_noalias(n - c0 - cb, cb, k, alpha, cat(a, rsa, csa, c0 + cb, 0),
-                                          rsa, csa, ac, csa, rsa, beta,
-                                          at(c, rsc, csc, c0 + cb, c0), rsc, csc);
-    }
-    free(tmp);
-    return status;
+    sj.n = n, sj.k = k, sj.alpha = alpha, sj.beta = beta, sj.a = a, sj.rsa = rsa, sj.csa = csa;
+    sj.c = c, sj.rsc = rsc, sj.csc = csc, sj.status = status;
+    if ((double)n * (double)n * (double)k < 2.0 * 48 * 48 * 48)
+        workers = 1; /* below the product's own serial threshold, twice */
+    _tandra_pool_run(syrk_block_column, &sj, columns, workers);
+    for (item = 0; item < columns; ++item)
+        if (status[item] != TANDRA_LINALG_OK)
+            result = status[item];
+    free(status);
+    return result;
 }
 
 int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a, ptrdiff_t rsa,
