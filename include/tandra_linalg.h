@@ -258,9 +258,9 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * orthogonalised twice); likewise the rows of a full V^T.
  *
  * Algorithm: one-sided (Hestenes) Jacobi on the columns of A, or of A^T
- * when m < n, from a refined start.  In double: Householder QR with column
- * pivoting of A's high words, A P = Q R, and one-sided Jacobi on R^T, whose
- * normalised columns are right vectors Vd to about 2^-53.  Then two steps
+ * when m < n, from a refined start.  In double: Householder bidiagonalisation
+ * of A's high words and the implicit-shift QR iteration give right vectors Vd
+ * to about 2^-53.  Then two steps
  * of refinement by products: W = A Vd (tandra_gemm), S = W^T W,
  * R = I - Vd^T Vd (tandra_syrk), l_i = S_ii / (1 - R_ii),
  * E_ij = (S_ij + l_j R_ij) / (l_j - l_i), E_ii = R_ii / 2, and V <- V (I + E),
@@ -273,7 +273,7 @@ enum { TANDRA_SVD_VALUES = 0, TANDRA_SVD_THIN = 1, TANDRA_SVD_FULL = 2 };
  * pairs, on the linear-algebra threads; tandra_array_rot, or for an angle
  * below 2^-56 the products of high words) until each pair is orthogonal to
  * m u2 relatively (m the longer side), at most 60 sweeps.  s_j = |w_j|,
- * u_j = w_j / s_j, A V = W.  200 x 200, values and vectors: 0.08 s on one
+ * u_j = w_j / s_j, A V = W.  200 x 200, values and vectors: 0.07 s on one
  * AVX2 core (docs/benchmarks.md).
  *
  * Error (m >= n; for m < n exchange m and n):

@@ -699,8 +699,7 @@ TANDRA_INLINE void jacobi_in_double_body(size_t m, size_t n, double *w, double *
             norm2[p] = double_dot(w + p * m, w + p * m, m);
         for (p = 0; p + 1 < n; ++p)
             for (q = p + 1; q < n; ++q) {
-                double *wp = w + p * m, *wq = w + q * m;
-                double *vp = v ? v + p * n : NULL, *vq = v ? v + q * n : NULL;
+                double *wp = w + p * m, *wq = w + q * m, *vp = v + p * n, *vq = v + q * n;
                 double alpha = norm2[p], beta = norm2[q], gamma = double_dot(wp, wq, m), c, sn;
                 double np, nq;
                 double_rot r;
@@ -713,12 +712,11 @@ TANDRA_INLINE void jacobi_in_double_body(size_t m, size_t n, double *w, double *
                     wp[i] = c * x - sn * y;
                     wq[i] = sn * x + c * y;
                 }
-                if (v)
-                    for (i = 0; i < n; ++i) {
-                        double x = vp[i], y = vq[i];
-                        vp[i] = c * x - sn * y;
-                        vq[i] = sn * x + c * y;
-                    }
+                for (i = 0; i < n; ++i) {
+                    double x = vp[i], y = vq[i];
+                    vp[i] = c * x - sn * y;
+                    vq[i] = sn * x + c * y;
+                }
                 np = alpha - r.t * gamma, nq = beta + r.t * gamma;
                 norm2[p] = norm_update_kept(np, alpha, beta) ? np : double_dot(wp, wp, m);
                 norm2[q] = norm_update_kept(nq, alpha, beta) ? nq : double_dot(wq, wq, m);
@@ -790,20 +788,15 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
  * and three products of order n^3, and leaves the double-double sweeps a first sweep
  * that rotates every pair through an angle of about 1e-15 at the full cost of a
  * double-double rotation, then a sweep of rotations below 2^-56, then a check.  The
- * start below costs double sweeps without vectors and five products of order n^3
- * (the first step's four, with its update counted twice, and one), and leaves
- * nothing to rotate unless singular values are close.  On 200 x 200 random
- * matrices: 0.08 s on one AVX2 core, where the former start and its sweeps took
- * 0.16 s.
+ * start below costs a bidiagonal decomposition in double and five products of order
+ * n^3 (step 2's four, its update counted twice, and step 3's one), and leaves nothing
+ * to rotate unless singular values are close.  On a 200 x 200 random matrix: 0.07 s
+ * on one AVX2 core, where the former start and its sweeps took 0.16 s.
  *
- * 1. In double (qr_pivoted_in_double, jacobi_in_double): Householder QR with column
- *    pivoting of the scaled A's high words, A P = Q R, then one-sided Jacobi on
- *    X = R^T without vectors.  With X J = W_x = U_x S, R = J S U_x^T and
- *    A = (Q J) S (P U_x)^T: the right vectors of A are P U_x, the normalised columns
- *    of W_x, so J is never formed (a rotation costs two columns, not four), and
- *    R^T's graded columns take fewer sweeps than A's (ten against twelve on the
- *    random 200 x 200).  Vd = P U_x is orthogonal to about n 2^-53, its columns of
- *    small norm (small singular values) less accurate.
+ * 1. In double (right_vectors_in_double, below): the right singular vectors Vd of
+ *    A's high words by bidiagonalisation and the implicit-shift QR iteration,
+ *    orthogonal to about n 2^-53, each within about 2^-53 ||A|| / gap of the exact
+ *    one (less accurate for close or small singular values).
  * 2. In double-double (refinement_correction, refined_start): one step of the
  *    refinement of an approximate eigenvector basis by matrix products, applied to
  *    A^T A through W = A Vd (tandra_gemm).  With S = W^T W, G = Vd^T Vd
@@ -813,8 +806,8 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
  *    that W = A V holds to the products' rounding).  Writing Vd = V_exact (I + F),
  *    E = -F to first order: the departures from orthogonality of V and from the
  *    diagonal of W^T W go from about f = |F| to about f^2 / gap, gap the relative
- *    distance of l_i and l_j (on the random 200 x 200: max 4e-12 to 2e-23, mean
- *    1e-14 to 1e-26).  S_ij enters through S_ij / (l_j - l_i) only, so that the
+ *    distance of l_i and l_j (on the random 200 x 200, S's off-diagonal: max 6e-13
+ *    to 1.5e-25, mean 2e-15 to 2e-28).  S_ij enters through S_ij / (l_j - l_i) only, so that the
  *    column of a small singular value moves by a multiple of its own size, as
  *    under a rotation.  A pair whose correction would exceed 2^-20 (l_i and l_j
  *    closer than about 2^20 f: a cluster) gets E_ij = E_ji = R_ij / 2 instead, the
@@ -830,125 +823,290 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
  *    tolerance m 2^-104: the decomposition is finished without sweeps.  Otherwise
  *    the double-double sweeps go on from W and V.
  * The refined start declines (TANDRA_LINALG_EINVAL; the caller takes the start
- * above) when a column of W_x is zero or not finite, or when an element of R
- * exceeds 2^-30 in step 2 or 2^-60 in step 3 (a basis too far from orthogonal for
- * one step, as with rank-deficient matrices, whose null columns of W_x are
- * rounding noise).  Every operation's order is fixed by the sizes and values, and
- * the products' bits do not depend on the level or thread count.
+ * above) when the QR iteration does not converge, or when an element of R exceeds
+ * 2^-30 in step 2 or 2^-60 in step 3 (a basis too far from orthogonal for one
+ * step).  Every operation's order is fixed by the sizes and values, and the
+ * products' bits do not depend on the level or thread count.
  *
  * Accuracy: the singular values come from W = A V, a product, where the sweeps
  * rotate the columns of A themselves; the smallest of the random 200 x 200 (4.7e-3
- * of the largest) errs by 2.6e-30 relatively, against 2.9e-31 from the former start
+ * of the largest) errs by 1.8e-30 relatively, against 2.9e-31 from the former start
  * and its sweeps, within the normwise bound either way. */
 
-/* A P = Q R for the m x n column-major ad (m >= n): on return the upper triangle of
- * ad's first n rows holds R and piv[k] is the column of A that is column k of A P.
- * Column pivoting (the largest remaining squared norm, first on ties) with the
- * norms downdated, summed anew when the downdate has cancelled below 2^-26 of the
- * last sum.  Reflectors H = I - (2 / v^T v) v v^T with v = x - beta e_1,
- * beta = -sign(x_1) |x|: the trailing columns get a_j <- a_j - (2 v.a_j / v^T v) v,
- * the dot products in double_dot's order.  work: m + 2 n doubles. */
-TANDRA_INLINE void qr_pivoted_body(size_t m, size_t n, double *ad, size_t *piv, double *work)
+/* ---- right singular vectors in double: bidiagonalisation and implicit-shift QR ----------
+ * Step 1 of the refined start.  Householder bidiagonalisation of the m x n column-major
+ * ad (m >= n), U^T A V0 = B upper bidiagonal (d diagonal, e superdiagonal), with V0
+ * formed from the right reflectors; then the implicit-shift QR iteration on B (the
+ * Golub-Kahan step with the Wilkinson shift of B^T B's trailing 2 x 2), its right
+ * rotations applied to V0 and its left ones to B only (U is not wanted).  Each
+ * rotation moves two columns of V, and a decomposition takes about 2n steps of
+ * fewer than n rotations each: some n^2 column rotations where the one-sided sweeps
+ * on A take ten sweeps of n^2 / 2, each with a dot product besides.
+ * Every singular value comes out within about n 2^-53 ||A|| (the QR iteration's
+ * absolute accuracy), V orthogonal to n 2^-53, and each right vector within about
+ * 2^-53 ||A|| / gap of the exact one: the accuracy the refinement starts from.
+ * The order of every operation is fixed by the sizes and values (binary64, the dot
+ * products in double_dot's order), the same at both levels. */
+
+/* The rotation (c, s) with c y + s z = r = hypot(y, z), -s y + c z = 0; the
+ * identity when both are zero. */
+typedef struct {
+    double c, s, r;
+} plane_rot;
+
+TANDRA_INLINE plane_rot plane_rotation(double y, double z)
 {
-    double *norm2 = work, *last = work + n, *vk = work + 2 * n;
-    size_t j, k, i;
-    for (j = 0; j < n; ++j) {
-        piv[j] = j;
-        norm2[j] = last[j] = double_dot(ad + j * m, ad + j * m, m);
+    plane_rot g;
+    g.r = hypot(y, z);
+    if (g.r == 0.0) {
+        g.c = 1.0, g.s = 0.0;
+    } else {
+        g.c = y / g.r, g.s = z / g.r;
     }
+    return g;
+}
+
+/* (x, y) <- (c x + s y, -s x + c y) over len elements. */
+TANDRA_INLINE void rotate_pair(double *x, double *y, size_t len, double c, double s)
+{
+    size_t i;
+    for (i = 0; i < len; ++i) {
+        double a = x[i], b = y[i];
+        x[i] = c * a + s * b;
+        y[i] = c * b - s * a;
+    }
+}
+
+/* The reflector H = I - (2 / v^T v) v v^T with v = x - beta e_1, beta = -sign(x_1) |x|,
+ * that takes x (len elements) to beta e_1: v into vk, returns beta, *vtv <- v^T v
+ * (0 when x is zero past its first element: H = I, beta = x_1). */
+TANDRA_INLINE double reflector(const double *x, size_t stride, size_t len, double *vk, double *vtv)
+{
+    double alpha = x[0], tail2 = 0.0, beta;
+    size_t i;
+    for (i = 1; i < len; ++i) {
+        vk[i] = x[i * stride];
+        tail2 += vk[i] * vk[i];
+    }
+    if (tail2 == 0.0) {
+        *vtv = 0.0;
+        return alpha;
+    }
+    beta = -copysign(sqrt(alpha * alpha + tail2), alpha);
+    vk[0] = alpha - beta;
+    *vtv = vk[0] * vk[0] + tail2;
+    return beta;
+}
+
+/* B = U^T A V0: d (n), e (n - 1), the right reflectors kept in refl (column k holds
+ * reflector k over elements k+1 .. n-1, its v^T v in rvtv[k]).  work: m doubles. */
+TANDRA_INLINE void bidiagonalise(size_t m, size_t n, double *ad, double *d, double *e,
+                                 double *refl, double *rvtv, double *work)
+{
+    size_t k, i, j;
     for (k = 0; k < n; ++k) {
-        size_t best = k, len = m - k;
-        double *x = ad + k * m + k, alpha, tail2, beta, vtv;
-        for (j = k + 1; j < n; ++j)
-            if (norm2[j] > norm2[best])
-                best = j;
-        if (best != k) {
-            double *ck = ad + k * m, *cb = ad + best * m, t;
-            size_t tp;
-            for (i = 0; i < m; ++i)
-                t = ck[i], ck[i] = cb[i], cb[i] = t;
-            t = norm2[k], norm2[k] = norm2[best], norm2[best] = t;
-            t = last[k], last[k] = last[best], last[best] = t;
-            tp = piv[k], piv[k] = piv[best], piv[best] = tp;
+        double *col = ad + k * m + k, vtv, f;
+        const size_t len = m - k;
+        /* from the left: column k below the diagonal */
+        d[k] = reflector(col, 1, len, work, &vtv);
+        if (vtv > 0.0)
+            for (j = k + 1; j < n; ++j) {
+                double *y = ad + j * m + k;
+                f = 2.0 * double_dot(work, y, len) / vtv;
+                for (i = 0; i < len; ++i)
+                    y[i] -= f * work[i];
+            }
+        if (k + 1 >= n)
+            break;
+        /* from the right: row k past the superdiagonal */
+        {
+            double *row = ad + (k + 1) * m + k, *v = refl + k * n + k + 1;
+            const size_t cols = n - k - 1, rows = m - k - 1;
+            e[k] = reflector(row, m, cols, v, &vtv);
+            rvtv[k] = vtv;
+            if (vtv > 0.0 && rows > 0) {
+                double *g = work; /* g = A_sub v over the rows below k */
+                for (i = 0; i < rows; ++i)
+                    g[i] = 0.0;
+                for (j = 0; j < cols; ++j) {
+                    const double *a = ad + (k + 1 + j) * m + k + 1, vj = v[j];
+                    for (i = 0; i < rows; ++i)
+                        g[i] += a[i] * vj;
+                }
+                for (j = 0; j < cols; ++j) {
+                    double *a = ad + (k + 1 + j) * m + k + 1, fj = 2.0 * v[j] / vtv;
+                    for (i = 0; i < rows; ++i)
+                        a[i] -= fj * g[i];
+                }
+            }
         }
-        alpha = x[0];
-        tail2 = len > 1 ? double_dot(x + 1, x + 1, len - 1) : 0.0;
-        if (tail2 == 0.0)
-            continue; /* already triangular: H = I */
-        beta = -copysign(sqrt(alpha * alpha + tail2), alpha);
-        vk[0] = alpha - beta;
-        for (i = 1; i < len; ++i)
-            vk[i] = x[i];
-        vtv = vk[0] * vk[0] + tail2;
-        x[0] = beta;
-        for (i = 1; i < len; ++i)
-            x[i] = 0.0;
+    }
+}
+
+/* v (n x n) <- V0 = H_0 H_1 ... H_{n-3}, applied backwards so that each reflector meets
+ * the block it changes only. */
+TANDRA_INLINE void form_right_vectors(size_t n, const double *refl, const double *rvtv,
+                                      double *v)
+{
+    size_t i, j, k;
+    for (i = 0; i < n * n; ++i)
+        v[i] = 0.0;
+    for (i = 0; i < n; ++i)
+        v[i + i * n] = 1.0;
+    for (k = n >= 2 ? n - 2 : 0; k-- > 0;) {
+        const double *w = refl + k * n + k + 1;
+        const size_t len = n - k - 1;
+        if (!(rvtv[k] > 0.0))
+            continue;
         for (j = k + 1; j < n; ++j) {
-            double *y = ad + j * m + k;
-            double f = 2.0 * double_dot(vk, y, len) / vtv;
+            double *y = v + j * n + k + 1;
+            double f = 2.0 * double_dot(w, y, len) / rvtv[k];
             for (i = 0; i < len; ++i)
-                y[i] -= f * vk[i];
-            norm2[j] -= y[0] * y[0];
-            if (!(norm2[j] > 0x1p-26 * last[j]))
-                norm2[j] = last[j] = len > 1 ? double_dot(y + 1, y + 1, len - 1) : 0.0;
+                y[i] -= f * w[i];
         }
     }
 }
 
-static void qr_pivoted_sse2(size_t m, size_t n, double *ad, size_t *piv, double *work)
+/* The implicit-shift QR iteration on the bidiagonal (d, e) of order n, the right
+ * rotations applied to v's columns.  A superdiagonal element is dropped when
+ * |e_i| <= 2^-53 (|d_i| + |d_i+1|) or below 2^-60 ||B||, a diagonal one taken as zero
+ * below 2^-60 ||B|| (its row or column is then cleared by rotations, and the block
+ * splits).  Returns 0, or TANDRA_LINALG_EINVAL after 30 n steps without
+ * convergence. */
+TANDRA_INLINE int bidiagonal_qr(size_t n, double *d, double *e, double *v)
 {
-    qr_pivoted_body(m, n, ad, piv, work);
-}
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2"))) static void qr_pivoted_avx2(size_t m, size_t n, double *ad,
-                                                             size_t *piv, double *work)
-{
-    qr_pivoted_body(m, n, ad, piv, work);
-}
-#endif
-
-static void qr_pivoted_in_double(size_t m, size_t n, double *ad, size_t *piv, double *work)
-{
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (tandra_array_level() >= TANDRA_LEVEL_AVX2) {
-        qr_pivoted_avx2(m, n, ad, piv, work);
-        return;
+    const double eps = 0x1p-53;
+    double norm = 0.0, small;
+    size_t i, lo, hi = n - 1, steps = 0;
+    for (i = 0; i < n; ++i) {
+        double row = fabs(d[i]) + (i + 1 < n ? fabs(e[i]) : 0.0);
+        if (row > norm)
+            norm = row;
     }
-#endif
-    qr_pivoted_sse2(m, n, ad, piv, work);
+    small = 0x1p-60 * norm;
+    while (hi > 0) {
+        size_t k, zero_at = n;
+        double mu, t11, t12, t22, dlt, y, z;
+        if (fabs(e[hi - 1]) <= eps * (fabs(d[hi - 1]) + fabs(d[hi])) || fabs(e[hi - 1]) <= small) {
+            e[hi - 1] = 0.0;
+            --hi;
+            continue;
+        }
+        for (lo = hi - 1; lo > 0; --lo)
+            if (fabs(e[lo - 1]) <= eps * (fabs(d[lo - 1]) + fabs(d[lo])) ||
+                fabs(e[lo - 1]) <= small) {
+                e[lo - 1] = 0.0;
+                break;
+            }
+        if (++steps > 30 * n)
+            return TANDRA_LINALG_EINVAL;
+        for (k = lo; k <= hi; ++k)
+            if (fabs(d[k]) <= small) {
+                zero_at = k;
+                break;
+            }
+        if (zero_at < hi) { /* clear row zero_at from the left: B only */
+            double b = e[zero_at];
+            d[zero_at] = 0.0, e[zero_at] = 0.0;
+            for (k = zero_at + 1; k <= hi && b != 0.0; ++k) {
+                plane_rot g = plane_rotation(d[k], b);
+                d[k] = g.r;
+                if (k < hi) {
+                    b = -g.s * e[k];
+                    e[k] = g.c * e[k];
+                }
+            }
+            continue;
+        }
+        if (zero_at == hi) { /* clear column hi from the right, up */
+            double b = e[hi - 1];
+            d[hi] = 0.0, e[hi - 1] = 0.0;
+            for (k = hi; k-- > lo && b != 0.0;) {
+                plane_rot g = plane_rotation(d[k], b);
+                d[k] = g.r;
+                rotate_pair(v + k * n, v + hi * n, n, g.c, g.s);
+                if (k > lo) {
+                    b = -g.s * e[k - 1];
+                    e[k - 1] = g.c * e[k - 1];
+                }
+            }
+            continue;
+        }
+        /* the Wilkinson shift: the eigenvalue of B^T B's trailing 2 x 2 nearer its end */
+        t11 = d[hi - 1] * d[hi - 1] + (hi - 1 > lo ? e[hi - 2] * e[hi - 2] : 0.0);
+        t12 = d[hi - 1] * e[hi - 1];
+        t22 = d[hi] * d[hi] + e[hi - 1] * e[hi - 1];
+        dlt = 0.5 * (t11 - t22);
+        mu = t22 - t12 * t12 / (dlt + copysign(hypot(dlt, t12), dlt));
+        if (!(fabs(mu) < HUGE_VAL))
+            mu = t22;
+        y = d[lo] * d[lo] - mu, z = d[lo] * e[lo];
+        for (k = lo; k < hi; ++k) {
+            plane_rot g = plane_rotation(y, z);
+            double dk = d[k], ek = e[k];
+            if (k > lo)
+                e[k - 1] = g.r;
+            y = g.c * dk + g.s * ek;
+            e[k] = g.c * ek - g.s * dk;
+            z = g.s * d[k + 1];
+            d[k + 1] = g.c * d[k + 1];
+            rotate_pair(v + k * n, v + (k + 1) * n, n, g.c, g.s);
+            g = plane_rotation(y, z);
+            d[k] = g.r;
+            ek = e[k];
+            y = g.c * ek + g.s * d[k + 1];
+            d[k + 1] = g.c * d[k + 1] - g.s * ek;
+            if (k + 1 < hi) {
+                z = g.s * e[k + 1];
+                e[k + 1] = g.c * e[k + 1];
+            }
+        }
+        e[hi - 1] = y;
+    }
+    return TANDRA_LINALG_OK;
 }
 
-/* vd (n x n, column-major) <- P U_x of step 1 above, from the scaled m x n w.
- * Returns 0, or TANDRA_LINALG_EINVAL when a column of W_x is zero or not finite. */
+/* Step 1 whole: vd (n x n) <- V from the high words of the scaled m x n w. */
+TANDRA_INLINE int right_vectors_body(size_t m, size_t n, double *ad, double *vd, double *work)
+{
+    double *d = work, *e = d + n, *rvtv = e + n, *refl = rvtv + n, *scratch = refl + n * n;
+    bidiagonalise(m, n, ad, d, e, refl, rvtv, scratch);
+    form_right_vectors(n, refl, rvtv, vd);
+    return n > 1 ? bidiagonal_qr(n, d, e, vd) : TANDRA_LINALG_OK;
+}
+
+static int right_vectors_sse2(size_t m, size_t n, double *ad, double *vd, double *work)
+{
+    return right_vectors_body(m, n, ad, vd, work);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) static int right_vectors_avx2(size_t m, size_t n, double *ad,
+                                                               double *vd, double *work)
+{
+    return right_vectors_body(m, n, ad, vd, work);
+}
+#endif
+
+/* vd (n x n, column-major) <- the right vectors in double of the scaled m x n w.
+ * Returns 0, TANDRA_LINALG_EINVAL when the QR iteration does not converge, or
+ * ENOMEM. */
 static int right_vectors_in_double(size_t m, size_t n, const tandra *w, double *vd)
 {
-    double *ad = (double *)malloc((m * n + n * n + m + 3 * n) * sizeof(double));
-    double *x, *work;
-    size_t *piv = (size_t *)malloc(n * sizeof(size_t)), i, j;
-    int status = TANDRA_LINALG_OK;
-    if (!ad || !piv) {
-        free(ad), free(piv);
+    double *ad = (double *)malloc((m * n + n * n + 3 * n + m) * sizeof(double));
+    size_t i;
+    int status;
+    if (!ad)
         return TANDRA_LINALG_ENOMEM;
-    }
-    x = ad + m * n, work = x + n * n;
     for (i = 0; i < m * n; ++i)
         ad[i] = _mm_cvtsd_f64(w[i]);
-    qr_pivoted_in_double(m, n, ad, piv, work);
-    for (j = 0; j < n; ++j) /* X = R^T */
-        for (i = 0; i < n; ++i)
-            x[i + j * n] = i >= j ? ad[j + i * m] : 0.0;
-    jacobi_in_double(n, n, x, NULL, work);
-    for (j = 0; j < n && status == TANDRA_LINALG_OK; ++j) {
-        double norm = sqrt(double_dot(x + j * n, x + j * n, n));
-        if (!(norm > 0.0 && norm < HUGE_VAL)) {
-            status = TANDRA_LINALG_EINVAL;
-            break;
-        }
-        for (i = 0; i < n; ++i)
-            vd[piv[i] + j * n] = x[i + j * n] / norm;
-    }
-    free(ad), free(piv);
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if (tandra_array_level() >= TANDRA_LEVEL_AVX2)
+        status = right_vectors_avx2(m, n, ad, vd, ad + m * n);
+    else
+#endif
+        status = right_vectors_sse2(m, n, ad, vd, ad + m * n);
+    free(ad);
     return status;
 }
 
