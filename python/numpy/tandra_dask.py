@@ -31,8 +31,9 @@ and, in the namespace tandra_dask.linalg, least squares on tall matrices split i
                      (tandra_numpy.linalg.qr), then the R factors stacked split_every at a
                      time and factored again along a tree up to one R; Q, when asked for,
                      is each block's Q times the tree's factors on the way down
-    linalg.lstsq(a, b, split_every=8)
-                     least squares for a of full column rank, by tsqr of [a b]
+    linalg.lstsq(a, b, rcond=None, split_every=8)
+                     np.linalg.lstsq's least-norm solution, rank and singular values
+                     (rank-deficient a too), all lazy, from tsqr's R of [a b]
 
 sum and dot return 0-d Dask arrays.  Their association order across chunks
 is Dask's tree, so the result depends on the chunking and split_every (not
@@ -50,6 +51,9 @@ import dask.array as da
 import tandra_numpy
 
 __all__ = ["sum", "dot", "matmul", "cumsum", "cumprod", "linalg"]
+
+_F = tandra_numpy.Float128DType()
+_la = tandra_numpy.linalg
 
 
 def _partial_sum(x, axis, keepdims):
@@ -209,48 +213,68 @@ def tsqr(a, compute_q=True, split_every=8):
     return da.concatenate(parts, axis=0), r
 
 
-def _lstsq_finish(r_aug, n, vector):
-    """x and the residuals from the R of [a b]: R11 x = R12, residual_j = ||R22[:, j]||^2."""
-    r11, r12 = r_aug[:n, :n], r_aug[:n, n:]
-    diagonal = np.abs(np.diagonal(r11)).astype(np.float64)
-    if r11.shape[0] < n or not np.all(diagonal > 0):
-        raise np.linalg.LinAlgError("lstsq: the matrix is rank-deficient; tandra_dask.linalg.lstsq "
-                                    "solves full-rank problems only")
-    x = tandra_numpy.linalg.solve(r11, r12)
-    r22 = r_aug[n:, n:]
-    residuals = np.sum(r22 * r22, axis=0) if r_aug.shape[0] > n else np.zeros(r12.shape[1], dtype=r_aug.dtype)
+def _lstsq_finish(r_aug, m, n, rcond, vector):
+    """(x, residuals, rank, s) of min ||a x - b|| from the R of [a b] (a M x N): with K = min(M, N),
+    R11 = R[:K, :N], R12 = R[:K, N:], R22 = R[N:, N:], a = Q R11 and Q^H b = [R12; R22; 0], so a's
+    singular values are R11's and the least-norm minimiser is R11^+ R12.  The rank and the cut
+    are tandra_numpy.linalg.lstsq's rule with a's M and N; rank = N: R11 x = R12 by
+    tandra_numpy.linalg.solve (no pivot moves on a triangular matrix: the triangular solve), and
+    the residuals are R22's squared column norms when M > N; rank < N: x from R11's thin SVD over
+    the singular values kept, residuals empty."""
+    k = min(m, n)
+    r11, r12 = r_aug[:k, :n], r_aug[:k, n:]
+    s = _la._lstsq_singular_values(r11) if k > 0 else np.zeros(0, dtype=_F)
+    rank = _la._lstsq_rank(s, m, n, rcond)
+    x = None
+    if rank == n:
+        try:
+            x = _la.solve(r11, r12)
+        except np.linalg.LinAlgError:  # an exact zero on R11's diagonal the singular values did not show
+            pass
+    if x is None:
+        x = _la._least_norm_from_svd(r11, r12, rank)
+    residuals = _la._squared_column_norms(r_aug[n:, n:]) if rank == n and m > n else np.zeros(0, dtype=_F)
     if vector:
         x = x[:, 0]
-    return x, residuals
+    return x, residuals, np.array(rank, dtype=np.intp), s
 
 
-def lstsq(a, b, split_every=8):
-    """Least squares for a tall Dask array a (M, N), M >= N, of full column rank, and b (M,) or
-    (M, K): tsqr's R of [a b] (no Q is formed) gives x = R11^-1 R12 and the squared residuals as
-    the column norms of R22.  Returns (x, residuals, rank, s) as tandra_numpy.linalg.lstsq:
-    x and residuals Dask arrays, rank N, s None (or the singular values of R11, which are a's,
-    once tandra_numpy.linalg has them).  LinAlgError at compute time when R11 has a zero
-    diagonal element."""
+def lstsq(a, b, rcond=None, *, split_every=8):
+    """np.linalg.lstsq(a, b, rcond) for a Dask array a (M, N) chunked by rows and b (M,) or (M, K):
+    (x, residuals, rank, s), all lazy, with tandra_numpy.linalg.lstsq's semantics.  tsqr's R of
+    [a b] (no Q is formed) is the only thing computed across the row blocks; the rest runs on one
+    worker on the small pieces of R (see _lstsq_finish): a's singular values are R11's, the rank
+    counts those above rcond * s[0] (rcond None: 2^-104 max(M, N); negative: 2^-104), and x is the
+    least-norm solution R11^+ R12.
+        x          (N,) or (N, K), Float128 (Complex128 when a or b is complex); for rank = N by
+                   the triangular solve R11 x = R12, else from R11's thin SVD
+        residuals  Float128, of unknown length until computed (shape (nan,)): the squared 2-norms
+                   of the columns of b - a x, from R22, when rank = N < M (K of them, 1 for a 1-D
+                   b), else empty, as NumPy's; residuals.compute_chunk_sizes() learns it
+        rank       a 0-d Dask array of np.intp (int(rank) computes it)
+        s          (min(M, N),) Float128: R11's singular values, descending
+    The four share one task: dask.compute(x, residuals, rank, s) runs tsqr once.  Computed from
+    tsqr's R, their bits depend on the chunking and split_every (for rank < N, x and s are
+    tandra_numpy.linalg.lstsq(R11, R12, rcond) with rcond made explicit for a's shape); against
+    an in-memory lstsq(a, b) they agree to the rounding of the two factorisations: s within a few
+    times 2^-104 M N s[0], x and the residuals within as much relative times s[0] / s[rank-1].
+    A NaN or an infinity in a raises LinAlgError at compute time (R11's SVD), as a's SVD does in
+    memory; in b it gives NaN in x and the residuals, as in memory."""
     if a.ndim != 2 or b.ndim not in (1, 2) or b.shape[0] != a.shape[0]:
         raise ValueError("lstsq: expected a (M, N) and b (M,) or (M, K)")
     m, n = a.shape
-    if m < n:
-        raise ValueError("lstsq: tandra_dask.linalg.lstsq needs M >= N")
+    dtype = _la._common(np.empty(0, dtype=a.dtype), np.empty(0, dtype=b.dtype))[0].dtype
     vector = b.ndim == 1
     b2 = b[:, None] if vector else b
-    aug = da.concatenate([a, b2.rechunk({0: a.chunks[0]}).astype(a.dtype)], axis=1)
+    aug = da.concatenate([a.astype(dtype), b2.rechunk({0: a.chunks[0]}).astype(dtype)], axis=1)
     r_aug = tsqr(aug, compute_q=False, split_every=split_every)
-    nrhs = b2.shape[1]
-    solved = dask.delayed(_lstsq_finish, nout=2)(r_aug, n, vector)
-    meta = np.empty((0,) * (1 if vector else 2), dtype=a.dtype)
-    x = da.from_delayed(solved[0], shape=(n,) if vector else (n, nrhs), dtype=a.dtype, meta=meta)
-    residuals = da.from_delayed(solved[1], shape=(nrhs,), dtype=a.dtype, meta=np.empty((0,), dtype=a.dtype))
-    singular_values = getattr(tandra_numpy.linalg, "_lstsq_singular_values", lambda _: None)
-    s = None
-    if getattr(tandra_numpy.linalg, "svd", None) is not None:
-        s = da.from_delayed(dask.delayed(singular_values)(r_aug[:n, :n]), shape=(n,), dtype=a.dtype,
-                            meta=np.empty((0,), dtype=a.dtype))
-    return x, residuals, n, s
+    solved = dask.delayed(_lstsq_finish, nout=4)(r_aug, m, n, rcond, vector)
+    x = da.from_delayed(solved[0], shape=(n,) if vector else (n, b2.shape[1]), dtype=dtype,
+                        meta=np.empty((0,) * b.ndim, dtype=dtype))
+    residuals = da.from_delayed(solved[1], shape=(np.nan,), dtype=_F, meta=np.empty((0,), dtype=_F))
+    rank = da.from_delayed(solved[2], shape=(), dtype=np.intp, meta=np.empty((), dtype=np.intp))
+    s = da.from_delayed(solved[3], shape=(min(m, n),), dtype=_F, meta=np.empty((0,), dtype=_F))
+    return x, residuals, rank, s
 
 
 linalg = types.ModuleType("tandra_dask.linalg", "tsqr and lstsq on Dask arrays of Float128 (see tandra_dask).")

@@ -492,6 +492,32 @@ def _lstsq_singular_values(a):
         raise
 
 
+def _lstsq_rank(s, m, n, rcond):
+    """The rank lstsq reports for an M x N matrix with singular values s (descending, or None
+    where there are none: then min(M, N)): the number of s_i > rcond * s[0], with rcond None
+    meaning 2^-104 max(M, N) (NumPy's default with Float128's eps) and a negative rcond 2^-104
+    (LAPACK's gelsd).  M and N are those of the matrix the problem was posed for: a caller that
+    takes s from a smaller factor of it (tandra_dask.linalg.lstsq, from R11) passes a's."""
+    k = min(m, n)
+    if s is None or k == 0:
+        return k
+    eps = np.ldexp(1.0, -104)
+    if rcond is None:
+        rcond = eps * max(m, n)
+    elif rcond < 0:
+        rcond = eps
+    return int(np.count_nonzero(s > s[0] * _asarray(rcond)))
+
+
+def _squared_column_norms(x):
+    """sum_i |x_ij|^2 for each column j of the matrix x as Float128 (re^2 + im^2 for Complex128),
+    each column summed by np.sum: lstsq's residuals from the rows of the transformed b that no
+    choice of x reaches."""
+    if x.dtype == _C:
+        return np.sum(np.real(x) * np.real(x) + np.imag(x) * np.imag(x), axis=0)
+    return np.sum(x * x, axis=0)
+
+
 def _least_norm_from_svd(a, b, rank):
     """x = V diag(1/s_i, i < rank) U^H b: the least-norm minimiser of ||b - a x||_2 once the
     singular values from s_rank on count as zero (products by matmul)."""
@@ -531,13 +557,8 @@ def lstsq(a, b, rcond=None):
     if b.shape[0] != m:
         raise LinAlgError("Incompatible dimensions")
     nrhs, k, dtype = b.shape[1], min(m, n), a.dtype
-    eps = np.ldexp(1.0, -104)
-    if rcond is None:
-        rcond = eps * max(m, n)
-    elif rcond < 0:
-        rcond = eps
     s = _lstsq_singular_values(a) if k > 0 else np.zeros(0, dtype=_F)
-    rank = k if s is None or k == 0 else int(np.count_nonzero(s > s[0] * _asarray(rcond)))
+    rank = _lstsq_rank(s, m, n, rcond)
     x = None
     if rank == k:
         work = np.zeros((max(m, n), nrhs), dtype=dtype)
@@ -551,9 +572,7 @@ def lstsq(a, b, rcond=None):
     if x is None:
         x = _least_norm_from_svd(a, b, rank)
     if rank == n and m > n:
-        tail = b if n == 0 else work[n:]
-        residuals = np.sum(np.real(tail) * np.real(tail) + np.imag(tail) * np.imag(tail) if dtype == _C
-                           else tail * tail, axis=0)
+        residuals = _squared_column_norms(b if n == 0 else work[n:])
     else:
         residuals = np.zeros(0, dtype=_F)
     if vector:

@@ -217,13 +217,89 @@ def tall_problem():
     return a, b, (40, 40, 40, 40, 40, 3)
 
 
+def deficient_cases():
+    """(name, a, b, rcond, rank) on tall_problem's matrix: a repeated column, a zero column, an
+    outer product (rank 1, a 1-D b), a column within 1e-12 of another kept by the default rcond
+    and cut by rcond = 1e-9, one within 3e-30 (s_5 / s_1 = 1.5e-30, between 2^-104 N and the
+    default 2^-104 M: cut, and kept by a negative rcond, 2^-104), a wide a (M < N), and complex
+    ones (a repeated column; a real a of full rank with a complex b, whose residuals are |.|^2)."""
+    a, b, _ = tall_problem()
+    repeated = a[:, [0, 1, 2, 3, 1]]
+    zero = a.copy()
+    zero[:, 2] = 0
+    near = np.concatenate([a[:, :4], a[:, :1] + a[:, 4:5] * 1e-12], axis=1)
+    nearer = np.concatenate([a[:, :4], a[:, :1] + a[:, 4:5] * 3e-30], axis=1)
+    complex_b = b.astype(C128)
+    tn.imag(complex_b)[...] = b[::-1]
+    return [("repeated column", repeated, b, None, 4),
+            ("zero column", zero, b, None, 4),
+            ("rank 1", la.matmul(a[:, :1], a[:5, 1:2].T), b[:, 0], None, 1),
+            ("near, rcond default", near, b, None, 5),
+            ("near, rcond 1e-9", near, b, 1e-9, 4),
+            ("nearer, rcond default", nearer, b, None, 4),
+            ("nearer, rcond negative", nearer, b, -1.0, 5),
+            ("wide", a[:3], b[:3], None, 3),
+            ("complex repeated column", repeated.astype(C128) * (1 + 2j), complex_b, None, 4),
+            ("real a, complex b", a, complex_b, None, 5)]
+
+
 def linalg_graphs(a, b, chunks):
     da_a = da.from_array(a, chunks=(chunks, 5))
     da_b = da.from_array(b, chunks=(chunks, 2))
     return {"tsqr3": td.linalg.tsqr(da_a, split_every=3),
             "tsqr2_r": td.linalg.tsqr(da_a, compute_q=False, split_every=2),
-            "lstsq": td.linalg.lstsq(da_a, da_b)[:2],
-            "lstsq_vector": td.linalg.lstsq(da_a, da_b[:, 0], split_every=2)[:2]}
+            "lstsq": td.linalg.lstsq(da_a, da_b),
+            "lstsq_vector": td.linalg.lstsq(da_a, da_b[:, 0], split_every=2)[:2],
+            "deficient": [td.linalg.lstsq(da.from_array(ca, chunks=(row_chunks(len(ca)),) + ca.shape[1:]),
+                                          da.from_array(cb, chunks=(row_chunks(len(cb)),) + cb.shape[1:]), rcond)
+                          for _, ca, cb, rcond, _ in deficient_cases()]}
+
+
+def row_chunks(m):
+    """tall_problem's row blocks of 40, the last one cut short."""
+    return tuple(min(40, m - i) for i in range(0, m, 40))
+
+
+def lstsq_from_tree(a, b, rcond):
+    """tandra_dask.linalg.lstsq's operations in NumPy for a tall a: the tree's R of [a b] (one
+    level, split_every 8), then rank = N: x = solve(R11, R12) and residuals = sum(|R22|^2);
+    rank < N: tandra_numpy.linalg.lstsq(R11, R12) with the default rcond made explicit for a's
+    M x N (on a square R11 of rank < N it runs the thin SVD of R11 itself).  (x, residuals, s)."""
+    (m, n), b2 = a.shape, b.reshape(len(b), -1)
+    dtype = C128 if C128 in (a.dtype, b.dtype) else F128
+    aug = np.concatenate([a.astype(dtype), b2.astype(dtype)], axis=1)
+    r = tree_numpy(aug, list(row_chunks(m)), n + b2.shape[1], 8)[1]
+    x, residuals, rank, s = la.lstsq(r[:n, :n], r[:n, n:], max(m, n) * 2.0**-104 if rcond is None else rcond)
+    if rank == n:
+        r22 = r[n:, n:]
+        square = (np.real(r22) * np.real(r22) + np.imag(r22) * np.imag(r22)) if dtype == C128 else r22 * r22
+        x, residuals = la.solve(r[:n, :n], r[:n, n:]), np.sum(square, axis=0)
+    return x.reshape((n,) + b.shape[1:]), residuals, s
+
+
+def check_deficient(out):
+    """Each case against tandra_numpy.linalg.lstsq(a, b, rcond) in memory: the same rank and
+    residual shape, s within 2^-104 M N s[0], x within 2^-104 M N (s[0] / s[rank-1]) max |x| and
+    the residuals within as much relative (the factorisations' bound, a's SVD or QR there, tsqr then
+    R11's SVD or solve here, times the conditioning of what is kept); and, for tall a, the
+    bits of the same operations on the tree's R (lstsq_from_tree)."""
+    for (name, a, b, rcond, rank), got in zip(deficient_cases(), out):
+        x, residuals, got_rank, s = got
+        want = la.lstsq(a, b, rcond)
+        m, n = a.shape
+        bound = 2.0**-104 * m * n
+        kappa = float(want[3][0] / want[3][rank - 1])
+        assert int(got_rank) == want[2] == rank, name
+        assert x.shape == want[0].shape and x.dtype == want[0].dtype, name
+        assert residuals.shape == want[1].shape and residuals.dtype == s.dtype == F128, name
+        x_error, x_size = (np.max(np.abs(v).astype(np.float64)) for v in (x - want[0], want[0]))
+        assert x_error <= bound * kappa * x_size, name
+        assert np.max(np.abs(s - want[3]).astype(np.float64)) <= bound * float(want[3][0]), name
+        residual_error = np.abs(residuals - want[1]).astype(np.float64)
+        assert np.all(residual_error <= bound * kappa * want[1].astype(np.float64)), name
+        if m >= n:
+            for g, w in zip((x, residuals, s), lstsq_from_tree(a, b, rcond)):
+                same_bits(g, w)
 
 
 def check_linalg(out, a, b, chunks):
@@ -236,14 +312,19 @@ def check_linalg(out, a, b, chunks):
     assert np.max(np.abs((la.matmul(q, r) - a).astype(np.float64))) < 1e-30
     assert np.max(np.abs((la.matmul(q.T, q) - np.eye(5)).astype(np.float64))) < 1e-30
     assert np.max(np.abs((np.abs(r) - np.abs(la.qr(a, mode="r"))).astype(np.float64))) < 1e-30
-    x, residuals = out["lstsq"]
-    want_x, want_res, _, _ = la.lstsq(a, b)
-    assert x.shape == (5, 2) and residuals.shape == (2,)
+    x, residuals, rank, s = out["lstsq"]
+    want_x, want_res, _, want_s = la.lstsq(a, b)
+    assert x.shape == (5, 2) and residuals.shape == (2,) and rank.shape == () and int(rank) == 5
     assert np.max(np.abs((x - want_x).astype(np.float64))) < 1e-30
     assert np.max(np.abs((residuals - want_res).astype(np.float64) / want_res.astype(np.float64))) < 1e-29
+    assert np.max(np.abs((s - want_s).astype(np.float64))) < 1e-29
+    # full rank: R11 x = R12 and R22's column norms, the bits of the same steps on the tree's R
+    for g, w in zip((x, residuals, s), lstsq_from_tree(a, b, None)):
+        same_bits(g, w)
     xv, rv = out["lstsq_vector"]
     assert xv.shape == (5,) and rv.shape == (1,)
     assert np.max(np.abs((xv - want_x[:, 0]).astype(np.float64))) < 1e-30
+    check_deficient(out["deficient"])
 
 
 def test_linalg_threaded():
@@ -261,14 +342,22 @@ def test_linalg_local_cluster():
     check_linalg(out, a, b, chunks)
 
 
-def test_linalg_errors():
+def test_linalg_lazy_results_and_errors():
     a = da.from_array(np.zeros((6, 2)).astype(F128), chunks=(3, 2))
-    x, _, _, _ = td.linalg.lstsq(a, da.ones(6, chunks=3))
-    with pytest.raises(np.linalg.LinAlgError, match="rank-deficient"):
-        x.compute(scheduler="threads")
-    with pytest.raises(ValueError, match="M >= N"):
-        td.linalg.lstsq(a.T, da.ones(2, chunks=2))
+    x, residuals, rank, s = td.linalg.lstsq(a, da.ones(6, chunks=3))
+    # rank and the residuals' length depend on the data: a 0-d array and a length Dask learns on compute
+    assert rank.shape == () and np.isnan(residuals.shape[0]) and s.shape == (2,) and x.shape == (2,)
+    x, residuals, rank, s = dask.compute(x, residuals, rank, s, scheduler="threads")
+    # a zero matrix: rank 0 and the solution 0, as NumPy's
+    assert int(rank) == 0 and residuals.shape == (0,)
+    assert np.all(x.astype(np.float64) == 0) and np.all(s.astype(np.float64) == 0)
+    with pytest.raises(ValueError, match="expected a"):
+        td.linalg.lstsq(a, da.ones(5, chunks=3))
     with pytest.raises(ValueError, match="split_every"):
         td.linalg.tsqr(a, split_every=1)
+    # a NaN in a reaches R11: the SVD's LinAlgError at compute time, as in memory
+    bad = da.from_array(np.array([[1.0, np.nan], [0.0, 1.0], [1.0, 1.0]]).astype(F128), chunks=(2, 2))
+    with pytest.raises(np.linalg.LinAlgError):
+        td.linalg.lstsq(bad, da.ones(3, chunks=2))[0].compute(scheduler="threads")
     import tandra_dask.linalg as tdl  # importable as a module name too
     assert tdl.tsqr is td.linalg.tsqr
