@@ -196,7 +196,13 @@ std::vector<SvdCase> svd_cases()
             {"zero 3x2", 3, 2, [](size_t, size_t) { return d(0.0); }},
             {"orthogonal 9 (one cluster)", 9, 9, reflected(std::vector<double>(9, 1.0))},
             {"clusters 3, 3, 3, 1, 1, 1e-3", 6, 6, reflected({3, 3, 3, 1, 1, 1e-3})},
-            {"close pair 1 + 2^-40", 5, 5, reflected({2, 1 + 0x1p-40, 1, 0.5, 0.25})}};
+            {"close pair 1 + 2^-40", 5, 5, reflected({2, 1 + 0x1p-40, 1, 0.5, 0.25})},
+            // exact rank 2: the null columns of W are rounding only, and a rotation
+            // that cancels one leaves rounding again (the sweeps must still end)
+            {"rank two 4x4 integers", 4, 4, [](size_t i, size_t j) {
+                 static const double rows[4][4] = {{1, 2, 3, 4}, {2, 4, 6, 8}, {1, 0, 1, 0}, {3, 4, 7, 8}};
+                 return d(rows[i][j]);
+             }}};
 }
 
 TEST(Gesvd, ResidualOrthogonalityAndOrderWithinTheBound)

@@ -1381,6 +1381,23 @@ typedef struct {
                              * orthogonal enough (0: none) */
 } real_round;
 
+/* A column of W whose squared norm a rotation took below 2^-800 (the scaled A's
+ * elements are below 1) is set to zero: what is left of it after such a cancellation
+ * is the rounding of the columns it was rotated against, a direction that no
+ * rotation can make orthogonal (each would leave the same rounding again, about
+ * 2^-106 of its size smaller, down to underflow).  Its singular value is below
+ * 2^-400 ||A||, zero in any sense of this arithmetic; V keeps its column, and
+ * W = A V holds within 2^-400 ||A||. */
+static void clear_if_negligible(tandra *w, size_t m, tandra *norm2)
+{
+    size_t i;
+    if (!(_mm_cvtsd_f64(*norm2) < 0x1p-800))
+        return;
+    for (i = 0; i < m; ++i)
+        w[i] = tandra_from_double(0.0);
+    *norm2 = tandra_from_double(0.0);
+}
+
 static void svd_pair(void *ctx, size_t item, int worker)
 {
     const real_round *c = (const real_round *)ctx;
@@ -1408,6 +1425,8 @@ static void svd_pair(void *ctx, size_t item, int worker)
     np = tandra_sub(alpha, t_gamma), nq = tandra_add(beta, t_gamma);
     c->norm2[p] = dd_norm_update_kept(np, alpha, beta) ? np : tandra_array_sumsq(wp, m);
     c->norm2[q] = dd_norm_update_kept(nq, alpha, beta) ? nq : tandra_array_sumsq(wq, m);
+    clear_if_negligible(wp, m, &c->norm2[p]);
+    clear_if_negligible(wq, m, &c->norm2[q]);
     c->changed[p] = c->changed[q] = c->round;
     c->rotated[item] = 1;
 }
