@@ -362,7 +362,7 @@ int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a, ptr
     }
     /* A read before C is written, as tandra_gemm does */
     if (k > 0 && !_tandra_is_zero(alpha)) {
-        copy = (tandra *)malloc(sizeof(tandra) * n * k);
+        copy = (tandra *)_tandra_scratch_alloc(sizeof(tandra) * n * k);
         if (!copy)
             return TANDRA_LINALG_ENOMEM;
         for (i = 0; i < n; ++i)
@@ -371,7 +371,7 @@ int tandra_syrk(int uplo, size_t n, size_t k, tandra alpha, const tandra *a, ptr
         a = copy, rsa = (ptrdiff_t)k, csa = 1;
     }
     status = syrk_lower(n, k, alpha, a, rsa, csa, beta, c, rsc, csc);
-    free(copy);
+    _tandra_scratch_free(copy);
     return status;
 }
 

@@ -146,12 +146,13 @@ int _tandra_run_blocks(size_t m, size_t n, size_t mc, size_t nc, int serial,
     nitems = (m + mc - 1) / mc * bj.nblocks;
     if ((size_t)workers > nitems)
         workers = (int)nitems;
-    bj.scratch = (double *)malloc(sizeof(double) * (scratch_doubles ? scratch_doubles : 1) *
-                                  (size_t)workers);
+    bj.scratch = (double *)_tandra_scratch_alloc(sizeof(double) *
+                                                 (scratch_doubles ? scratch_doubles : 1) *
+                                                 (size_t)workers);
     if (!bj.scratch)
         return TANDRA_LINALG_ENOMEM;
     _tandra_pool_run(run_block, &bj, nitems, workers);
-    free(bj.scratch);
+    _tandra_scratch_free(bj.scratch);
     return TANDRA_LINALG_OK;
 }
 

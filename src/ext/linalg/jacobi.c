@@ -147,6 +147,22 @@ static tandra *alloc_elements(size_t count)
     return (tandra *)malloc((count ? count : 1) * sizeof(tandra));
 }
 
+/* alloc_elements for the decomposition's large buffers, kept per thread between
+ * calls (_tandra_scratch_alloc; given back to _tandra_scratch_free). */
+static tandra *scratch_elements(size_t count)
+{
+    if (count > (size_t)PTRDIFF_MAX / sizeof(tandra))
+        return NULL;
+    return (tandra *)_tandra_scratch_alloc(count * sizeof(tandra));
+}
+
+static double *scratch_doubles(size_t count)
+{
+    if (count > (size_t)PTRDIFF_MAX / sizeof(double))
+        return NULL;
+    return (double *)_tandra_scratch_alloc(count * sizeof(double));
+}
+
 static tandra nan_pair(void)
 {
     return tandra_from_double(NAN);
@@ -1093,7 +1109,7 @@ __attribute__((target("avx2"))) static int right_vectors_avx2(size_t m, size_t n
  * ENOMEM. */
 static int right_vectors_in_double(size_t m, size_t n, const tandra *w, double *vd)
 {
-    double *ad = (double *)malloc((m * n + n * n + 3 * n + m) * sizeof(double));
+    double *ad = scratch_doubles(m * n + n * n + 3 * n + m);
     size_t i;
     int status;
     if (!ad)
@@ -1106,7 +1122,7 @@ static int right_vectors_in_double(size_t m, size_t n, const tandra *w, double *
     else
 #endif
         status = right_vectors_sse2(m, n, ad, vd, ad + m * n);
-    free(ad);
+    _tandra_scratch_free(ad);
     return status;
 }
 
@@ -1222,7 +1238,7 @@ static int second_step(size_t m, size_t n, tandra *z, tandra *s, const tandra *g
 {
     const size_t ld = m + n;
     const double bound = 0x1p-60;
-    double *hi = (double *)malloc((2 * ld * n + 6 * n * n + n) * sizeof(double));
+    double *hi = scratch_doubles(2 * ld * n + 6 * n * n + n);
     double *d, *e, *lambda, *rh, *eh, *er, *ee, *r2, worst = 0.0;
     size_t i, j;
     int status, first_order_everywhere = 1;
@@ -1233,7 +1249,7 @@ static int second_step(size_t m, size_t n, tandra *z, tandra *s, const tandra *g
     ee = er + n * n, r2 = ee + n * n, lambda = r2 + n * n;
     status = gram_matrix(m, n, z, ld, s);
     if (status != TANDRA_LINALG_OK) {
-        free(hi);
+        _tandra_scratch_free(hi);
         return status;
     }
     /* R' from step 2's R and E */
@@ -1299,7 +1315,7 @@ static int second_step(size_t m, size_t n, tandra *z, tandra *s, const tandra *g
         tandra_array_add_double(z, d, z, ld * n);
         *finished = first_order_everywhere && worst <= bound;
     }
-    free(hi);
+    _tandra_scratch_free(hi);
     return status;
 }
 
@@ -1309,12 +1325,12 @@ static int refined_start(size_t m, size_t n, tandra *w, tandra *q, int *finished
 {
     const tandra one = tandra_from_double(1.0), zero = tandra_from_double(0.0);
     const size_t ld = m + n;
-    double *vd = (double *)malloc(n * n * sizeof(double));
-    tandra *z = alloc_elements(2 * ld * n + 4 * n * n + n), *z2, *s, *g, *e, *vq, *lambda;
+    double *vd = scratch_doubles(n * n);
+    tandra *z = scratch_elements(2 * ld * n + 4 * n * n + n), *z2, *s, *g, *e, *vq, *lambda;
     size_t i, j;
     int status;
     if (!vd || !z) {
-        free(vd), free(z);
+        _tandra_scratch_free(vd), _tandra_scratch_free(z);
         return TANDRA_LINALG_ENOMEM;
     }
     z2 = z + ld * n, s = z2 + ld * n, g = s + n * n, e = g + n * n, vq = e + n * n;
@@ -1348,7 +1364,7 @@ static int refined_start(size_t m, size_t n, tandra *w, tandra *q, int *finished
             memcpy(w + j * m, z2 + j * ld, m * sizeof(tandra));
             memcpy(q + j * n, z2 + j * ld + m, n * sizeof(tandra));
         }
-    free(vd), free(z);
+    _tandra_scratch_free(vd), _tandra_scratch_free(z);
     return status;
 }
 
@@ -1484,9 +1500,9 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     unsigned char *done = NULL, *flags;
     real_round c;
     int e, status = TANDRA_LINALG_OK, finished = 0;
-    wk = alloc_elements(m * n + n + (size_t)workers * 6 * longer);
+    wk = scratch_elements(m * n + n + (size_t)workers * 6 * longer);
     perm = (size_t *)malloc((n + 2 * half) * sizeof(size_t));
-    vv = alloc_elements(n * n);
+    vv = scratch_elements(n * n);
     flags = (unsigned char *)malloc(half);
     stamps = n + 1 > SIZE_MAX / sizeof(size_t) / (n + 1)
                  ? NULL
@@ -1494,7 +1510,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     if (u)
         done = (unsigned char *)calloc(ucols ? ucols : 1, 1);
     if (!wk || !perm || !vv || !flags || !stamps || (u && !done)) {
-        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
+        _tandra_scratch_free(wk), free(perm), _tandra_scratch_free(vv), free(flags), free(done), free(stamps);
         return TANDRA_LINALG_ENOMEM;
     }
     sigma = wk + m * n, scratch = sigma + n;
@@ -1508,7 +1524,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
             fill_matrix(u, rsu, csu, m, ucols, nan_pair());
         if (v)
             fill_matrix(v, rsv, csv, n, n, nan_pair());
-        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
+        _tandra_scratch_free(wk), free(perm), _tandra_scratch_free(vv), free(flags), free(done), free(stamps);
         return clamp_status(n);
     }
     e = scale_exponent(wk, m * n);
@@ -1520,7 +1536,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
     } else
         set_identity(vv, n);
     if (status != TANDRA_LINALG_OK) {
-        free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
+        _tandra_scratch_free(wk), free(perm), _tandra_scratch_free(vv), free(flags), free(done), free(stamps);
         return status;
     }
     c.m = m, c.n = n, c.w = wk, c.v = v ? vv : NULL, c.norm2 = sigma, c.scratch = scratch;
@@ -1551,7 +1567,7 @@ static int svd_tall(size_t m, size_t n, const tandra *a, ptrdiff_t rsa, ptrdiff_
         for (j = 0; j < n; ++j)
             for (i = 0; i < n; ++i)
                 put(v, rsv, csv, i, j, vv[i + perm[j] * n]);
-    free(wk), free(perm), free(vv), free(flags), free(done), free(stamps);
+    _tandra_scratch_free(wk), free(perm), _tandra_scratch_free(vv), free(flags), free(done), free(stamps);
     return status;
 }
 

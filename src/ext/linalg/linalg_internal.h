@@ -86,6 +86,14 @@ enum { TANDRA_GEMM_MR_MAX = 8, TANDRA_GEMM_NR_MAX = 16 };
 typedef void (*tandra_pool_task)(void *ctx, size_t item, int worker);
 void _tandra_pool_run(tandra_pool_task task, void *ctx, size_t nitems, int nworkers);
 
+/* ---- work buffers kept per thread (scratch.c) --------------------------------
+ * malloc and free for the large work buffers of the products and factorizations:
+ * a freed buffer stays with the thread for its next request, so that repeated
+ * calls do not map and fault in fresh pages.  A buffer from _tandra_scratch_alloc
+ * must be given back to _tandra_scratch_free (on any thread), never to free. */
+void *_tandra_scratch_alloc(size_t bytes);
+void _tandra_scratch_free(void *p);
+
 /* ---- threads over blocks of C ----------------------------------------------
  * Cuts an m x n C into blocks of mc x nc (the last ones smaller) and runs
  * task(ctx, i0, mm, j0, nn, scratch) for the block of rows [i0, i0 + mm)
