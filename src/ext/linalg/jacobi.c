@@ -864,16 +864,19 @@ static int start_in_double(size_t m, size_t n, tandra *w, tandra *q)
  * The order of every operation is fixed by the sizes and values (binary64, the dot
  * products in double_dot's order), the same at both levels. */
 
-/* The rotation (c, s) with c y + s z = r = hypot(y, z), -s y + c z = 0; the
- * identity when both are zero. */
+/* The rotation (c, s) with c y + s z = r = |(y, z)|, -s y + c z = 0; the
+ * identity when both are zero.  r is sqrt(y^2 + z^2) where neither square can
+ * overflow or lose the larger one to underflow, and libm's hypot (several times
+ * dearer) beyond. */
 typedef struct {
     double c, s, r;
 } plane_rot;
 
 TANDRA_INLINE plane_rot plane_rotation(double y, double z)
 {
+    const double larger = fabs(y) > fabs(z) ? fabs(y) : fabs(z);
     plane_rot g;
-    g.r = hypot(y, z);
+    g.r = larger > 0x1p-500 && larger < 0x1p500 ? sqrt(y * y + z * z) : hypot(y, z);
     if (g.r == 0.0) {
         g.c = 1.0, g.s = 0.0;
     } else {
@@ -1177,49 +1180,127 @@ static int gram_matrix(size_t rows, size_t n, const tandra *x, size_t ldx, tandr
 }
 
 /* d (rows x n, leading dimension rows) <- a e for the column-major a (ld lda) and
- * e (n x n): binary64 sums in increasing k, vectorised across the rows (the same
- * operations in the same order at both levels). */
-TANDRA_INLINE void double_product_body(size_t rows, size_t n, const double *a, size_t lda,
-                                       const double *e, double *d)
+ * e (n x n): each element a binary64 sum in increasing k from 0, the same
+ * operations in the same order at both levels and on any thread.  Tiles of 8
+ * rows by 4 columns keep their 32 sums in registers through the k loop
+ * (vectorised across the rows), where a column at a time would load and store
+ * its sums at every k. */
+enum { DP_ROWS = 8, DP_COLS = 4 };
+
+/* A full tile: rows i0 .. i0+7, columns j0 .. j0+3, in GCC's generic vectors of four
+ * doubles (two AVX2 registers a column, or four SSE2 ones): the sums are held in
+ * registers through the k loop, each lane's operations those of the scalar sum. */
+#if defined(__GNUC__)
+typedef double dp_vec __attribute__((vector_size(32)));
+
+TANDRA_INLINE void double_product_tile(size_t rows, size_t n, const double *a, size_t lda,
+                                       const double *e, double *d, size_t i0, size_t j0)
+{
+    const dp_vec zero = {0.0, 0.0, 0.0, 0.0};
+    dp_vec s00 = zero, s01 = zero, s10 = zero, s11 = zero;
+    dp_vec s20 = zero, s21 = zero, s30 = zero, s31 = zero;
+    const double *e0 = e + j0 * n, *e1 = e0 + n, *e2 = e1 + n, *e3 = e2 + n;
+    size_t k;
+    for (k = 0; k < n; ++k) {
+        const double *ak = a + k * lda + i0;
+        dp_vec a0, a1;
+        const dp_vec b0 = {e0[k], e0[k], e0[k], e0[k]}, b1 = {e1[k], e1[k], e1[k], e1[k]};
+        const dp_vec b2 = {e2[k], e2[k], e2[k], e2[k]}, b3 = {e3[k], e3[k], e3[k], e3[k]};
+        memcpy(&a0, ak, sizeof a0), memcpy(&a1, ak + 4, sizeof a1);
+        s00 += a0 * b0, s01 += a1 * b0;
+        s10 += a0 * b1, s11 += a1 * b1;
+        s20 += a0 * b2, s21 += a1 * b2;
+        s30 += a0 * b3, s31 += a1 * b3;
+    }
+    memcpy(d + i0 + j0 * rows, &s00, sizeof s00), memcpy(d + i0 + 4 + j0 * rows, &s01, sizeof s01);
+    memcpy(d + i0 + (j0 + 1) * rows, &s10, sizeof s10);
+    memcpy(d + i0 + 4 + (j0 + 1) * rows, &s11, sizeof s11);
+    memcpy(d + i0 + (j0 + 2) * rows, &s20, sizeof s20);
+    memcpy(d + i0 + 4 + (j0 + 2) * rows, &s21, sizeof s21);
+    memcpy(d + i0 + (j0 + 3) * rows, &s30, sizeof s30);
+    memcpy(d + i0 + 4 + (j0 + 3) * rows, &s31, sizeof s31);
+}
+#else
+TANDRA_INLINE void double_product_tile(size_t rows, size_t n, const double *a, size_t lda,
+                                       const double *e, double *d, size_t i0, size_t j0)
 {
     size_t i, j, k;
-    for (j = 0; j < n; ++j) {
-        double *dj = d + j * rows;
-        for (i = 0; i < rows; ++i)
-            dj[i] = 0.0;
-        for (k = 0; k < n; ++k) {
-            const double ekj = e[k + j * n], *ak = a + k * lda;
-            for (i = 0; i < rows; ++i)
-                dj[i] += ak[i] * ekj;
+    for (j = j0; j < j0 + DP_COLS; ++j)
+        for (i = i0; i < i0 + DP_ROWS; ++i) {
+            double sum = 0.0;
+            for (k = 0; k < n; ++k)
+                sum += a[i + k * lda] * e[k + j * n];
+            d[i + j * rows] = sum;
         }
-    }
-}
-
-static void double_product_sse2(size_t rows, size_t n, const double *a, size_t lda,
-                                const double *e, double *d)
-{
-    double_product_body(rows, n, a, lda, e, d);
-}
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2"))) static void double_product_avx2(size_t rows, size_t n,
-                                                                 const double *a, size_t lda,
-                                                                 const double *e, double *d)
-{
-    double_product_body(rows, n, a, lda, e, d);
 }
 #endif
 
+/* The elements outside full tiles, one at a time in the same order. */
+TANDRA_INLINE void double_product_element(size_t rows, size_t n, const double *a, size_t lda,
+                                          const double *e, double *d, size_t i, size_t j)
+{
+    double sum = 0.0;
+    size_t k;
+    for (k = 0; k < n; ++k)
+        sum += a[i + k * lda] * e[k + j * n];
+    d[i + j * rows] = sum;
+}
+
+/* Columns item DP_COLS .. of d: the pool's item `item` (every element is one sum,
+ * so the bits do not depend on the threads). */
+typedef struct {
+    size_t rows, n, lda;
+    const double *a, *e;
+    double *d;
+} double_product_job;
+
+TANDRA_INLINE void double_product_body(const double_product_job *job, size_t item)
+{
+    const size_t rows = job->rows, n = job->n, j0 = item * DP_COLS;
+    const size_t full_rows = rows / DP_ROWS * DP_ROWS;
+    size_t i, j;
+    if (j0 + DP_COLS <= n) {
+        for (i = 0; i < full_rows; i += DP_ROWS)
+            double_product_tile(rows, n, job->a, job->lda, job->e, job->d, i, j0);
+        for (j = j0; j < j0 + DP_COLS; ++j)
+            for (i = full_rows; i < rows; ++i)
+                double_product_element(rows, n, job->a, job->lda, job->e, job->d, i, j);
+    } else {
+        for (j = j0; j < n; ++j)
+            for (i = 0; i < rows; ++i)
+                double_product_element(rows, n, job->a, job->lda, job->e, job->d, i, j);
+    }
+}
+
+static void double_product_sse2(void *ctx, size_t item, int worker)
+{
+    (void)worker;
+    double_product_body((const double_product_job *)ctx, item);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) static void double_product_avx2(void *ctx, size_t item,
+                                                                 int worker)
+{
+    (void)worker;
+    double_product_body((const double_product_job *)ctx, item);
+}
+#endif
+
+/* Groups of DP_COLS columns on the pool, for products of at least 2^20 terms. */
 static void double_product(size_t rows, size_t n, const double *a, size_t lda, const double *e,
                            double *d)
 {
+    const size_t items = (n + DP_COLS - 1) / DP_COLS;
+    double_product_job job;
+    tandra_pool_task task = double_product_sse2;
+    int workers = (double)rows * (double)n * (double)n >= 0x1p20 ? tandra_linalg_threads() : 1;
+    job.rows = rows, job.n = n, job.lda = lda, job.a = a, job.e = e, job.d = d;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (tandra_array_level() >= TANDRA_LEVEL_AVX2) {
-        double_product_avx2(rows, n, a, lda, e, d);
-        return;
-    }
+    if (tandra_array_level() >= TANDRA_LEVEL_AVX2)
+        task = double_product_avx2;
 #endif
-    double_product_sse2(rows, n, a, lda, e, d);
+    _tandra_pool_run(task, &job, items, workers);
 }
 
 /* Step 3 above on z = [W; V] ((m + n) x n, leading dimension m + n), after step
