@@ -209,11 +209,13 @@ TANDRA_EXT_API int tandra_potrs(size_t n, size_t nrhs, const tandra *a, ptrdiff_
 
 /* ---- symmetric eigenvalues and singular values (Jacobi) ----------------------
  * Both routines read A and leave it alone; they take scratch memory of
- * about 4n^2 + (6T + 39) n (syev) or 2mn + 3n^2 + 7 max(m, n) + (6T + 32) n
- * (gesvd) elements, T the thread count.  The rotations run on the calling
- * thread, one after the other; their product on the vectors (Z, V) is
- * applied a few thousand rotations at a time by blocks of rows on the pool,
- * each element through the same operations as one rotation at a time.
+ * about 4n^2 + (6T + 39) n (syev) or 4mn + 12n^2 + (6T + 40) max(m, n)
+ * (gesvd, m >= n) elements, T the thread count; the larger buffers stay
+ * with the calling thread for its next call (freed when it exits).  syev's
+ * rotations run on the calling thread, one after the other, their product
+ * on the vectors Z applied a few thousand rotations at a time by blocks of
+ * rows on the pool, each element through the same operations as one
+ * rotation at a time; gesvd's run in rounds of disjoint pairs on the pool.
  * With the few products by tandra_gemm, the bits depend on the matrix
  * alone, not on the level or the thread count.
  *
