@@ -1287,14 +1287,15 @@ __attribute__((target("avx2"))) static void double_product_avx2(void *ctx, size_
 }
 #endif
 
-/* Groups of DP_COLS columns on the pool, for products of at least 2^20 terms. */
+/* Groups of DP_COLS columns on the pool, for products of at least 2^18 terms (some
+ * 50 microseconds, against a few for the pool). */
 static void double_product(size_t rows, size_t n, const double *a, size_t lda, const double *e,
                            double *d)
 {
     const size_t items = (n + DP_COLS - 1) / DP_COLS;
     double_product_job job;
     tandra_pool_task task = double_product_sse2;
-    int workers = (double)rows * (double)n * (double)n >= 0x1p20 ? tandra_linalg_threads() : 1;
+    int workers = (double)rows * (double)n * (double)n >= 0x1p18 ? tandra_linalg_threads() : 1;
     job.rows = rows, job.n = n, job.lda = lda, job.a = a, job.e = e, job.d = d;
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
     if (tandra_array_level() >= TANDRA_LEVEL_AVX2)
