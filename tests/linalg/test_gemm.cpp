@@ -101,7 +101,8 @@ TEST(Gemm, SpecialValuesGiveTheScalarLoopsBits)
     const std::vector<tandra> &specials = special_entries();
     std::mt19937_64 rng(7);
     for (int round = 0; round < 40; ++round) {
-        size_t m = 9 + rng() % 20, n = 9 + rng() % 40, k = 1 + rng() % 30;
+        // every fourth round one column: the one-column kernel from 8 or 16 rows
+        size_t m = 9 + rng() % 20, n = round % 4 == 1 ? 1 : 9 + rng() % 40, k = 1 + rng() % 30;
         auto fill = [&](size_t, size_t) {
             return rng() % 6 == 0 ? specials[rng() % specials.size()] : random_entry(rng);
         };

@@ -15,12 +15,14 @@
  * packing, the level's kernels and the cut of C into blocks on the pool
  * serve the complex product too (complex.c).
  *
- * A product with a single column of C (matrix-vector, or a dot product, as
- * NumPy's np.dot asks for one element at a time) would use one of the
- * kernel's nr lanes: its elements are the scalar loop itself instead, a few
- * independent sums side by side, on the same blocks of C and threads.  (A
- * single row keeps the kernel: its mr rows waste less, and it measures
- * faster than the loop.) */
+ * A product with a single column of C (matrix-vector) would use one of the
+ * kernel's nr lanes: it has a kernel of its own, with the lanes across rows
+ * (each lane one row's sum in increasing p, A's element first in each
+ * product), on the same blocks of C and threads; below that kernel's rows (a
+ * dot product, as NumPy's np.dot asks for one element at a time) its elements
+ * are the scalar loop itself, a few independent sums side by side.  (A single
+ * row keeps the kernel: its mr rows waste less, and it measures faster than
+ * the loop.) */
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -192,6 +194,29 @@ static void init_sums(const gemm_job *g, size_t i0, size_t mm, size_t j0, size_t
                            &shi[i * lds + j], &slo[i * lds + j]);
 }
 
+/* A block's running sums into C: alpha and beta, or the update's store.  A
+ * factor above the guard (huge), or a sum that met an overflow or NaN on the
+ * kernel's direct path, is the scalar loop itself instead. */
+static void store_sums(const gemm_job *g, size_t i0, size_t mm, size_t j0, size_t nn,
+                       const double *shi, const double *slo, size_t lds, int terms, int huge)
+{
+    size_t i, j;
+    for (i = 0; i < mm; ++i)
+        for (j = 0; j < nn; ++j) {
+            double hi = shi[i * lds + j], lo = slo[i * lds + j];
+            tandra s = tandra_from_hi_lo(hi, lo);
+            tandra *cij = _tandra_at(g->c, g->rsc, g->csc, i0 + i, j0 + j);
+            if (terms && (huge || !isfinite(hi) || !isfinite(lo)))
+                s = dot_in_order(g->update ? _tandra_load_el(cij) : tandra_from_double(0.0),
+                                 g->update, g->k, _tandra_cat(g->a, g->rsa, g->csa, i0 + i, 0),
+                                 g->csa, _tandra_cat(g->b, g->rsb, g->csb, 0, j0 + j), g->rsb);
+            if (g->update)
+                _tandra_store_el(cij, s);
+            else
+                store_scaled(cij, s, g->alpha, g->beta);
+        }
+}
+
 /* Scratch: the A pack, the B pack, the sums' high and low words. */
 static void gemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
 {
@@ -220,36 +245,22 @@ static void gemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, do
                                slo + ir * lds + jr, lds);
         }
     }
-    for (i = 0; i < mm; ++i)
-        for (j = 0; j < nn; ++j) {
-            double hi = shi[i * lds + j], lo = slo[i * lds + j];
-            tandra s = tandra_from_hi_lo(hi, lo);
-            tandra *cij = _tandra_at(g->c, g->rsc, g->csc, i0 + i, j0 + j);
-            /* a factor above the guard, or a sum that met an overflow or
-             * NaN on the direct path: the scalar loop itself */
-            if (terms && (huge || !isfinite(hi) || !isfinite(lo)))
-                s = dot_in_order(g->update ? _tandra_load_el(cij) : tandra_from_double(0.0),
-                                 g->update, g->k, _tandra_cat(g->a, g->rsa, g->csa, i0 + i, 0),
-                                 g->csa, _tandra_cat(g->b, g->rsb, g->csb, 0, j0 + j), g->rsb);
-            if (g->update)
-                _tandra_store_el(cij, s);
-            else
-                store_scaled(cij, s, g->alpha, g->beta);
-        }
+    store_sums(g, i0, mm, j0, nn, shi, slo, lds, terms, huge);
 }
 
-/* A block of a product with one column of C: the contract's
- * loop for each element, THIN_CHAINS elements side by side (independent
- * sums, whose operations the processor overlaps).  Alpha zero, outside the
- * update: A and B are not read. */
+/* A block of a product with one column of C.  From a level's tr rows on, the
+ * one-column kernel: A's rows packed as panels of tr, the column of B as a panel
+ * of one, the sums formed p by p in the lanes as gemm_block forms them.  Fewer
+ * rows (np.dot asks for one element at a time) take the contract's loop for each
+ * element, THIN_CHAINS elements side by side (independent sums, whose
+ * operations the processor overlaps), where packing would cost more than it
+ * saves.  Alpha zero, outside the update: A and B are not read. */
 enum { THIN_CHAINS = 4 };
 
-static void thin_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
+static void thin_block_loop(const gemm_job *g, size_t i0, size_t mm, size_t j0, size_t nn)
 {
-    const gemm_job *g = (const gemm_job *)ctx;
     const size_t count = mm * nn, k = g->update || !_tandra_is_zero(g->alpha) ? g->k : 0;
     size_t e, p, q;
-    (void)scratch;
     for (e = 0; e < count; e += THIN_CHAINS) {
         const size_t w = count - e < THIN_CHAINS ? count - e : THIN_CHAINS;
         const tandra *arow[THIN_CHAINS], *bcol[THIN_CHAINS];
@@ -278,6 +289,34 @@ static void thin_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, do
     }
 }
 
+static void thin_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
+{
+    const gemm_job *g = (const gemm_job *)ctx;
+    const tandra_gemm_level *lv = g->lv;
+    const int terms = g->update || !_tandra_is_zero(g->alpha);
+    const size_t tr = (size_t)lv->tr, rows = round_up(mm, tr);
+    double *ap = scratch, *bp = ap + g->apack_doubles, *shi = bp + g->bpack_doubles;
+    double *slo = shi + rows;
+    size_t p0, ir;
+    int huge = 0;
+    if (!terms || mm < tr || nn != 1) {
+        thin_block_loop(g, i0, mm, j0, nn);
+        return;
+    }
+    init_sums(g, i0, mm, j0, 1, rows, 1, shi, slo);
+    for (p0 = 0; p0 < g->k && !huge; p0 += KC) {
+        size_t kk = g->k - p0 < KC ? g->k - p0 : KC;
+        huge = _tandra_pack_panels(g->b, g->csb, g->rsb, j0, 1, p0, kk, 1, 2, 0, bp);
+        huge |= _tandra_pack_panels(g->a, g->rsa, g->csa, i0, mm, p0, kk, (int)tr, 2 * tr,
+                                    g->update, ap);
+        if (huge)
+            break;
+        for (ir = 0; ir < mm; ir += tr)
+            lv->gemv_kernel(kk, ap + 2 * ir * kk, bp, shi + ir, slo + ir);
+    }
+    store_sums(g, i0, mm, j0, 1, shi, slo, 1, terms, huge);
+}
+
 /* The blocked product, either form (update: C <- C - A B). */
 static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, const tandra *a,
                     ptrdiff_t rsa, ptrdiff_t csa, const tandra *b, ptrdiff_t rsb, ptrdiff_t csb,
@@ -292,10 +331,15 @@ static int run_gemm(int update, size_t m, size_t n, size_t k, tandra alpha, cons
     g.update = update;
     g.a = a, g.b = b, g.c = c;
     g.rsa = rsa, g.csa = csa, g.rsb = rsb, g.csb = csb, g.rsc = rsc, g.csc = csc;
-    if (n == 1)
-        return _tandra_run_blocks(m, n, MC, NC, (double)m * (double)n * (double)k < SERIAL_TERMS, 0,
-                                  thin_block, &g);
     g.lv = _tandra_gemm_current_level();
+    if (n == 1) {
+        mc = m < MC ? round_up(m, (size_t)g.lv->tr) : MC;
+        kc = k < KC ? (k ? k : 1) : KC;
+        g.apack_doubles = 2 * mc * kc;
+        g.bpack_doubles = 2 * kc;
+        return _tandra_run_blocks(m, n, MC, NC, (double)m * (double)n * (double)k < SERIAL_TERMS,
+                                  g.apack_doubles + g.bpack_doubles + 2 * mc, thin_block, &g);
+    }
     mc = m < MC ? round_up(m, (size_t)g.lv->mr) : MC;
     nc = n < NC ? round_up(n, (size_t)g.lv->nr) : NC;
     kc = k < KC ? (k ? k : 1) : KC;

@@ -46,12 +46,24 @@ typedef void (*tandra_gemm_ukernel)(size_t kc, const double *ap, const double *b
 typedef void (*tandra_complex_gemm_ukernel)(size_t kc, const double *ap, const double *bp,
                                             double *s, size_t lds, size_t plane);
 
-/* A level's kernels and their tiles (real: mr x nr, complex: cmr x cnr). */
+/* The kernel of a product with one column of C (matrix-vector): tr rows
+ * side by side in the lanes (a packed A panel of width tr), one column of B
+ * packed as a panel of width 1 (for each p its high word, then its low
+ * word); the running sums are tr contiguous high words and tr low words.
+ * Each lane adds tandra_mul(a_ip, b_p) by tandra_add, p increasing, under
+ * the real kernel's contract. */
+typedef void (*tandra_gemv_ukernel)(size_t kc, const double *ap, const double *bp, double *shi,
+                                    double *slo);
+
+/* A level's kernels and their tiles (real: mr x nr, complex: cmr x cnr,
+ * one column: tr rows). */
 typedef struct {
     int mr, nr;
     tandra_gemm_ukernel kernel;
     int cmr, cnr;
     tandra_complex_gemm_ukernel ckernel;
+    int tr;
+    tandra_gemv_ukernel gemv_kernel;
 } tandra_gemm_level;
 
 void tandra_gemm_level_sse2(tandra_gemm_level *lv);
