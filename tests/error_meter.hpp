@@ -30,7 +30,10 @@ struct Mp {
 inline void set_dd(mpfr_t v, tandra x)
 {
     mpfr_set_d(v, hi_of(x), MPFR_RNDN);
-    mpfr_add_d(v, v, lo_of(x), MPFR_RNDN);
+    // a zero low word is not added: -0 + 0 would give +0, and atan2 and the
+    // other functions that read the sign of a zero would get the wrong one
+    if (lo_of(x) != 0.0)
+        mpfr_add_d(v, v, lo_of(x), MPFR_RNDN);
 }
 
 // r = a op b, correctly rounded to the precision of r: the reference of a
