@@ -1307,7 +1307,7 @@ static void double_product(size_t rows, size_t n, const double *a, size_t lda, c
 /* Step 3 above on z = [W; V] ((m + n) x n, leading dimension m + n), after step
  * 2 took V = Vd (I + E) with R = I - G = I - Vd^T Vd.  S = W^T W is a product
  * again (into s); R' = I - V^T V is not: with V^T V = (I + E)^T G (I + E),
- *     R' = (R - E - E^T) + (E^T R + R E) - E^T E - E^T R E,
+ *     R' = (R - E - E^T) + (E^T R + R E) - E^T E + E^T R E,
  * where R - E - E^T is the rounding of E's formulas (E_ij + E_ji = R_ij
  * exactly) and the two products in the middle are of order f^2: R' is summed
  * from the high words of R and E in double, dropping the third-order term
