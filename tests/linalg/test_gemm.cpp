@@ -339,7 +339,7 @@ TEST(ComplexGemm, BitsOfTheScalarLoopAtEveryLevelThreadCountAndAlphaBeta)
     auto entry = [&](size_t, size_t) { return cplx(random_entry(rng), random_entry(rng)); };
     const Shape sizes[] = {{0, 3, 2},    {3, 0, 2},     {4, 5, 0},     {1, 1, 1},   {7, 5, 9},
                            {3, 17, 1},   {33, 65, 17},  {67, 40, 50},  {67, 67, 67}, {35, 9, 131},
-                           {5, 33, 259}};
+                           {5, 33, 259}, {21, 1, 9},    {70, 1, 131}}; // one column: its own kernel
     const Layout layouts[][3] = {{ROW, COL, GENERAL}, {COL, REVERSED, ROW}, {GENERAL, ROW, REVERSED},
                                  {COL, COL, COL}};
     const tandra_complex special[] = {cplx(d(1.0), d(0.0)), cplx(d(0.0), d(-0.0)), cplx(d(0.0), d(1.0))};
@@ -411,7 +411,8 @@ TEST(ComplexGemm, SpecialValuesGiveTheScalarLoopsBits)
                                      cplx(d(0.0), d(inf)),   cplx(d(-inf), d(2.0)), cplx(d(1.0), d(-0.0)),
                                      cplx(d(0.0), d(-1.0)),  cplx(d(1e300), d(1e-300))};
     for (int round = 0; round < 48; ++round) {
-        size_t m = 5 + rng() % 30, n = 3 + rng() % 40, k = 1 + rng() % 40;
+        // every fourth round one column (the one-column kernel from 4, 8 or 16 rows)
+        size_t m = 5 + rng() % 30, n = round % 4 == 2 ? 1 : 3 + rng() % 40, k = 1 + rng() % 40;
         const bool zeros = round % 8 == 7;
         const int odds = round % 2 ? 5 : 12;
         auto fill = [&](size_t, size_t) { return zeros ? cplx(zero(), zero()) : cplx(part(odds), part(odds)); };

@@ -122,6 +122,53 @@ static void cinit_sums(const cgemm_job *g, size_t i0, size_t mm, size_t j0, size
         }
 }
 
+/* A block's complex sums (four planes, row i at i lds) into C: alpha and beta, or the
+ * update's store; a factor above the guard (huge), or a sum that met an overflow or
+ * NaN on the kernel's direct path, is the written-out loop instead. */
+static void cstore_sums(const cgemm_job *g, size_t i0, size_t mm, size_t j0, size_t nn,
+                        const double *s, size_t lds, int compute, int huge)
+{
+    size_t i, j;
+    for (i = 0; i < mm; ++i)
+        for (j = 0; j < nn; ++j) {
+            const double *w = s + i * lds + j;
+            tandra_complex *c = _tandra_cat_el(g->c, g->rsc, g->csc, i0 + i, j0 + j);
+            tandra_complex sum = _tandra_complex_make(tandra_from_hi_lo(w[0], w[CPLANE]),
+                                                      tandra_from_hi_lo(w[2 * CPLANE], w[3 * CPLANE]));
+            if (compute && (huge || !isfinite(w[0]) || !isfinite(w[CPLANE]) ||
+                            !isfinite(w[2 * CPLANE]) || !isfinite(w[3 * CPLANE])))
+                sum = cdot_in_order(g, g->update ? _tandra_cload_el(c) : _tandra_czero(), i0 + i,
+                                    j0 + j);
+            if (g->update)
+                _tandra_cstore_el(c, sum);
+            else
+                cstore_scaled(g, c, sum);
+        }
+}
+
+/* A block with one column of C, from the level's ctr rows on: the one-column
+ * kernel, A's rows in the lanes, B's column broadcast (the matrix kernel would
+ * use one lane of its cnr). */
+static void cgemm_one_column(const cgemm_job *g, size_t i0, size_t mm, size_t j0, double *scratch)
+{
+    const tandra_gemm_level *lv = g->lv;
+    const size_t tr = (size_t)lv->ctr;
+    double *ap = scratch, *bp = ap + 4 * CMB * CKC, *s = bp + 4 * CNB * CKC;
+    size_t p0, ir;
+    int huge = 0;
+    cinit_sums(g, i0, mm, j0, 1, 1, s);
+    for (p0 = 0; p0 < g->k; p0 += CKC) {
+        size_t kk = g->k - p0 < CKC ? g->k - p0 : CKC;
+        huge = cpack_panels(g->b, g->csb, g->rsb, j0, 1, p0, kk, 1, 0, bp);
+        huge |= cpack_panels(g->a, g->rsa, g->csa, i0, mm, p0, kk, tr, g->update, ap);
+        if (huge)
+            break;
+        for (ir = 0; ir < mm; ir += tr)
+            lv->cgemv_kernel(kk, ap + 4 * ir * kk, bp, s + ir, CPLANE);
+    }
+    cstore_sums(g, i0, mm, j0, 1, s, 1, 1, huge);
+}
+
 static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, double *scratch)
 {
     const cgemm_job *g = (const cgemm_job *)ctx;
@@ -131,8 +178,12 @@ static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, d
     double *ap = scratch, *bp = ap + 4 * CMB * CKC, *s = bp + 4 * CNB * CKC;
     const int compute = g->update || !_tandra_cis_zero(g->alpha);
     int huge = 0;
-    size_t i, j, p0;
+    size_t p0;
 
+    if (nn == 1 && compute && mm >= (size_t)lv->ctr) {
+        cgemm_one_column(g, i0, mm, j0, scratch);
+        return;
+    }
     cinit_sums(g, i0, mm, j0, nn, lds, s);
     for (p0 = 0; compute && p0 < g->k; p0 += CKC) {
         size_t kk = g->k - p0 < CKC ? g->k - p0 : CKC, ir, jr;
@@ -146,24 +197,7 @@ static void cgemm_block(void *ctx, size_t i0, size_t mm, size_t j0, size_t nn, d
                 lv->ckernel(kk, ap + 4 * ir * kk, bp + 4 * jr * kk, s + ir * lds + jr, lds,
                             CPLANE);
     }
-    for (i = 0; i < mm; ++i)
-        for (j = 0; j < nn; ++j) {
-            const double *w = s + i * lds + j;
-            tandra_complex *c = _tandra_cat_el(g->c, g->rsc, g->csc, i0 + i, j0 + j);
-            tandra_complex sum = _tandra_complex_make(tandra_from_hi_lo(w[0], w[CPLANE]),
-                                                      tandra_from_hi_lo(w[2 * CPLANE], w[3 * CPLANE]));
-            tandra_complex r;
-            /* a factor above the guard, or a sum that met an overflow or
-             * NaN on the direct path: the written-out loop */
-            if (compute && (huge || !isfinite(w[0]) || !isfinite(w[CPLANE]) ||
-                            !isfinite(w[2 * CPLANE]) || !isfinite(w[3 * CPLANE])))
-                sum = cdot_in_order(g, g->update ? _tandra_cload_el(c) : _tandra_czero(), i0 + i,
-                                    j0 + j);
-            if (g->update)
-                _tandra_cstore_el(c, sum);
-            else
-                cstore_scaled(g, c, sum);
-        }
+    cstore_sums(g, i0, mm, j0, nn, s, lds, compute, huge);
 }
 
 /* A compact row-major copy of a strided matrix, or NULL. */

@@ -55,8 +55,17 @@ typedef void (*tandra_complex_gemm_ukernel)(size_t kc, const double *ap, const d
 typedef void (*tandra_gemv_ukernel)(size_t kc, const double *ap, const double *bp, double *shi,
                                     double *slo);
 
+/* The complex product's kernel for one column of C: ctr rows in the lanes
+ * (a packed complex A panel of width ctr), one column of B packed as a panel
+ * of width 1 (for each p the four words of b_p); the running sums are the
+ * four planes of the complex kernel, row i at offset i in each.  Each lane
+ * adds tandra_complex_mul(a_ip, b_p) by tandra_complex_add, p increasing,
+ * under the complex kernel's contract. */
+typedef void (*tandra_complex_gemv_ukernel)(size_t kc, const double *ap, const double *bp,
+                                            double *s, size_t plane);
+
 /* A level's kernels and their tiles (real: mr x nr, complex: cmr x cnr,
- * one column: tr rows). */
+ * one column: tr and ctr rows). */
 typedef struct {
     int mr, nr;
     tandra_gemm_ukernel kernel;
@@ -64,6 +73,8 @@ typedef struct {
     tandra_complex_gemm_ukernel ckernel;
     int tr;
     tandra_gemv_ukernel gemv_kernel;
+    int ctr;
+    tandra_complex_gemv_ukernel cgemv_kernel;
 } tandra_gemm_level;
 
 void tandra_gemm_level_sse2(tandra_gemm_level *lv);
