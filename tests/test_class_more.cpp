@@ -343,8 +343,8 @@ TEST(ClassMore, ComplexSqrtAccurateOverTheWholeRange)
 }
 
 // |z| below 2^-969 had a subnormal low word: log(1e-300 + 1e-300i) had a
-// real part 1.75e5 units off; with subnormal parts the imaginary part was
-// wrong too (atan2 of subnormal numbers).
+// real component 1.75e5 units off; with subnormal components the imaginary
+// one was wrong too (atan2 of subnormal numbers).
 TEST(ClassMore, ComplexLogOfTinyModuli)
 {
     const CBits cases[] = {
